@@ -1,0 +1,66 @@
+// Read-only access to the host's data files. A file that cannot be opened
+// (missing, unreadable, or a directory) reads as an empty file: every read
+// of it yields nothing, and nothing is ever reported.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zudezuv {
+
+// An open data file; closed when it goes out of scope. fd is -1 when the
+// file could not be opened.
+struct InputFile {
+  int fd = -1;
+
+  InputFile() = default;
+  explicit InputFile(int descriptor) : fd(descriptor) {}
+  InputFile(InputFile&& other) noexcept : fd(other.fd) { other.fd = -1; }
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+};
+
+// Opens `path` for reading only. The access time is left alone where the
+// system allows it, so that listing an archive does not touch it.
+InputFile open_input(const std::string& path);
+
+// Reads up to `n` bytes at byte `offset` of the file; returns how many were
+// read. Fewer than `n` means the file ended there (or could not be read).
+std::size_t read_at(const InputFile& file, std::uint64_t offset, void* dest, std::size_t n);
+
+// The size of the file in bytes, found by seeking to its end; 0 for a file
+// that could not be opened.
+std::uint64_t file_size(const InputFile& file);
+
+// A file read from its start, through a buffer of its own, as a sequence of
+// whole records or single bytes.
+struct Reader {
+  static constexpr std::size_t capacity = 64 * 1024;
+
+  InputFile file;
+  std::size_t begin = 0; // next unread byte of buffer
+  std::size_t end = 0;   // end of the valid bytes of buffer
+  bool at_end = false;   // the file has nothing more to give
+  unsigned char buffer[capacity];
+};
+
+void open_reader(Reader& reader, const std::string& path);
+
+// Refills the buffer; returns false when the file has no more bytes.
+bool refill(Reader& reader);
+
+// Copies the next `n` bytes into `dest` if the file still holds all of
+// them; a final fragment shorter than `n` is never delivered.
+bool read_record(Reader& reader, unsigned char* dest, std::size_t n);
+
+// The next byte of the file, or -1 at its end.
+inline int read_byte(Reader& reader) {
+  if (reader.begin == reader.end && !refill(reader))
+    return -1;
+  return reader.buffer[reader.begin++];
+}
+
+} // namespace zudezuv

@@ -1,0 +1,63 @@
+// The one output layer of the tool. Every byte a listing prints goes through
+// an Output, which behaves as an MS-DOS text stream: each 0x0A byte leaves as
+// CR LF, whatever its source, and every other byte (CR and NUL included)
+// leaves unchanged. The translation happens here and nowhere else.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zudezuv {
+
+struct Output {
+  static constexpr std::size_t capacity = 64 * 1024;
+
+  int fd = -1;                   // full buffers are written here...
+  std::string* memory = nullptr; // ...or appended here, when set (tests, fuzzing)
+  int error = 0;                 // errno of the first failed write; 0 while all is well
+  std::size_t used = 0;
+  char buffer[capacity];
+};
+
+// Points `out` at a file descriptor or at a string; the buffer starts empty.
+void attach_fd(Output& out, int fd);
+void attach_memory(Output& out, std::string& memory);
+
+// Writes the buffered bytes out. Returns false once any write has failed;
+// after a failure further output is dropped, and `error` keeps the reason.
+bool flush(Output& out);
+
+inline bool failed(const Output& out) {
+  return out.error != 0;
+}
+
+// Slow paths of the inline writers below.
+void write_translated(Output& out, std::string_view bytes);
+void make_room(Output& out, std::size_t n);
+
+// Writes `bytes` with the text-stream translation.
+inline void put(Output& out, std::string_view bytes) {
+  if (bytes.size() <= 64 && out.used + 2 * bytes.size() <= Output::capacity) {
+    char* p = out.buffer + out.used;
+    for (char c : bytes) {
+      if (c == '\n')
+        *p++ = '\r';
+      *p++ = c;
+    }
+    out.used = static_cast<std::size_t>(p - out.buffer);
+    return;
+  }
+  write_translated(out, bytes);
+}
+
+// Writes one byte with the text-stream translation.
+inline void put(Output& out, char c) {
+  if (out.used + 2 > Output::capacity)
+    make_room(out, 2);
+  if (c == '\n')
+    out.buffer[out.used++] = '\r';
+  out.buffer[out.used++] = c;
+}
+
+} // namespace zudezuv

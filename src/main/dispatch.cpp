@@ -1,0 +1,57 @@
+#include "main/dispatch.h"
+
+#include "library/library_viewer.h"
+#include "main/usage_text.h"
+#include "notes/note_viewer.h"
+#include "talk/talk_viewer.h"
+
+#include <string_view>
+
+namespace zudezuv {
+namespace {
+
+enum class Viewer { notes, library, talk };
+
+struct Switch {
+  std::string_view word;
+  Viewer viewer;
+  int flag; // index_only, dir_form or text_only
+};
+
+// Compared in this order; the words are all different.
+constexpr Switch switches[] = {
+    {"/BA", Viewer::notes, 0},   {"/BI", Viewer::notes, 1}, {"/FA", Viewer::library, 0},
+    {"/FI", Viewer::library, 1}, {"/TA", Viewer::talk, 0},  {"/TI", Viewer::talk, 1},
+};
+
+} // namespace
+
+int run_command(Output& out, int argc, const char* const* argv) {
+  if (argc < 2) {
+    put(out, usage_text);
+    return exit_ok;
+  }
+  // A parameter that was not typed is an empty text, so a missing directory
+  // means the current one. Nothing past the word list is read.
+  auto word = [&](int i) { return i < argc ? std::string_view(argv[i]) : std::string_view(); };
+  const std::string_view typed = argv[1];
+  for (const Switch& s : switches) {
+    if (typed != s.word)
+      continue;
+    switch (s.viewer) {
+    case Viewer::notes:
+      show_note_file(out, word(2), word(3), word(4), s.flag);
+      break;
+    case Viewer::library:
+      show_file_library(out, word(2), s.flag);
+      break;
+    case Viewer::talk:
+      show_talk_room(out, word(2), word(3), s.flag);
+      break;
+    }
+    return exit_ok;
+  }
+  return exit_unknown_switch;
+}
+
+} // namespace zudezuv

@@ -1,0 +1,30 @@
+// zudezuv: lists the note files, file library and talk rooms of the host's
+// data files on standard output.
+#include "common/output.h"
+#include "main/dispatch.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+zudezuv::Output standard_output; // static: its buffer is too large for the stack
+
+} // namespace
+
+int main(int argc, char** argv) {
+  // A reader that closes the pipe early ends the tool quietly, even when the
+  // parent left SIGPIPE ignored.
+  std::signal(SIGPIPE, SIG_DFL);
+  zudezuv::attach_fd(standard_output, STDOUT_FILENO);
+  int status = zudezuv::run_command(standard_output, argc, argv);
+  if (!zudezuv::flush(standard_output)) {
+    if (standard_output.error != EPIPE)
+      std::fprintf(stderr, "zudezuv: write error: %s\n", std::strerror(standard_output.error));
+    return zudezuv::exit_write_error;
+  }
+  return status;
+}

@@ -1,0 +1,15 @@
+// The talk room viewer: /TA (lines with date, time and speaker) and /TI.
+#pragma once
+
+#include "common/output.h"
+
+#include <string_view>
+
+namespace zudezuv {
+
+// Lists talk room `room` of `talk_dir`: its heading, its users and every
+// line spoken in it, each line with its date, time and speaker ID unless
+// `text_only` is nonzero.
+void show_talk_room(Output& out, std::string_view room, std::string_view talk_dir, int text_only);
+
+} // namespace zudezuv

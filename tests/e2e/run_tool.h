@@ -1,0 +1,28 @@
+// Runs the built zudezuv as a separate process and captures what it does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zudezuv::e2e {
+
+struct ToolRun {
+  std::string out; // every byte written to standard output
+  std::string err; // every byte written to standard error
+  int status = -1; // exit status, or 128 + the signal that ended it
+};
+
+struct RunOptions {
+  std::string cwd{};               // working directory; empty: the test's own
+  std::string stdout_path{};       // when set, standard output goes to this file instead
+  bool close_stdout_early = false; // read one byte of standard output, then close the pipe
+};
+
+// Runs `program` (the path of a built tool) with `args` after its name.
+ToolRun run_program(const std::string& program, const std::vector<std::string>& args,
+                    const RunOptions& options = {});
+
+// Runs the built zudezuv with `args`.
+ToolRun run_zudezuv(const std::vector<std::string>& args, const RunOptions& options = {});
+
+} // namespace zudezuv::e2e
