@@ -1,0 +1,104 @@
+// Fuzzes the text line and counted field helpers against a plain reading of
+// their rules: lines end at CR LF, a lone LF is dropped, a lone CR is kept
+// (but dropped as the very last byte), and a long line keeps its start.
+#include "common/counted_field.h"
+#include "common/text_line.h"
+#include "fuzz_support.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zudezuv;
+
+// The lines of `block` by the rules, each whole.
+std::vector<std::string> expected_lines(std::string_view block) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < block.size()) {
+    std::size_t pair = block.find("\r\n", at);
+    bool last = pair == std::string_view::npos;
+    std::string_view segment = block.substr(at, last ? std::string_view::npos : pair - at);
+    std::string line;
+    for (char c : segment) {
+      if (c != '\n')
+        line += c;
+    }
+    if (last && !line.empty() && line.back() == '\r' && segment.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+    at = last ? block.size() : pair + 2;
+  }
+  return lines;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using zudezuv::fuzz::require;
+  if (size == 0)
+    return 0;
+  const std::size_t capacity = 1 + data[0]; // 1 to 256 bytes, terminator included
+  std::string_view block(reinterpret_cast<const char*>(data + 1), size - 1);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+  const auto end = static_cast<std::int64_t>(block.size());
+  const std::vector<std::string> lines = expected_lines(block);
+
+  // The block walked twice: with room for any line, and with `capacity`.
+  std::vector<char> whole(block.size() + 1);
+  std::vector<char> cut(capacity);
+  std::int64_t at = 0;
+  std::size_t index = 0;
+  for (;;) {
+    std::int64_t next = next_text_line(whole.data(), whole.size(), bytes, at, end);
+    std::int64_t next_cut = next_text_line(cut.data(), cut.size(), bytes, at, end);
+    require(next == next_cut, "a cut line consumes as much as a whole one");
+    if (next == 0)
+      break;
+    require(next > at && next <= end, "the walk moves forward within the block");
+    require(index < lines.size(), "no more lines than the block holds");
+    std::string_view line(whole.data(), std::char_traits<char>::length(whole.data()));
+    const std::string& want = lines[index];
+    require(line == std::string_view(want).substr(0, want.find('\0')), "line as the rules say");
+    require(std::string_view(want).substr(0, capacity - 1).substr(0, want.find('\0')) ==
+                std::string_view(cut.data()),
+            "a cut line keeps its start");
+    at = next;
+    ++index;
+  }
+  require(index == lines.size(), "every line of the block is taken");
+
+  // The same bytes as a file: the same lines, up to the first empty one.
+  zudezuv::fuzz::place_files({"TEXT"}, {block});
+  static Reader reader;
+  open_reader(reader, zudezuv::fuzz::private_dir() + "TEXT");
+  for (const std::string& want : lines) {
+    std::size_t n = read_text_line(cut.data(), cut.size(), reader);
+    require(n == std::min(want.size(), capacity - 1), "a file line stores as much as a block line");
+    require(std::string_view(cut.data(), n) == std::string_view(want).substr(0, n),
+            "a file line holds the bytes of the block line");
+    if (n == 0)
+      break;
+  }
+
+  // Every offset of the block as a counted field with a slot of `capacity`.
+  std::span<const unsigned char> record(bytes, block.size());
+  for (std::size_t offset = 0; offset < block.size(); ++offset) {
+    std::size_t n = copy_counted_field(whole.data(), record, offset, capacity);
+    std::size_t want = std::min<std::size_t>({bytes[offset], capacity, block.size() - offset - 1});
+    require(n == want && whole[n] == '\0', "a counted field is clamped to slot and record");
+    require(std::string_view(whole.data(), n) == block.substr(offset + 1, n),
+            "a counted field copies its bytes");
+  }
+
+  std::string text(block.substr(0, block.find('\0')));
+  upper_copy(whole.data(), text.c_str());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    require(whole[i] == ((c >= 'a' && c <= 'z') ? c - 32 : c), "only a to z are upper-cased");
+  }
+  require(whole[text.size()] == '\0', "the upper-cased copy is terminated");
+  return 0;
+}
