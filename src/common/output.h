@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,16 +37,13 @@ inline bool failed(const Output& out) {
 void write_translated(Output& out, std::string_view bytes);
 void make_room(Output& out, std::size_t n);
 
-// Writes `bytes` with the text-stream translation.
+// Writes `bytes` with the text-stream translation. Runs without a line feed
+// that fit the buffer are copied in one go; everything else takes the slow path.
 inline void put(Output& out, std::string_view bytes) {
-  if (bytes.size() <= 64 && out.used + 2 * bytes.size() <= Output::capacity) {
-    char* p = out.buffer + out.used;
-    for (char c : bytes) {
-      if (c == '\n')
-        *p++ = '\r';
-      *p++ = c;
-    }
-    out.used = static_cast<std::size_t>(p - out.buffer);
+  if (bytes.size() <= Output::capacity - out.used &&
+      std::memchr(bytes.data(), '\n', bytes.size()) == nullptr) {
+    std::memcpy(out.buffer + out.used, bytes.data(), bytes.size());
+    out.used += bytes.size();
     return;
   }
   write_translated(out, bytes);
