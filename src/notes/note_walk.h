@@ -9,6 +9,7 @@
 #include "notes/note_record.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace zudezuv {
 
