@@ -1,0 +1,92 @@
+#include "notes/note_file_set.h"
+
+#include "common/text_line.h"
+
+#include <cstring>
+#include <memory>
+
+namespace zudezuv {
+namespace {
+
+// The alias list's and title file's lines are kept to 255 bytes.
+constexpr std::size_t line_capacity = 256;
+
+std::string join_path(std::string_view dir, std::string_view name, std::string_view suffix) {
+  std::string path;
+  path.reserve(dir.size() + name.size() + suffix.size());
+  path.append(dir).append(name).append(suffix);
+  return path;
+}
+
+// The text as a %s conversion reads it: up to its first NUL.
+std::string_view up_to_nul(std::string_view text) {
+  return text.substr(0, text.find('\0'));
+}
+
+std::string upper_cased(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 0x20);
+  }
+  return upper;
+}
+
+} // namespace
+
+void open_note_file_set(NoteFileSet& files, std::string_view bbs_dir, std::string_view name) {
+  open_reader(files.base_notes, join_path(bbs_dir, name, ".BAS"));
+  files.note_index = open_input(join_path(bbs_dir, name, ".IDX"));
+  files.note_texts = open_input(join_path(bbs_dir, name, ".CMP"));
+}
+
+std::string lookup_display_name(std::string_view name, std::string_view others_dir) {
+  // The name is taken whole, however long: a name longer than an alias line
+  // simply matches no pair.
+  const std::string wanted = upper_cased(up_to_nul(name));
+  auto reader = std::make_unique_for_overwrite<Reader>();
+  open_reader(*reader, join_path(others_dir, "ALIAS.BBS", ""));
+  char display[line_capacity];
+  char file_name[line_capacity];
+  // A line that stores no bytes, empty or the end of the file, ends the
+  // lookup; so does a display name left without its second line.
+  while (read_text_line(display, line_capacity, *reader) != 0 &&
+         read_text_line(file_name, line_capacity, *reader) != 0) {
+    upper_copy(file_name, file_name);
+    if (std::strcmp(file_name, wanted.c_str()) == 0)
+      return std::string(display);
+  }
+  return wanted;
+}
+
+std::string read_note_file_title(std::string_view bbs_dir, std::string_view name) {
+  auto reader = std::make_unique_for_overwrite<Reader>();
+  open_reader(*reader, join_path(bbs_dir, name, ".MSG"));
+  char title[line_capacity];
+  read_text_line(title, line_capacity, *reader);
+  return std::string(title);
+}
+
+std::optional<BaseNoteEntry> read_base_note_entry(Reader& base_notes) {
+  unsigned char bytes[base_note_entry::size];
+  if (!read_record(base_notes, bytes, sizeof bytes))
+    return std::nullopt;
+  return decode_base_note_entry(bytes);
+}
+
+std::optional<NoteRecord> read_note_record(const InputFile& note_index, int record_number) {
+  if (record_number < 0)
+    return std::nullopt;
+  unsigned char bytes[note_record::size];
+  std::uint64_t offset = static_cast<std::uint64_t>(record_number) * note_record::size;
+  if (read_at(note_index, offset, bytes, sizeof bytes) != sizeof bytes)
+    return std::nullopt;
+  return decode_note_record(bytes);
+}
+
+std::size_t read_note_text(const InputFile& note_texts, const NoteRecord& note,
+                           unsigned char* dest) {
+  return read_at(note_texts, note.text_offset, dest, note.text_length);
+}
+
+} // namespace zudezuv

@@ -1,0 +1,57 @@
+// Reading one note file set: the display name from the alias list of the
+// OTHERS directory, the title from NAME.MSG, and the base-note table, note
+// index and note texts (NAME.BAS, .IDX, .CMP) of the BBS directory. A file
+// that cannot be opened reads as empty; nothing is ever reported.
+#pragma once
+
+#include "common/input.h"
+#include "notes/base_note_entry.h"
+#include "notes/note_record.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zudezuv {
+
+// The longest text a note can have (text_length keeps 16 bits), and so the
+// size of a buffer that holds any note's text or any one line of it.
+inline constexpr std::size_t note_text_capacity = 65536;
+
+// The three files a listing keeps open for the whole walk.
+struct NoteFileSet {
+  Reader base_notes;    // NAME.BAS, read from its start, entry after entry
+  InputFile note_index; // NAME.IDX, read by record number
+  InputFile note_texts; // NAME.CMP, read by byte range
+};
+
+// Opens NAME.BAS, NAME.IDX and NAME.CMP of `bbs_dir` (paths joined as they
+// are, with no separator added).
+void open_note_file_set(NoteFileSet& files, std::string_view bbs_dir, std::string_view name);
+
+// The first line of the first pair of lines of `others_dir`ALIAS.BBS whose
+// second line is `name` regardless of the case of a to z; the upper-cased
+// `name` when no pair matches. An empty line ends the lookup.
+std::string lookup_display_name(std::string_view name, std::string_view others_dir);
+
+// The first line of `bbs_dir``name`.MSG (at most 255 bytes); empty when the
+// file is missing.
+std::string read_note_file_title(std::string_view bbs_dir, std::string_view name);
+
+// The next entry of the base-note table; nothing once fewer than 6 bytes
+// remain.
+std::optional<BaseNoteEntry> read_base_note_entry(Reader& base_notes);
+
+// Reads and decodes record `record_number` of the note index. Gives nothing
+// when the record cannot be read whole: a negative number, one at or past
+// the end of the file, a short final record, or a missing index.
+std::optional<NoteRecord> read_note_record(const InputFile& note_index, int record_number);
+
+// Reads the text of `note` into `dest` (note_text_capacity bytes) and returns
+// the number of bytes read, fewer than text_length when the note text file
+// is missing or ends early.
+std::size_t read_note_text(const InputFile& note_texts, const NoteRecord& note,
+                           unsigned char* dest);
+
+} // namespace zudezuv
