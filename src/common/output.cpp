@@ -7,16 +7,18 @@
 
 namespace zudezuv {
 
-void attach_fd(Output& out, int fd) {
+void attach_fd(Output& out, int fd, LineEnds ends) {
   out.fd = fd;
   out.memory = nullptr;
+  out.crlf = ends == LineEnds::crlf;
   out.error = 0;
   out.used = 0;
 }
 
-void attach_memory(Output& out, std::string& memory) {
+void attach_memory(Output& out, std::string& memory, LineEnds ends) {
   out.fd = -1;
   out.memory = &memory;
+  out.crlf = ends == LineEnds::crlf;
   out.error = 0;
   out.used = 0;
 }
@@ -62,7 +64,7 @@ void write_translated(Output& out, std::string_view bytes) {
     // Copy up to the next LF, or as much as fits, in one go.
     std::size_t room = Output::capacity - out.used - 1;
     std::size_t n = std::min(static_cast<std::size_t>(end - p), room);
-    const void* lf = std::memchr(p, '\n', n);
+    const void* lf = out.crlf ? std::memchr(p, '\n', n) : nullptr;
     if (lf != nullptr)
       n = static_cast<std::size_t>(static_cast<const char*>(lf) - p);
     std::memcpy(out.buffer + out.used, p, n);

@@ -1,7 +1,9 @@
 // The one output layer of the tool. Every byte a listing prints goes through
 // an Output, which behaves as an MS-DOS text stream: each 0x0A byte leaves as
 // CR LF, whatever its source, and every other byte (CR and NUL included)
-// leaves unchanged. The translation happens here and nowhere else.
+// leaves unchanged. The translation happens here and nowhere else. An Output
+// for a program whose format wants plain LF line ends (the JSON export) is
+// attached with LineEnds::lf and writes every byte unchanged.
 #pragma once
 
 #include <cstddef>
@@ -11,19 +13,25 @@
 
 namespace zudezuv {
 
+enum class LineEnds {
+  crlf, // each LF leaves as CR LF: the listings
+  lf,   // bytes leave unchanged
+};
+
 struct Output {
   static constexpr std::size_t capacity = 64 * 1024;
 
   int fd = -1;                   // full buffers are written here...
   std::string* memory = nullptr; // ...or appended here, when set (tests, fuzzing)
   int error = 0;                 // errno of the first failed write; 0 while all is well
+  bool crlf = true;              // LineEnds::crlf
   std::size_t used = 0;
   char buffer[capacity];
 };
 
 // Points `out` at a file descriptor or at a string; the buffer starts empty.
-void attach_fd(Output& out, int fd);
-void attach_memory(Output& out, std::string& memory);
+void attach_fd(Output& out, int fd, LineEnds ends = LineEnds::crlf);
+void attach_memory(Output& out, std::string& memory, LineEnds ends = LineEnds::crlf);
 
 // Writes the buffered bytes out. Returns false once any write has failed;
 // after a failure further output is dropped, and `error` keeps the reason.
@@ -41,7 +49,7 @@ void make_room(Output& out, std::size_t n);
 // that fit the buffer are copied in one go; everything else takes the slow path.
 inline void put(Output& out, std::string_view bytes) {
   if (bytes.size() <= Output::capacity - out.used &&
-      std::memchr(bytes.data(), '\n', bytes.size()) == nullptr) {
+      (!out.crlf || std::memchr(bytes.data(), '\n', bytes.size()) == nullptr)) {
     std::memcpy(out.buffer + out.used, bytes.data(), bytes.size());
     out.used += bytes.size();
     return;
@@ -53,7 +61,7 @@ inline void put(Output& out, std::string_view bytes) {
 inline void put(Output& out, char c) {
   if (out.used + 2 > Output::capacity)
     make_room(out, 2);
-  if (c == '\n')
+  if (c == '\n' && out.crlf)
     out.buffer[out.used++] = '\r';
   out.buffer[out.used++] = c;
 }

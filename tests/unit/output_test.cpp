@@ -35,6 +35,17 @@ TEST(Output, EveryLineFeedLeavesAsCrLfAndNothingElseChanges) {
   }
 }
 
+TEST(Output, LfLineEndsLeaveEveryByteUnchanged) {
+  std::string in = std::string("a\nb\r\n", 5) + std::string(70000, '\n');
+  std::string memory;
+  Output out;
+  attach_memory(out, memory, LineEnds::lf);
+  put(out, in);
+  put(out, '\n');
+  ASSERT_TRUE(flush(out));
+  EXPECT_EQ(memory, in + "\n");
+}
+
 TEST(Output, LargeWritesCrossTheBufferIntact) {
   std::string in;
   for (int i = 0; i < 300000; ++i)
