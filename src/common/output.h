@@ -48,6 +48,8 @@ void make_room(Output& out, std::size_t n);
 // Writes `bytes` with the text-stream translation. Runs without a line feed
 // that fit the buffer are copied in one go; everything else takes the slow path.
 inline void put(Output& out, std::string_view bytes) {
+  if (bytes.empty()) // its data() may be null, which memchr and memcpy must not see
+    return;
   if (bytes.size() <= Output::capacity - out.used &&
       (!out.crlf || std::memchr(bytes.data(), '\n', bytes.size()) == nullptr)) {
     std::memcpy(out.buffer + out.used, bytes.data(), bytes.size());

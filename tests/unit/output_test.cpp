@@ -35,6 +35,16 @@ TEST(Output, EveryLineFeedLeavesAsCrLfAndNothingElseChanges) {
   }
 }
 
+TEST(Output, AnEmptyViewWithoutDataWritesNothing) {
+  std::string memory;
+  Output out;
+  attach_memory(out, memory);
+  put(out, std::string_view()); // data() is null: the sanitizers check it is never passed on
+  put(out, "x");
+  ASSERT_TRUE(flush(out));
+  EXPECT_EQ(memory, "x");
+}
+
 TEST(Output, LfLineEndsLeaveEveryByteUnchanged) {
   std::string in = std::string("a\nb\r\n", 5) + std::string(70000, '\n');
   std::string memory;
