@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,85 @@ void check_output(std::string_view output, const bool (&allowed)[256]) {
       require(i > 0 && output[i - 1] == '\r', "every LF leaves as CR LF");
     require(allowed[c] || c == '\r' || c == '\n', "no output byte from outside the input");
   }
+}
+
+namespace {
+
+// Up to 60 bytes of `text` from `at`, with every byte outside printable ASCII
+// as a \x escape.
+std::string excerpt(std::string_view text, std::size_t at) {
+  std::string shown;
+  for (std::size_t i = at; i < text.size() && i < at + 60; ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    char escape[8];
+    if (c >= 0x20 && c < 0x7F && c != '\\')
+      shown += static_cast<char>(c);
+    else {
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      shown += escape;
+    }
+  }
+  return shown;
+}
+
+} // namespace
+
+void require_same(std::string_view got, std::string_view want, const char* what) {
+  if (got == want)
+    return;
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at])
+    ++at;
+  std::size_t from = at > 20 ? at - 20 : 0;
+  std::fprintf(stderr, "at byte %zu of %zu (expected %zu):\n  got  %s\n  want %s\n", at, got.size(),
+               want.size(), excerpt(got, from).c_str(), excerpt(want, from).c_str());
+  require(false, what);
+}
+
+std::string format(const char* pattern, ...) {
+  va_list args;
+  va_start(args, pattern);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(nullptr, 0, pattern, args);
+  va_end(args);
+  std::string text(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), pattern, again);
+  va_end(again);
+  text.resize(static_cast<std::size_t>(n));
+  return text;
+}
+
+std::string as_printed(std::string_view text) {
+  std::string printed;
+  printed.reserve(text.size() + text.size() / 16);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t lf = std::min(text.find('\n', at), text.size());
+    printed.append(text, at, lf - at);
+    if (lf < text.size())
+      printed += "\r\n";
+    at = lf + 1;
+  }
+  return printed;
+}
+
+unsigned control(const std::optional<std::string_view>& slice, std::size_t i) {
+  return slice && i < slice->size() ? static_cast<unsigned char>((*slice)[i]) : 0;
+}
+
+std::string repeated(std::string_view bytes, std::size_t length) {
+  std::string all(bytes);
+  while (!bytes.empty() && all.size() < length)
+    all += bytes;
+  return all;
+}
+
+std::vector<std::optional<std::string_view>>
+views(const std::vector<std::optional<std::string>>& files) {
+  std::vector<std::optional<std::string_view>> all;
+  for (const auto& file : files)
+    all.push_back(file ? std::optional<std::string_view>(*file) : std::nullopt);
+  return all;
 }
 
 } // namespace zudezuv::fuzz

@@ -54,6 +54,29 @@ void check_output(std::string_view output, const bool (&allowed)[256]);
 // Marks in `allowed` every byte of `bytes`.
 void allow(bool (&allowed)[256], std::string_view bytes);
 
+// Ends the process, showing both texts around their first difference, when
+// `got` is not `want`.
+void require_same(std::string_view got, std::string_view want, const char* what);
+
+// printf into a string, for the independent readings the targets check the
+// listings against; a %c of a NUL byte keeps its byte.
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// `text` as an Output writes it: each LF as CR LF.
+std::string as_printed(std::string_view text);
+
+// Byte `i` of a slice of control bytes; 0 when the slice is absent or shorter.
+unsigned control(const std::optional<std::string_view>& slice, std::size_t i);
+
+// `bytes` repeated until the result holds at least `length` bytes (so that
+// a small input can make a file larger than one buffer of a reader); an
+// empty `bytes` stays empty.
+std::string repeated(std::string_view bytes, std::size_t length);
+
+// The files of one data set as place_files takes them.
+std::vector<std::optional<std::string_view>>
+views(const std::vector<std::optional<std::string>>& files);
+
 } // namespace zudezuv::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);

@@ -1,6 +1,9 @@
 // Writes the seed corpus of every fuzz target, one directory per target
 // below the directory given, from the project's own fixture builders.
 #include "fixture/fixture.h"
+#include "fixture/library_fixture.h"
+#include "fixture/notes_fixture.h"
+#include "fixture/talk_fixture.h"
 #include "fuzz_support.h"
 
 #include <cstdio>
@@ -36,6 +39,162 @@ std::vector<std::string> text_helper_seeds() {
   };
 }
 
+using Files = std::vector<std::optional<std::string>>;
+using fixture::Note;
+
+// A data set as one input: its files as slices, then the control bytes.
+std::string seed(Files files, std::string controls = "") {
+  files.emplace_back(std::move(controls));
+  return fuzz::join_slices(files);
+}
+
+// Three threads: responses, a deleted base note with a response, a closed
+// and author-write-only one, texts with a lone CR, a lone LF, a 0x1A and a NUL.
+fixture::NoteFileBytes well_formed_notes() {
+  return fixture::lay_out_threads({
+      {{{.title = "Welcome",
+         .year = 1996,
+         .month = 4,
+         .day = 1,
+         .hours = 13,
+         .minutes = 5,
+         .author_id = "SYSOP",
+         .author_name = "Sysop",
+         .response_count = 2},
+        "Hello.\r\n\r\nSecond line\r\n"},
+       {{.title = "Re: Welcome", .author_id = "KIV00012", .kind = "Res", .note_number = 1},
+        "A\rB\nC"},
+       {{.title = "Re: Re", .author_id = "KIV00013", .kind = "Res", .note_number = 2},
+        std::string("x\x1Ay\0z\r\n", 8)}},
+      {{{.title = "Gone", .kind = "Bas", .response_count = 1, .note_number = 1, .deleted = 1},
+        "never"},
+       {{.title = "Orphan", .kind = "Res", .note_number = 1}, "still here\r\n"}},
+      {{{.title = "Rules",
+         .hours = 0,
+         .kind = "Bas",
+         .note_number = 2,
+         .closed = 1,
+         .author_write_only = 1},
+        "1. Be kind.\r\n"},
+       {{.title = "Odd", .kind = "bas", .note_number = 7}, "third kind"}},
+  });
+}
+
+std::vector<std::string> note_seeds() {
+  const fixture::NoteFileBytes good = well_formed_notes();
+  const std::string title = "Board\r\n";
+  const std::string alias = "Other\r\nX\r\nDisplay\r\nN\r\n";
+  auto set = [&](const fixture::NoteFileBytes& f, std::string controls = "") {
+    return seed({f.bas, f.idx, f.cmp, title, alias}, std::move(controls));
+  };
+  std::vector<std::string> seeds = {set(good)};
+
+  // Links: a loop back into the thread (C leads back to B), a record past
+  // the end, negative ones.
+  seeds.push_back(
+      set(fixture::lay_out_notes({{{.title = "A", .kind = "Bas", .next_record = 1}, "a"},
+                                  {{.title = "B", .kind = "Res", .next_record = 2}, "b"},
+                                  {{.title = "C", .kind = "Res", .next_record = 1}, "c"},
+                                  {{.title = "D", .kind = "Res", .next_record = -3}, "d"}},
+                                 {0, -1, 99, 3, 32767, -32768})));
+
+  // Count bytes of 255 in every counted field, flags of 0xFF.
+  fixture::NoteFileBytes counts = good;
+  for (std::size_t at = 0; at + 105 <= counts.idx.size(); at += 105)
+    for (std::size_t field : {0, 45, 54, 79, 97, 98, 99})
+      counts.idx[at + field] = '\xFF';
+  seeds.push_back(set(counts));
+
+  // A text past the end of the note text file, one that runs past it, one
+  // of the largest length, and a short last record.
+  fixture::NoteFileBytes texts = fixture::lay_out_notes(
+      {{{.title = "Past", .kind = "Bas", .text_offset = 0xFFFFFFF0u, .text_length = 10}, ""},
+       {{.title = "Over", .kind = "Bas", .text_offset = 2, .text_length = 0x1FFFF}, ""},
+       {{.title = "Short", .kind = "Bas"}, "text"}},
+      {0, 1, 2});
+  texts.cmp = "AB\r\nCD\r";
+  texts.idx.resize(texts.idx.size() - 1);
+  seeds.push_back(set(texts, "\x50")); // the text file repeated to 80 KiB
+
+  // Files missing or empty; alias lines and a title longer than 255 bytes.
+  seeds.push_back(seed({std::nullopt, good.idx, good.cmp, std::nullopt, std::nullopt}));
+  seeds.push_back(seed({good.bas, std::nullopt, std::nullopt, "", ""}));
+  seeds.push_back(seed({good.bas, good.idx, good.cmp, std::string(300, 'T') + "\r\n",
+                        std::string(300, 'D') + "\r\nn\r\n"}));
+  return seeds;
+}
+
+std::vector<std::string> library_seeds() {
+  const fixture::LibraryFiles good = fixture::lay_out_library({
+      {.number = 7,
+       .type = 'B',
+       .filename = "GAME.LZH",
+       .date = fixture::date_word(1995, 3, 4),
+       .author_id = "KIV00012",
+       .author_name = "Hanako",
+       .desc = "A puzzle game",
+       .access = 12,
+       .kind = "LZH",
+       .size = 70000,
+       .stamp_time = fixture::time_word(21, 5, 58),
+       .stamp_date = fixture::date_word(1995, 3, 3),
+       .description = "Line one\r\nLine two\r\n"},
+      {.number = 0, .filename = "GONE.TXT", .description = "deleted\r\n"},
+      {.number = -3, .type = 'T', .filename = "README.TXT", .description = "A\rB\nC\r"},
+  });
+  std::vector<std::string> seeds = {seed({good.index, good.store})};
+
+  fixture::LibraryFiles counts = good;
+  for (std::size_t at = 0; at + 179 <= counts.index.size(); at += 179)
+    for (std::size_t field : {3, 48, 57, 82, 153})
+      counts.index[at + field] = '\xFF';
+  seeds.push_back(seed({counts.index, counts.store}));
+
+  // Descriptions past the end of FILER.CMP, running past it, and one that
+  // is read backwards; a partial last record.
+  std::string index = fixture::join({
+      fixture::library_record(
+          {.number = 1, .description_offset = 0xFFFFFFF0u, .description_length = 100}),
+      fixture::library_record(
+          {.number = 2, .description_offset = 3, .description_length = 0xFFFFFFFFu}),
+      fixture::library_record(
+          {.number = 3, .description_offset = 70000, .description_length = 300}),
+      fixture::library_record({.number = 4, .description_offset = 65530, .description_length = 12}),
+      fixture::library_record({.number = 5, .description_offset = 10, .description_length = 5}),
+  });
+  seeds.push_back(
+      seed({index + "partial", std::string("AB\r\nCD\r\n\x1A\0EF", 12)}, std::string("\0\xFF", 2)));
+  seeds.push_back(seed({good.index, std::nullopt}));
+  seeds.push_back(seed({std::nullopt, good.store}));
+  seeds.push_back(seed({good.index, good.store}, "\x90")); // FILER.IDX past 64 KiB
+  return seeds;
+}
+
+std::vector<std::string> talk_seeds() {
+  const fixture::Moment when{2000, 10, 18, 15, 17, 56};
+  const std::vector<fixture::TalkLine> lines = {
+      {"alice", when, "Hello"}, {"bob", when, "Hi\rthere\n"}, {"", when, ""}};
+  const std::vector<fixture::TalkUser> users = {
+      {"alice", "Alice", 0x07}, {"bob", "Bob", 0x00}, {"abcdefghijkl", "ABCDEFGHIJKLMNOP", 0x05}};
+  const std::string line_file = fixture::talk_line_file("Lobby", lines);
+  const std::string user_file = fixture::talk_user_file("lab", users);
+  std::vector<std::string> seeds = {seed({line_file, user_file})};
+
+  std::string counts_lines = line_file, counts_users = user_file;
+  for (std::size_t at = 0; at + 94 <= counts_lines.size(); at += 94)
+    counts_lines[at] = counts_lines[at + 13] = '\xFF';
+  for (std::size_t at = 0; at + 31 <= counts_users.size(); at += 31)
+    counts_users[at] = counts_users[at + 13] = '\xFF';
+  seeds.push_back(seed({counts_lines, counts_users}));
+
+  seeds.push_back(seed({line_file + "partial", user_file.substr(0, user_file.size() - 1)}));
+  seeds.push_back(seed({line_file, std::nullopt}));
+  seeds.push_back(seed({line_file.substr(0, 93), user_file}));
+  seeds.push_back(seed({fixture::talk_line_file("Empty", {}), fixture::talk_user_file("x", {})}));
+  seeds.push_back(seed({line_file, user_file}, "\x90\x90")); // both past 64 KiB
+  return seeds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -45,5 +204,8 @@ int main(int argc, char** argv) {
   }
   fs::path root = argv[1];
   write_seeds(root / "fuzz_text_helpers", text_helper_seeds());
+  write_seeds(root / "fuzz_notes", note_seeds());
+  write_seeds(root / "fuzz_library", library_seeds());
+  write_seeds(root / "fuzz_talk", talk_seeds());
   return 0;
 }
