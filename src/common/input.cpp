@@ -24,17 +24,24 @@ InputFile::~InputFile() {
 }
 
 InputFile open_input(const std::string& path) {
-  int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+  // O_NONBLOCK: opening a FIFO that nobody writes to would otherwise wait for
+  // ever. It is taken off again below; a regular file never waits anyway.
+  int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd = ::open(path.c_str(), flags | O_NOATIME);
   if (fd < 0 && errno == EPERM) // O_NOATIME is for the file's owner only
     fd = ::open(path.c_str(), flags);
   if (fd < 0)
     return InputFile();
+  // Only a regular file is a data file. A directory, a FIFO or a device (one
+  // such as /dev/zero never ends) reads as a missing file.
   struct stat status;
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
     return InputFile();
   }
+  int status_flags = ::fcntl(fd, F_GETFL);
+  if (status_flags >= 0)
+    ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
   return InputFile(fd);
 }
 

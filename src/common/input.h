@@ -1,6 +1,7 @@
 // Read-only access to the host's data files. A file that cannot be opened
-// (missing, unreadable, or a directory) reads as an empty file: every read
-// of it yields nothing, and nothing is ever reported.
+// (missing, unreadable, or no regular file: a directory, a FIFO, a device)
+// reads as an empty file: every read of it yields nothing, and nothing is
+// ever reported.
 #pragma once
 
 #include <cstddef>
