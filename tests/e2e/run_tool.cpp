@@ -27,7 +27,9 @@ ToolRun run_program(const std::string& program, const std::vector<std::string>& 
                     const RunOptions& options) {
   int out_pipe[2];
   int err_pipe[2];
-  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0)
+  // Close-on-exec, so that the tool holds no end of either pipe but the two
+  // it writes to: a reader that closes its end must leave no reader behind.
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
   pid_t pid = ::fork();
   if (pid < 0)
@@ -37,10 +39,10 @@ ToolRun run_program(const std::string& program, const std::vector<std::string>& 
       ::_exit(126);
     int out_fd = out_pipe[1];
     if (!options.stdout_path.empty())
-      out_fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      out_fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ::dup2(out_fd, STDOUT_FILENO);
     ::dup2(err_pipe[1], STDERR_FILENO);
-    int null_fd = ::open("/dev/null", O_RDONLY);
+    int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     ::dup2(null_fd, STDIN_FILENO);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -60,7 +62,10 @@ ToolRun run_program(const std::string& program, const std::vector<std::string>& 
       break;
     if (fds[0] >= 0 && polls[0].revents != 0) {
       drain(fds[0], run.out);
-      if (options.close_stdout_early && !run.out.empty() && fds[0] >= 0) {
+      bool enough = options.close_stdout_early ? !run.out.empty()
+                                               : options.close_stdout_after > 0 &&
+                                                     run.out.size() >= options.close_stdout_after;
+      if (enough && fds[0] >= 0) {
         ::close(fds[0]);
         fds[0] = -1;
       }

@@ -1,6 +1,7 @@
 // Runs the built zudezuv as a separate process and captures what it does.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,10 @@ struct ToolRun {
 };
 
 struct RunOptions {
-  std::string cwd{};               // working directory; empty: the test's own
-  std::string stdout_path{};       // when set, standard output goes to this file instead
-  bool close_stdout_early = false; // read one byte of standard output, then close the pipe
+  std::string cwd{};                  // working directory; empty: the test's own
+  std::string stdout_path{};          // when set, standard output goes to this file instead
+  bool close_stdout_early = false;    // read one byte of standard output, then close the pipe
+  std::size_t close_stdout_after = 0; // when not 0: close the pipe once this many bytes are read
 };
 
 // Runs `program` (the path of a built tool) with `args` after its name.
