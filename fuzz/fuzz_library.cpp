@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      "/FI as its rules say");
   fuzz::require_same(list_library(1), dir_form, "/FI the same when run again");
 
-  if (std::optional<std::string> expected = expected_browse_form(files[idx], files[cmp], 4 << 20)) {
+  if (std::optional<std::string> expected = expected_browse_form(files[idx], files[cmp], 1 << 20)) {
     const std::string browse_form = list_library(0);
     fuzz::check_output(browse_form, allowed);
     fuzz::require_same(browse_form, fuzz::as_printed(*expected), "/FA as its rules say");

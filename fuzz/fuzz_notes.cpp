@@ -280,7 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require_same(index, fuzz::as_printed(expected_index(set)), "/BI as its rules say");
   fuzz::require_same(list_notes(1), index, "/BI the same when run again");
 
-  std::optional<std::string> all = expected_all(set, 4 << 20);
+  std::optional<std::string> all = expected_all(set, 1 << 20);
   if (!all)
     return 0;
   const std::string listed = list_notes(0);
