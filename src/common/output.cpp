@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace zudezuv {
@@ -41,6 +42,13 @@ bool flush(Output& out) {
     if (n < 0) {
       if (errno == EINTR)
         continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // Standard output left non-blocking by whoever opened it: the pipe
+        // is full for now, so wait for the reader to make room.
+        pollfd ready{out.fd, POLLOUT, 0};
+        ::poll(&ready, 1, -1);
+        continue;
+      }
       out.error = errno;
       return false;
     }
