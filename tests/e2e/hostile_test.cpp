@@ -22,6 +22,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zudezuv::e2e {
@@ -75,6 +76,18 @@ TEST(HostileFiles, AFileThatIsNoRegularFileReadsAsMissing) {
          fs::remove(path);
          fs::create_symlink("/dev/zero", path);
        }},
+      {"a symbolic link to itself",
+       [](const std::string& path) {
+         fs::remove(path);
+         fs::create_symlink(fs::path(path).filename(), path);
+       }},
+      // (The superuser reads it all the same; the case then shows nothing.)
+      {"unreadable",
+       [](const std::string& path) {
+         if (::geteuid() != 0) {
+           ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+         }
+       }},
   };
   // What every listing prints without the file, by file.
   auto without = [](const std::string& file, const std::string& switch_word) {
@@ -111,11 +124,13 @@ TEST(HostileFiles, AFileThatIsNoRegularFileReadsAsMissing) {
     for (const Damage& damage : damages) {
       DataSets sets;
       damage.apply(sets.path(file));
+      const bool unchanged = std::string(damage.what) == "unreadable" && ::geteuid() == 0;
       for (const std::string& switch_word : every_switch) {
         const std::string what = file + " " + damage.what + ", " + switch_word;
         ToolRun run = sets.run(switch_word);
         expect_clean_run(run, what);
-        EXPECT_EQ(run.out, without(file, switch_word)) << what;
+        EXPECT_EQ(run.out, unchanged ? data_set_listing(switch_word) : without(file, switch_word))
+            << what;
       }
     }
   }
