@@ -6,8 +6,9 @@ namespace {
 // The JSON text of `value` in `text`: compact, with UTF-8 left as it is.
 // Every string set here comes out of iconv as UTF-8, so the replacing
 // handler is only a guard: nothing valid is ever replaced.
-void dump_into(std::string& text, const Json& value) {
-  text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+void dump_into(std::string& text, const Json& value,
+               Json::error_handler_t handler = Json::error_handler_t::replace) {
+  text = value.dump(-1, ' ', false, handler);
 }
 
 char* digits(char* p, int value, int width) {
@@ -58,31 +59,40 @@ std::string bytes_key(std::string_view name) {
   return key;
 }
 
-void set_decoded(Json& object, std::string_view name, Decoder& decoder, std::string_view text,
-                 std::string_view stored, TextWork& work) {
-  const bool clean = decode_text(decoder, text, work.utf8);
-  object[std::string(name)] = work.utf8;
-  if (!clean || stored.size() != text.size()) {
-    work.hex.clear();
-    append_hex(work.hex, stored);
-    object[bytes_key(name)] = work.hex;
-  }
+void set_bytes(Json& object, std::string_view name, std::string_view stored, TextWork& work) {
+  work.hex.clear();
+  append_hex(work.hex, stored);
+  object[bytes_key(name)] = work.hex;
 }
 
 } // namespace
 
 void open_text_work(TextWork& work) {
   open_decoder(work.host, "CP932");
-  open_decoder(work.local, "UTF-8");
 }
 
 void set_host_text(Json& object, std::string_view name, std::string_view text,
                    std::string_view stored, TextWork& work) {
-  set_decoded(object, name, work.host, text, stored, work);
+  const bool clean = decode_text(work.host, text, work.utf8);
+  object[std::string(name)] = work.utf8;
+  if (!clean || stored.size() != text.size())
+    set_bytes(object, name, stored, work);
 }
 
 void set_local_text(Json& object, std::string_view name, std::string_view text, TextWork& work) {
-  set_decoded(object, name, work.local, text, text, work);
+  Json value = std::string(text);
+  bool clean = true;
+  try {
+    dump_into(work.line, value, Json::error_handler_t::strict);
+  } catch (const Json::type_error&) {
+    // Not UTF-8: the library's own reading of it, each bad byte replaced.
+    dump_into(work.line, value);
+    value = Json::parse(work.line);
+    clean = false;
+  }
+  object[std::string(name)] = std::move(value);
+  if (!clean)
+    set_bytes(object, name, text, work);
 }
 
 Json date_value(const PackedDate& date) {

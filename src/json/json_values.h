@@ -20,17 +20,16 @@ namespace zudezuv::json {
 // Keys keep the order they are set in, the order of the record's fields.
 using Json = nlohmann::ordered_json;
 
-// What an export keeps for the whole run: one converter for each character
-// set, opened once, and strings reused from one record to the next.
+// What an export keeps for the whole run: the converter from code page 932,
+// opened once, and strings reused from one record to the next.
 struct TextWork {
-  Decoder host;  // CP932: every text of the host's files
-  Decoder local; // UTF-8: command-line words and the paths made of them
+  Decoder host; // every text of the host's files
   std::string utf8;
   std::string hex;
   std::string line;
 };
 
-// Opens both converters; throws std::system_error when one is missing.
+// Opens the converter; throws std::system_error when the C library has none.
 void open_text_work(TextWork& work);
 
 // Sets `object[name]` to `text`, a text of the host's files, in UTF-8. When
@@ -54,8 +53,10 @@ void set_counted(Json& object, std::string_view name, const CountedText<Slot>& f
   set_host_text(object, name, field.text(), std::string_view(field.bytes, field.stored), work);
 }
 
-// Sets `object[name]` to a command-line word or a path made of one, read as
-// UTF-8, with `name + "_bytes"` beside it when it is not valid UTF-8.
+// Sets `object[name]` to a command-line word or a path made of one, which
+// are the local system's text and so taken as UTF-8. When it is not valid
+// UTF-8 as JSON has it, each bad byte gives U+FFFD and `name + "_bytes"`
+// keeps its exact bytes.
 void set_local_text(Json& object, std::string_view name, std::string_view text, TextWork& work);
 
 // {"iso": "YYYY-MM-DD" or null, "year", "month", "day"}: the ISO text only

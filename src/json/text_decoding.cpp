@@ -14,9 +14,9 @@ const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
 // character.
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
-// No byte of either character set gives more than three bytes of UTF-8: a
-// single-byte katakana or a U+FFFD takes three, a double-byte character at
-// most three for its two bytes.
+// No byte of CP932 gives more than three bytes of UTF-8: a single-byte
+// katakana or a U+FFFD takes three, a double-byte character three for its
+// two bytes.
 constexpr std::size_t utf8_per_byte = 3;
 
 // Where converted bytes go: the free end of a string, grown as needed.

@@ -1,8 +1,7 @@
 // Text of the host's files turned into UTF-8 for the JSON export. The host
 // stored its texts in code page 932, decoded here with iconv(3) as glibc's
 // "CP932" (not "SHIFT_JIS", which reads 0x5C as a yen sign, 0x7E as an
-// overline and 0x8160 as another wave dash). Command-line words and paths,
-// which are the local system's, are read as UTF-8 the same way.
+// overline and 0x8160 as another wave dash).
 //
 // Nothing stops a decoding: a byte that does not begin a valid character
 // gives U+FFFD and the decoding resumes with the next byte, and the text is
@@ -29,7 +28,7 @@ struct Decoder {
   ~Decoder();
 };
 
-// Opens `decoder` from the character set `from` ("CP932", "UTF-8"). Throws
+// Opens `decoder` from the character set `from` ("CP932"). Throws
 // std::system_error when the C library has no such converter.
 void open_decoder(Decoder& decoder, const char* from);
 
@@ -41,7 +40,7 @@ bool decode_text(Decoder& decoder, std::string_view bytes, std::string& utf8);
 // file), decoded piece by piece. A character split between two pieces is
 // decoded whole: its first bytes wait here for the rest.
 struct TextStream {
-  static constexpr std::size_t hold_capacity = 4; // longest character of any set used
+  static constexpr std::size_t hold_capacity = 4; // more than any CP932 character
 
   char held[hold_capacity];
   std::size_t held_count = 0;
