@@ -18,7 +18,12 @@ them as plain text on standard output, so that an operator or an archivist
 can read, search or keep them with ordinary tools, and never changes them.
 
 The listings are byte-exact: the host's Shift-JIS text passes through
-unchanged, with CR LF line ends; iconv converts them for a UTF-8 terminal.")
+unchanged, with CR LF line ends; iconv converts them for a UTF-8 terminal.
+
+zudezuv-json takes the same switches and reads the same files, and writes
+every field of every record as JSON Lines in UTF-8, keeping the exact
+bytes of any text that is not valid Shift-JIS, for moving an archive into
+other tools.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZUDEZUV_MAINTAINER}")

@@ -26,9 +26,11 @@ constexpr Switch switches[] = {
 
 } // namespace
 
-int run_command(Output& out, int argc, const char* const* argv) {
+const EntryPoints listings = {show_note_file, show_file_library, show_talk_room, usage_text};
+
+int run_command(Output& out, int argc, const char* const* argv, const EntryPoints& entry_points) {
   if (argc < 2) {
-    put(out, usage_text);
+    put(out, entry_points.usage);
     return exit_ok;
   }
   // A parameter that was not typed is an empty text, so a missing directory
@@ -40,13 +42,13 @@ int run_command(Output& out, int argc, const char* const* argv) {
       continue;
     switch (s.viewer) {
     case Viewer::notes:
-      show_note_file(out, word(2), word(3), word(4), s.flag);
+      entry_points.note_file(out, word(2), word(3), word(4), s.flag);
       break;
     case Viewer::library:
-      show_file_library(out, word(2), s.flag);
+      entry_points.file_library(out, word(2), s.flag);
       break;
     case Viewer::talk:
-      show_talk_room(out, word(2), word(3), s.flag);
+      entry_points.talk_room(out, word(2), word(3), s.flag);
       break;
     }
     return exit_ok;

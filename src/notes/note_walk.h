@@ -50,7 +50,9 @@ enum class WalkDepth {
 // Where a visited note stands.
 struct NotePlace {
   int record_number;
-  bool thread_head; // the record a base-note entry points to
+  bool thread_head;         // the record a base-note entry points to
+  std::int64_t entry;       // the base-note entry of its thread, from 0 in table order
+  std::int16_t base_record; // the record that entry points to: its thread's head
 };
 
 // Calls `visit(const NoteRecord&, NotePlace)` for each note read whole, in
@@ -60,9 +62,10 @@ struct NotePlace {
 // negative.
 template <typename Visit>
 void walk_notes(NoteFileSet& files, ThreadGuard& guard, WalkDepth depth, Visit&& visit) {
+  std::int64_t entry_number = 0;
   while (std::optional<BaseNoteEntry> entry = read_base_note_entry(files.base_notes)) {
     begin_thread(guard);
-    NotePlace place{entry->base_record, true};
+    NotePlace place{entry->base_record, true, entry_number++, entry->base_record};
     while (place.record_number >= 0 && first_in_thread(guard, place.record_number)) {
       std::optional<NoteRecord> note = read_note_record(files.note_index, place.record_number);
       if (!note)
@@ -71,7 +74,8 @@ void walk_notes(NoteFileSet& files, ThreadGuard& guard, WalkDepth depth, Visit&&
         return;
       if (depth == WalkDepth::heads_only || note->next_record <= 0)
         break;
-      place = NotePlace{note->next_record, false};
+      place.record_number = note->next_record;
+      place.thread_head = false;
     }
   }
 }

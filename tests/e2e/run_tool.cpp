@@ -27,8 +27,8 @@ ToolRun run_program(const std::string& program, const std::vector<std::string>& 
                     const RunOptions& options) {
   int out_pipe[2];
   int err_pipe[2];
-  // Close-on-exec, so that the tool holds no end of either pipe but the two
-  // it writes to: a reader that closes its end must leave no reader behind.
+  // Close-on-exec, so that the program holds no end of its pipes but the
+  // two it writes to: a reader that closes early then really ends the pipe.
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
   pid_t pid = ::fork();
@@ -82,6 +82,10 @@ ToolRun run_program(const std::string& program, const std::vector<std::string>& 
 
 ToolRun run_zudezuv(const std::vector<std::string>& args, const RunOptions& options) {
   return run_program(ZUDEZUV_BINARY, args, options);
+}
+
+ToolRun run_zudezuv_json(const std::vector<std::string>& args, const RunOptions& options) {
+  return run_program(ZUDEZUV_JSON_BINARY, args, options);
 }
 
 } // namespace zudezuv::e2e

@@ -27,4 +27,7 @@ ToolRun run_program(const std::string& program, const std::vector<std::string>& 
 // Runs the built zudezuv with `args`.
 ToolRun run_zudezuv(const std::vector<std::string>& args, const RunOptions& options = {});
 
+// Runs the built zudezuv-json with `args`.
+ToolRun run_zudezuv_json(const std::vector<std::string>& args, const RunOptions& options = {});
+
 } // namespace zudezuv::e2e

@@ -1,0 +1,71 @@
+// zudezuv-json: exports the note files, file library and talk rooms of the
+// host's data files as JSON Lines on standard output: the same switches, the
+// same files and the same walks as zudezuv's listings, with every field of
+// every record, in UTF-8.
+#include "common/output.h"
+#include "main/dispatch.h"
+
+#include "json/library_export.h"
+#include "json/note_export.h"
+#include "json/talk_export.h"
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+zudezuv::Output standard_output; // static: its buffer is too large for the stack
+
+constexpr std::string_view usage =
+    "zudezuv-json: the note files, file library and talk rooms of a kiv BBS host\n"
+    "as JSON Lines (UTF-8), one object per record.\n"
+    "\n"
+    "zudezuv-json [/BA | /BI | /FA | /FI | /TA | /TI] [parameters...]\n"
+    "\n"
+    "  /BA  every note of a note file, with its text\n"
+    "       note file name, BBS directory, OTHERS directory\n"
+    "  /BI  the head note of each thread of a note file, without texts\n"
+    "       note file name, BBS directory, OTHERS directory\n"
+    "  /FA  the file library, with the descriptions\n"
+    "       library directory inside the FILER directory\n"
+    "  /FI  the file library, without the descriptions\n"
+    "       library directory inside the FILER directory\n"
+    "  /TA  a talk room: its users and every line spoken in it\n"
+    "       room number, TALK directory\n"
+    "  /TI  the same as /TA\n"
+    "       room number, TALK directory\n"
+    "\n"
+    "Directory names must end with the directory separator.\n";
+
+const zudezuv::EntryPoints exports = {zudezuv::json::export_note_file,
+                                      zudezuv::json::export_file_library,
+                                      zudezuv::json::export_talk_room, usage};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  // A reader that closes the pipe early ends the program quietly, even when
+  // the parent left SIGPIPE ignored.
+  std::signal(SIGPIPE, SIG_DFL);
+  zudezuv::attach_fd(standard_output, STDOUT_FILENO, zudezuv::LineEnds::lf);
+  int status = zudezuv::exit_ok;
+  try {
+    status = zudezuv::run_command(standard_output, argc, argv, exports);
+  } catch (const std::exception& e) {
+    // Only a C library without a CP932 converter (or memory running out)
+    // gets here, before anything of the data set is written.
+    zudezuv::flush(standard_output);
+    std::fprintf(stderr, "zudezuv-json: %s\n", e.what());
+    return zudezuv::exit_write_error;
+  }
+  if (!zudezuv::flush(standard_output)) {
+    if (standard_output.error != EPIPE)
+      std::fprintf(stderr, "zudezuv-json: write error: %s\n", std::strerror(standard_output.error));
+    return zudezuv::exit_write_error;
+  }
+  return status;
+}

@@ -1,0 +1,16 @@
+// The JSON export of a talk room: /TA and /TI of zudezuv-json, which give
+// the same export (speaker, date and time are data, not a printed prefix).
+#pragma once
+
+#include "common/output.h"
+
+#include <string_view>
+
+namespace zudezuv::json {
+
+// Writes talk room `room` of `talk_dir` as JSON Lines: the data set, then
+// one object per user and one per spoken line, in the order of the listing.
+// `text_only` makes no difference.
+void export_talk_room(Output& out, std::string_view room, std::string_view talk_dir, int text_only);
+
+} // namespace zudezuv::json

@@ -1,0 +1,77 @@
+#include "e2e/json_lines.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace zudezuv::e2e {
+
+std::vector<json> json_export(const std::vector<std::string>& args, const RunOptions& options) {
+  ToolRun run = run_zudezuv_json(args, options);
+  EXPECT_EQ(run.status, 0) << testing::PrintToString(args);
+  EXPECT_EQ(run.err, "") << testing::PrintToString(args);
+  EXPECT_TRUE(run.out.empty() || run.out.back() == '\n') << "the last line ends in LF";
+  std::vector<json> objects;
+  std::size_t start = 0;
+  while (start < run.out.size()) {
+    std::size_t end = run.out.find('\n', start);
+    if (end == std::string::npos)
+      end = run.out.size();
+    const std::string line = run.out.substr(start, end - start);
+    start = end + 1;
+    EXPECT_FALSE(!line.empty() && line.back() == '\r') << "a bare LF ends each line";
+    try {
+      json object = json::parse(line); // strict: invalid UTF-8 fails too
+      EXPECT_TRUE(object.is_object()) << line;
+      objects.push_back(std::move(object));
+    } catch (const json::exception& e) {
+      ADD_FAILURE() << "not JSON: " << e.what() << "\n" << line;
+    }
+  }
+  return objects;
+}
+
+std::vector<json> records_of(const std::vector<json>& objects, std::string_view record) {
+  std::vector<json> found;
+  for (const json& object : objects) {
+    if (object.value("record", "") == record)
+      found.push_back(object);
+  }
+  return found;
+}
+
+std::string cp932(std::string_view utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw std::runtime_error("no CP932 converter");
+  std::string in(utf8);
+  std::string out(in.size() * 2, '\0');
+  char* src = in.data();
+  char* dst = out.data();
+  std::size_t src_left = in.size();
+  std::size_t dst_left = out.size();
+  const bool converted =
+      iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<std::size_t>(-1);
+  iconv_close(cd);
+  if (!converted)
+    throw std::runtime_error("text not in CP932");
+  out.resize(out.size() - dst_left);
+  return out;
+}
+
+std::vector<std::string> listing_lines(const std::vector<std::string>& args) {
+  ToolRun run = run_zudezuv(args);
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < run.out.size()) {
+    std::size_t end = run.out.find("\r\n", start);
+    if (end == std::string::npos)
+      end = run.out.size();
+    lines.push_back(run.out.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+} // namespace zudezuv::e2e

@@ -1,0 +1,102 @@
+#include "json/text_decoding.h"
+#include <gtest/gtest.h>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zudezuv::json {
+namespace {
+
+struct Case {
+  std::string bytes; // code page 932
+  std::string utf8;
+  bool clean;
+};
+
+// The characters where CP932 differs from plain Shift-JIS, double-byte and
+// single-byte katakana text, and each kind of bad byte: one that begins no
+// character, a lead byte before a byte that cannot follow it (the second
+// byte is then read on its own), and a lead byte that the text ends on.
+const std::vector<Case> cases = {
+    {"", "", true},
+    {"ABC", "ABC", true},
+    {"\x5C\x7E", "\\~", true},
+    {"\x81\x60\x81\x7C\x81\x5F", "\uFF5E\uFF0D\uFF3C", true},
+    {"\x93\xFA\x96\x7B\x8C\xEA", "日本語", true},
+    {"\xB1\xDD", "ｱﾝ", true},
+    {std::string("A\0B", 3), std::string("A\0B", 3), true},
+    {"A\x80"
+     "B",
+     "A\uFFFDB", false},
+    {"\xA0\xFD\xFE\xFF", "\uFFFD\uFFFD\uFFFD\uFFFD", false},
+    {"\x81\x20Z", "\uFFFD Z", false},
+    {"\x93\xFA\x82", "日\uFFFD", false},
+};
+
+class Cp932 : public testing::Test {
+protected:
+  void SetUp() override { open_decoder(decoder, "CP932"); }
+  Decoder decoder;
+};
+
+TEST_F(Cp932, WholeTextsDecodeWithEachBadByteReplaced) {
+  std::string utf8;
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_text(decoder, c.bytes, utf8), c.clean) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(utf8, c.utf8) << testing::PrintToString(c.bytes);
+  }
+}
+
+// A text split anywhere into pieces decodes as it does whole: a character
+// cut between two pieces is decoded whole, a bad byte at either side of a
+// cut is still one U+FFFD.
+TEST_F(Cp932, PiecesCutAnywhereDecodeAsTheWholeText) {
+  auto bytes_of = [](const std::string& s, std::size_t from, std::size_t n) {
+    return std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(s.data()) + from,
+                                          n);
+  };
+  for (const Case& c : cases) {
+    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      TextStream stream;
+      std::string utf8;
+      begin_text(decoder, stream);
+      decode_piece(decoder, stream, bytes_of(c.bytes, 0, cut), utf8);
+      decode_piece(decoder, stream, bytes_of(c.bytes, cut, 0), utf8); // an empty piece between
+      decode_piece(decoder, stream, bytes_of(c.bytes, cut, c.bytes.size() - cut), utf8);
+      end_text(decoder, stream, utf8);
+      EXPECT_EQ(utf8, c.utf8) << testing::PrintToString(c.bytes) << " cut at " << cut;
+      EXPECT_EQ(stream.clean, c.clean) << testing::PrintToString(c.bytes) << " cut at " << cut;
+    }
+    TextStream stream;
+    std::string utf8;
+    begin_text(decoder, stream);
+    for (std::size_t i = 0; i < c.bytes.size(); ++i)
+      decode_piece(decoder, stream, bytes_of(c.bytes, i, 1), utf8);
+    end_text(decoder, stream, utf8);
+    EXPECT_EQ(utf8, c.utf8) << testing::PrintToString(c.bytes) << " byte by byte";
+  }
+}
+
+TEST_F(Cp932, ALeadByteLeftFromOneTextDoesNotReachTheNext) {
+  TextStream stream;
+  std::string utf8;
+  begin_text(decoder, stream);
+  decode_piece(decoder, stream,
+               std::span<const unsigned char>(reinterpret_cast<const unsigned char*>("\x93"), 1),
+               utf8);
+  begin_text(decoder, stream);
+  decode_piece(decoder, stream,
+               std::span<const unsigned char>(reinterpret_cast<const unsigned char*>("\xFA"), 1),
+               utf8);
+  end_text(decoder, stream, utf8);
+  EXPECT_EQ(utf8, "\uFFFD");
+}
+
+TEST(Hex, TwoLowercaseDigitsAByte) {
+  std::string hex = "x";
+  append_hex(hex, std::string("\x00\x0f\xa0\xff", 4));
+  EXPECT_EQ(hex, "x000fa0ff");
+}
+
+} // namespace
+} // namespace zudezuv::json
