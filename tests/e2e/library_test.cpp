@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace zudezuv::e2e {
@@ -290,6 +291,10 @@ TEST(Library, DescriptionAcrossTheFourGibMark) {
     store.write("AB\r\nCD", 6);
     ASSERT_TRUE(store.good());
   }
+  struct stat status;
+  ASSERT_EQ(::stat((dir.path / "FILER.CMP").c_str(), &status), 0);
+  if (status.st_blocks * 512 > 64 * 1024 * 1024)
+    GTEST_SKIP() << "the file system does not keep files sparse";
   dir.write(
       "FILER.IDX",
       fixture::join({
