@@ -1,37 +1,13 @@
+#include "e2e/expected_text.h"
 #include "e2e/run_tool.h"
 #include "fixture/fixture.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <stdexcept>
 #include <string>
 
 namespace zudezuv::e2e {
 namespace {
-
-// `utf8` in code page 932, with each LF as CR LF: what the tool prints.
-std::string as_printed_cp932(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    throw std::runtime_error("no CP932 converter");
-  std::string in = utf8;
-  std::string out(in.size() * 2, '\0');
-  char* src = in.data();
-  char* dst = out.data();
-  std::size_t src_left = in.size();
-  std::size_t dst_left = out.size();
-  if (iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<std::size_t>(-1))
-    throw std::runtime_error("text not in CP932");
-  iconv_close(cd);
-  out.resize(out.size() - dst_left);
-  std::string printed;
-  for (char c : out) {
-    if (c == '\n')
-      printed += '\r';
-    printed += c;
-  }
-  return printed;
-}
 
 const char* const usage_utf8 =
     "BBS ホストプログラム kiv の各ファイルの内容を表示します。\n"
@@ -58,7 +34,7 @@ TEST(CommandLine, NoSwitchPrintsTheUsageTextInShiftJis) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.size(), 878u); // 860 bytes, 18 of them LF, each leaving as CR LF
-  EXPECT_EQ(run.out, as_printed_cp932(usage_utf8));
+  EXPECT_EQ(run.out, printed(cp932(usage_utf8)));
   EXPECT_NE(run.out.find("[\x83p\x83\x89\x83\x81\x81[\x83^[\x81\x63]]"), std::string::npos)
       << "the ellipsis is the double-byte 0x81 0x63";
 }

@@ -1,22 +1,12 @@
 #include "e2e/data_sets.h"
 
+#include "e2e/expected_text.h"
 #include "fixture/library_fixture.h"
 #include "fixture/notes_fixture.h"
 #include "fixture/talk_fixture.h"
 
 namespace zudezuv::e2e {
 namespace {
-
-// Each LF as CR LF, as the tool prints it.
-std::string printed(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n')
-      out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 std::string times(std::string_view part, int copies) {
   std::string all;

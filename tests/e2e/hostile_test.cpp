@@ -6,6 +6,7 @@
 // next_record and offsets past the end of a file are in the viewers' own
 // tests.) Each test runs under ctest's TIMEOUT, so that a hang fails it.
 #include "e2e/data_sets.h"
+#include "e2e/expected_text.h"
 #include "e2e/run_tool.h"
 #include "fixture/fixture.h"
 #include "fixture/library_fixture.h"
@@ -153,16 +154,6 @@ std::string counted(std::string_view record, std::size_t at, std::size_t slot) {
   return std::string(text.substr(0, text.find('\0')));
 }
 
-std::string as_printed(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n')
-      out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 // The spoken lines of a line file as /TA and as /TI print them: each line
 // record's text, under /TA after its prefix, worked out here from the
 // record's bytes with printf.
@@ -180,8 +171,8 @@ SpokenLines spoken_lines(std::string_view line_file) {
                   (dl >> 5) + ((dh & 1) << 3), dl & 0x1F, th >> 3, (tl >> 5) + ((th & 7) << 3),
                   (tl & 0x1F) * 2, counted(r, 0, 8).c_str());
     const std::string text = counted(r, 13, 80) + "\n";
-    lines.with_prefixes += as_printed(prefix + text);
-    lines.text_only += as_printed(text);
+    lines.with_prefixes += printed(prefix + text);
+    lines.text_only += printed(text);
   }
   return lines;
 }

@@ -4,6 +4,7 @@
 // the same fixture to compare with.
 #pragma once
 
+#include "e2e/expected_text.h"
 #include "e2e/run_tool.h"
 
 #include <nlohmann/json.hpp>
@@ -22,9 +23,6 @@ std::vector<json> json_export(const std::vector<std::string>& args, const RunOpt
 
 // The objects of `objects` whose "record" is `record`.
 std::vector<json> records_of(const std::vector<json>& objects, std::string_view record);
-
-// `utf8` in code page 932, as the host stores it.
-std::string cp932(std::string_view utf8);
 
 // The lines of zudezuv's listing for `args`, each without its CR LF.
 std::vector<std::string> listing_lines(const std::vector<std::string>& args);

@@ -1,3 +1,4 @@
+#include "e2e/expected_text.h"
 #include "e2e/run_tool.h"
 #include "fixture/fixture.h"
 #include "fixture/notes_fixture.h"
@@ -12,17 +13,6 @@ namespace {
 using fixture::Note;
 using fixture::NoteFileBytes;
 using fixture::NoteSpec;
-
-// `text` as the tool prints it: each LF as CR LF, every other byte as it is.
-std::string printed(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n')
-      out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 // A note file set N in BBS/ with its alias list in OTHERS/.
 struct Board {

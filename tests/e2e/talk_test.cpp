@@ -1,10 +1,10 @@
 // /TA and /TI run as the built tool on talk rooms written by the fixture,
 // compared byte for byte, CR LF line ends included.
+#include "e2e/expected_text.h"
 #include "e2e/run_tool.h"
 #include "fixture/talk_fixture.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,25 +19,6 @@ using fixture::TempDir;
 
 std::string sp(int n) {
   return std::string(static_cast<std::size_t>(n), ' ');
-}
-
-// `utf8` converted to code page 932 by the C library, independently of the
-// bytes the tool holds.
-std::string cp932(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    throw std::runtime_error("no CP932 converter");
-  std::string in = utf8;
-  std::string out(in.size() * 2, '\0');
-  char* src = in.data();
-  char* dst = out.data();
-  std::size_t src_left = in.size();
-  std::size_t dst_left = out.size();
-  if (iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<std::size_t>(-1))
-    throw std::runtime_error("text not in CP932");
-  iconv_close(cd);
-  out.resize(out.size() - dst_left);
-  return out;
 }
 
 const std::string users_line = cp932("-- この部屋にはつぎの人たちがいます --") + "\r\n";
