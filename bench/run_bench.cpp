@@ -1,0 +1,366 @@
+// Times the six listings on the benchmark's data sets, each against the
+// physical floor of its work, and prints one row per listing:
+//   run_bench --tool ZUDEZUV --helper TIMED_RUN --data DIR --out DIR
+//             [--small] [--runs N] [--calls N]
+//
+// For each listing and size: one warm-up run writes the listing to a file
+// below --out (its size is the listing's output size, and it is synced so
+// that no write-back runs during the timings) and brings the input into the
+// page cache; then the listing (output to /dev/null) and its floor (cat of
+// the listing's input files and of that output file, to /dev/null) run in
+// turn --runs times, and the medians are taken. Each run is a process of its
+// own, started through timed_run, which reports its wall-clock time and its
+// peak resident memory.
+//
+// Starting a process costs a millisecond or two on these machines, and
+// varies by about as much from run to run: more than the whole work of a
+// listing on the small data set. So the large/small time ratio, which is set
+// beside the ratio of the input sizes to show how the time grows, is taken
+// from the listing's entry point called in this process instead: the median
+// of --calls calls on the small data set and of --runs calls on the large
+// one, each call with its output to /dev/null.
+#include "bench/bench_data.h"
+#include "common/output.h"
+#include "main/dispatch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zudezuv::bench;
+
+struct Options {
+  std::string tool, helper, data, out;
+  bool small_only = false;
+  int runs = 5;
+  int calls = 101;
+};
+
+// One listing: its switch word, its command line and the files it reads,
+// for a data set at `root` (a directory ending with "/").
+struct Listing {
+  std::string_view word;
+  std::vector<std::string> (*arguments)(std::string_view word, const std::string& root);
+  std::vector<std::string> (*inputs)(std::string_view word, const std::string& root);
+};
+
+std::vector<std::string> note_arguments(std::string_view word, const std::string& root) {
+  return {std::string(word), std::string(note_file_name), root + std::string(bbs_dir),
+          root + std::string(others_dir)};
+}
+
+std::vector<std::string> note_inputs(std::string_view word, const std::string& root) {
+  const std::string base = root + std::string(bbs_dir) + std::string(note_file_name);
+  std::vector<std::string> files = {root + std::string(others_dir) + "ALIAS.BBS", base + ".MSG",
+                                    base + ".BAS", base + ".IDX"};
+  if (word == "/BA")
+    files.push_back(base + ".CMP");
+  return files;
+}
+
+std::vector<std::string> library_arguments(std::string_view word, const std::string& root) {
+  return {std::string(word), root + std::string(library_dir)};
+}
+
+std::vector<std::string> library_inputs(std::string_view word, const std::string& root) {
+  std::vector<std::string> files = {root + std::string(library_dir) + "FILER.IDX"};
+  if (word == "/FA")
+    files.push_back(root + std::string(library_dir) + "FILER.CMP");
+  return files;
+}
+
+std::vector<std::string> talk_arguments(std::string_view word, const std::string& root) {
+  return {std::string(word), std::string(talk_room), root + std::string(talk_dir)};
+}
+
+std::vector<std::string> talk_inputs(std::string_view, const std::string& root) {
+  const std::string base = root + std::string(talk_dir) + "R" + std::string(talk_room);
+  return {base + ".IDX", base + ".USR"};
+}
+
+const Listing listings[] = {
+    {"/BI", note_arguments, note_inputs},       {"/BA", note_arguments, note_inputs},
+    {"/FI", library_arguments, library_inputs}, {"/FA", library_arguments, library_inputs},
+    {"/TA", talk_arguments, talk_inputs},       {"/TI", talk_arguments, talk_inputs},
+};
+
+struct Run {
+  double ms;
+  long rss_kib;
+};
+
+// Runs `command` through timed_run with its output to `output`.
+Run timed(const Options& options, const std::string& output,
+          const std::vector<std::string>& command) {
+  std::vector<std::string> words = {options.helper, output};
+  words.insert(words.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (std::string& w : words)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+  pid_t child = ::fork();
+  if (child < 0)
+    throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
+  if (child == 0) {
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ::close(pipe_fds[1]);
+  std::string report;
+  char chunk[256];
+  for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) != 0;) {
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      break;
+    report.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  long long ns = 0;
+  long rss = 0;
+  int code = -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(report.c_str(), "%lld %ld %d", &ns, &rss, &code) != 3)
+    throw std::runtime_error("timed_run failed for " + command.front());
+  if (code != 0)
+    throw std::runtime_error(command.front() + " " + (command.size() > 1 ? command[1] : "") +
+                             " exited with status " + std::to_string(code));
+  return {static_cast<double>(ns) / 1e6, rss};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::uintmax_t total_size(const std::vector<std::string>& files) {
+  std::uintmax_t bytes = 0;
+  for (const std::string& f : files)
+    bytes += fs::file_size(f);
+  return bytes;
+}
+
+std::string find_cat() {
+  for (const char* path : {"/usr/bin/cat", "/bin/cat"}) {
+    if (::access(path, X_OK) == 0)
+      return path;
+  }
+  throw std::runtime_error("no cat in /usr/bin or /bin");
+}
+
+void sync_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// A listing measured on one data set.
+struct Measure {
+  std::uintmax_t input_bytes = 0;
+  std::uintmax_t output_bytes = 0;
+  double listing_ms = 0;
+  double floor_ms = 0;
+  long rss_kib = 0;         // the highest of its runs
+  double in_process_ms = 0; // a call of the listing's entry point
+};
+
+std::string data_root(const Options& options, std::string_view size) {
+  return options.data + "/" + std::string(size) + "/";
+}
+
+Measure measure(const Options& options, const Listing& listing, std::string_view size) {
+  const std::string root = data_root(options, size);
+  std::vector<std::string> command = {options.tool};
+  for (const std::string& a : listing.arguments(listing.word, root))
+    command.push_back(a);
+
+  Measure m;
+  const std::string output =
+      options.out + "/" + std::string(size) + "-" + std::string(listing.word.substr(1)) + ".out";
+  fs::create_directories(options.out);
+  timed(options, output, command); // warm-up, and the output of the listing
+  sync_file(output);
+  m.output_bytes = fs::file_size(output);
+
+  std::vector<std::string> floor = {find_cat()};
+  std::vector<std::string> inputs = listing.inputs(listing.word, root);
+  m.input_bytes = total_size(inputs);
+  floor.insert(floor.end(), inputs.begin(), inputs.end());
+  floor.push_back(output);
+  timed(options, "/dev/null", floor); // warm-up
+
+  std::vector<double> listing_ms, floor_ms;
+  for (int i = 0; i < options.runs; ++i) {
+    Run run = timed(options, "/dev/null", command);
+    listing_ms.push_back(run.ms);
+    m.rss_kib = std::max(m.rss_kib, run.rss_kib);
+    floor_ms.push_back(timed(options, "/dev/null", floor).ms);
+  }
+  m.listing_ms = median(listing_ms);
+  m.floor_ms = median(floor_ms);
+  return m;
+}
+
+// The median time of `calls` calls of the listing's entry point, after one
+// more call as a warm-up.
+double in_process_ms(const Options& options, const Listing& listing, std::string_view size,
+                     int calls) {
+  static zudezuv::Output out; // as large as the program's own: not on the stack
+  std::vector<std::string> words = {options.tool};
+  for (const std::string& a : listing.arguments(listing.word, data_root(options, size)))
+    words.push_back(a);
+  std::vector<const char*> argv;
+  for (const std::string& w : words)
+    argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_fd < 0)
+    throw std::runtime_error("/dev/null: " + std::string(std::strerror(errno)));
+  std::vector<double> times;
+  for (int i = 0; i <= calls; ++i) {
+    zudezuv::attach_fd(out, null_fd);
+    const auto start = std::chrono::steady_clock::now();
+    zudezuv::run_command(out, static_cast<int>(words.size()), argv.data());
+    zudezuv::flush(out);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (i > 0)
+      times.push_back(took.count());
+  }
+  ::close(null_fd);
+  return median(times);
+}
+
+std::string cpu_model() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (line.rfind("model name", 0) == 0) {
+      std::size_t colon = line.find(':');
+      if (colon != std::string::npos)
+        return line.substr(colon + 2);
+    }
+  }
+  return "unknown";
+}
+
+[[noreturn]] void usage() {
+  std::fprintf(stderr, "usage: run_bench --tool ZUDEZUV --helper TIMED_RUN --data DIR --out DIR\n"
+                       "                 [--small] [--runs N] [--calls N]\n");
+  std::exit(2);
+}
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc)
+        usage();
+      return argv[++i];
+    };
+    if (a == "--tool")
+      o.tool = value();
+    else if (a == "--helper")
+      o.helper = value();
+    else if (a == "--data")
+      o.data = value();
+    else if (a == "--out")
+      o.out = value();
+    else if (a == "--small")
+      o.small_only = true;
+    else if (a == "--runs")
+      o.runs = std::atoi(value().c_str());
+    else if (a == "--calls")
+      o.calls = std::atoi(value().c_str());
+    else
+      usage();
+  }
+  if (o.tool.empty() || o.helper.empty() || o.data.empty() || o.out.empty() || o.runs < 1 ||
+      o.calls < 1)
+    usage();
+  return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const Options options = parse(argc, argv);
+  try {
+    std::printf("%ld cores, %s; medians of %d runs after a warm-up run",
+                ::sysconf(_SC_NPROCESSORS_ONLN), cpu_model().c_str(), options.runs);
+    if (options.small_only) {
+      std::printf(", small data set only\n\n"
+                  "| Listing | Input bytes | Output bytes | Listing ms | Floor ms | Ratio | "
+                  "Peak RSS KiB |\n"
+                  "|---|---:|---:|---:|---:|---:|---:|\n");
+    } else {
+      std::printf("; L/S time from %d in-process calls (small) and %d (large)\n\n"
+                  "| Listing | Input bytes | Output bytes | Listing ms | Floor ms | Ratio | "
+                  "RSS small KiB | RSS large KiB | L/S time | L/S input | Targets |\n"
+                  "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n",
+                  options.calls, options.runs);
+    }
+    std::fflush(stdout);
+    for (const Listing& listing : listings) {
+      const std::string word(listing.word);
+      std::fprintf(stderr, "timing %s\n", word.c_str());
+      const Measure small = measure(options, listing, "small");
+      if (options.small_only) {
+        std::printf("| %s | %ju | %ju | %.2f | %.2f | %.2f | %ld |\n", word.c_str(),
+                    small.input_bytes, small.output_bytes, small.listing_ms, small.floor_ms,
+                    small.listing_ms / small.floor_ms, small.rss_kib);
+        std::fflush(stdout);
+        continue;
+      }
+      const Measure large = measure(options, listing, "large");
+      const double ratio = large.listing_ms / large.floor_ms;
+      const double time_ratio = in_process_ms(options, listing, "large", options.runs) /
+                                in_process_ms(options, listing, "small", options.calls);
+      const double input_ratio =
+          static_cast<double>(large.input_bytes) / static_cast<double>(small.input_bytes);
+      std::string missed;
+      if (ratio > 2)
+        missed += " time";
+      if (large.rss_kib - small.rss_kib > 64)
+        missed += " memory";
+      if (std::fabs(time_ratio / input_ratio - 1) > 0.2)
+        missed += " linearity";
+      std::printf("| %s | %ju | %ju | %.1f | %.1f | %.2f | %ld | %ld | %.1f | %.1f | %s |\n",
+                  word.c_str(), large.input_bytes, large.output_bytes, large.listing_ms,
+                  large.floor_ms, ratio, small.rss_kib, large.rss_kib, time_ratio, input_ratio,
+                  missed.empty() ? "met" : ("missed:" + missed).c_str());
+      std::fflush(stdout);
+      // The large listing's output is only needed for its floor.
+      fs::remove(options.out + "/large-" + std::string(listing.word.substr(1)) + ".out");
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "run_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
