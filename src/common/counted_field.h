@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -15,6 +16,29 @@ namespace zudezuv {
 // are, NUL bytes included; the text as printed ends at the first NUL.
 std::size_t copy_counted_field(char* dest, std::span<const unsigned char> record,
                                std::size_t offset, std::size_t slot);
+
+// copy_counted_field for a slot of `Slot` bytes known when compiling, into
+// `dest` of Slot + 1 bytes, every one of which it sets: when the whole slot
+// lies inside the record it is copied whole, in one fixed-size copy,
+// whatever the count, and the bytes past the counted ones are what the
+// record holds there; otherwise they are NULs. Either way the counted bytes
+// are followed by a NUL, so the field reads the same as with
+// copy_counted_field, and a scan of the whole of `dest` for its end is a scan
+// of set bytes.
+template <std::size_t Slot>
+std::size_t copy_counted_slot(char* dest, std::span<const unsigned char> record,
+                              std::size_t offset) {
+  if (offset < record.size() && record.size() - offset - 1 >= Slot) {
+    std::memcpy(dest, record.data() + offset + 1, Slot);
+    const std::size_t n = record[offset] < Slot ? record[offset] : Slot;
+    dest[Slot] = '\0';
+    dest[n] = '\0';
+    return n;
+  }
+  const std::size_t n = copy_counted_field(dest, record, offset, Slot);
+  std::memset(dest + n + 1, 0, Slot - n);
+  return n;
+}
 
 // A decoded counted field of a slot of `Slot` bytes. `stored` counts the
 // bytes copied; text() is what a %s conversion of it prints.
@@ -32,7 +56,7 @@ struct CountedText {
 template <std::size_t Slot>
 CountedText<Slot> decode_counted(std::span<const unsigned char> record, std::size_t offset) {
   CountedText<Slot> field;
-  field.stored = copy_counted_field(field.bytes, record, offset, Slot);
+  field.stored = copy_counted_slot<Slot>(field.bytes, record, offset);
   return field;
 }
 

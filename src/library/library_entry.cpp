@@ -9,7 +9,7 @@ namespace {
 // Copies a counted text straight into its field of the entry.
 template <std::size_t Slot>
 void decode_text(CountedText<Slot>& field, std::span<const unsigned char> record, std::size_t at) {
-  field.stored = copy_counted_field(field.bytes, record, at, Slot);
+  field.stored = copy_counted_slot<Slot>(field.bytes, record, at);
 }
 
 } // namespace

@@ -39,10 +39,10 @@ void put_index_line(Output& out, const NoteRecord& note) {
   put(out, "  ");
   put_int(out, note.response_count, 3);
   put(out, "  ");
-  put(out, note.author_id.text());
+  put_field(out, note.author_id);
   put(out, "  ");
-  put(out, note.title.text());
-  put(out, '\n');
+  put_field(out, note.title);
+  put_line_end(out);
 }
 
 void show_index(Output& out, NoteListingWork& work, std::string_view note_file_title,
@@ -52,7 +52,8 @@ void show_index(Output& out, NoteListingWork& work, std::string_view note_file_t
   put(out, note_file_title);
   put(out, "  (");
   put(out, display_name);
-  put(out, ")\n");
+  put(out, ")");
+  put_line_end(out);
   put(out, "Num__  Date____  Res  Sender__  Title____________________\n");
   walk_notes(work.files, work.guard, WalkDepth::heads_only, [&](const NoteRecord& note, NotePlace) {
     put_index_line(out, note);
@@ -83,15 +84,17 @@ struct FullListing {
 
 void put_deleted_note(Output& out, const NoteRecord& note) {
   // "%s:%s  Author %s (%s)\n"
-  put(out, note.note_kind.text());
+  put_field(out, note.note_kind);
   put(out, ':');
-  put(out, note.title.text());
+  put_field(out, note.title);
   put(out, "  Author ");
-  put(out, note.author_id.text());
+  put_field(out, note.author_id);
   put(out, " (");
-  put(out, note.author_name.text());
-  put(out, ")\n");
-  put(out, "Deleted.\n");
+  put_field(out, note.author_name);
+  put(out, ")");
+  put_line_end(out);
+  put(out, "Deleted.");
+  put_line_end(out);
 }
 
 void put_note(FullListing& listing, const NoteRecord& note) {
@@ -115,7 +118,8 @@ void put_note(FullListing& listing, const NoteRecord& note) {
   put(out, listing.note_file_title);
   put(out, "  (");
   put(out, listing.display_name);
-  put(out, ")\n");
+  put(out, ")");
+  put_line_end(out);
 
   // "[ %s%s ]%s\n" with the kind label and the response part: " with%4dRes"
   // for a base note with responses, ":%4d of%4d" for a response, nothing for
@@ -138,22 +142,22 @@ void put_note(FullListing& listing, const NoteRecord& note) {
     put_int(out, context.response_total, 4);
     break;
   case NoteKind::other:
-    put(out, note.note_kind.text());
+    put_field(out, note.note_kind);
     break;
   }
   put(out, " ]");
   put(out, context.status_text);
-  put(out, '\n');
+  put_line_end(out);
 
   // "Title: %s\n"
   put(out, "Title: ");
-  put(out, context.base_title.text());
-  put(out, '\n');
+  put_field(out, context.base_title);
+  put_line_end(out);
   if (kind != NoteKind::base) {
     // "Subject: %s\n"
     put(out, "Subject: ");
-    put(out, note.title.text());
-    put(out, '\n');
+    put_field(out, note.title);
+    put_line_end(out);
   }
 
   // "Bytes: %-6d  Date : %d:%02d%-2s  %d/%2d/%02d  Author: %s (%s)\n"
@@ -172,11 +176,12 @@ void put_note(FullListing& listing, const NoteRecord& note) {
   put(out, '/');
   put_int(out, two_digit_year(note.note_date), 2, Pad::zero);
   put(out, "  Author: ");
-  put(out, note.author_id.text());
+  put_field(out, note.author_id);
   put(out, " (");
-  put(out, note.author_name.text());
-  put(out, ")\n");
-  put(out, '\n');
+  put_field(out, note.author_name);
+  put(out, ")");
+  put_line_end(out);
+  put_line_end(out);
 
   // Only the bytes actually read are split into lines: a text the note text
   // file holds in part prints that part.
@@ -186,9 +191,9 @@ void put_note(FullListing& listing, const NoteRecord& note) {
   std::int64_t position = 0;
   while ((position = next_text_line(work.line, sizeof work.line, work.text, position, end)) != 0) {
     put(out, c_text(work.line, sizeof work.line)); // "%s\n"
-    put(out, '\n');
+    put_line_end(out);
   }
-  put(out, '\n');
+  put_line_end(out);
 }
 
 void show_all(Output& out, NoteListingWork& work, std::string_view note_file_title,
