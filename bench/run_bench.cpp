@@ -16,9 +16,11 @@
 // varies by about as much from run to run: more than the whole work of a
 // listing on the small data set. So the large/small time ratio, which is set
 // beside the ratio of the input sizes to show how the time grows, is taken
-// from the listing's entry point called in this process instead: the median
-// of --calls calls on the small data set and of --runs calls on the large
-// one, each call with its output to /dev/null.
+// from the listing's entry point called in this process instead, with its
+// output to /dev/null and after the processor's caches have been flushed of
+// the previous call's data: the median of --calls calls on the small data
+// set and of --runs calls on the large one, each less the median of --calls
+// calls with every input file missing (see time_ratio).
 #include "bench/bench_data.h"
 #include "common/output.h"
 #include "main/dispatch.h"
@@ -186,8 +188,7 @@ struct Measure {
   std::uintmax_t output_bytes = 0;
   double listing_ms = 0;
   double floor_ms = 0;
-  long rss_kib = 0;         // the highest of its runs
-  double in_process_ms = 0; // a call of the listing's entry point
+  long rss_kib = 0; // the highest of its runs
 };
 
 std::string data_root(const Options& options, std::string_view size) {
@@ -227,10 +228,20 @@ Measure measure(const Options& options, const Listing& listing, std::string_view
   return m;
 }
 
-// The median time of `calls` calls of the listing's entry point, after one
-// more call as a warm-up.
-double in_process_ms(const Options& options, const Listing& listing, std::string_view size,
-                     int calls) {
+// Overwrites a buffer larger than the processor's caches, so that a call
+// timed after it finds its input and buffers in memory, not in a cache: the
+// small data set would otherwise stay cached from one call to the next
+// while the large one streams from memory, and the ratio of their times
+// would tell of the caches rather than of the listing.
+void evict_caches() {
+  static std::vector<unsigned char> scratch(64 << 20);
+  static unsigned char round = 0;
+  std::memset(scratch.data(), ++round, scratch.size());
+}
+
+// One call of the listing's entry point on data set `size`, after
+// evict_caches; its time in milliseconds.
+double call_ms(const Options& options, const Listing& listing, std::string_view size) {
   static zudezuv::Output out; // as large as the program's own: not on the stack
   std::vector<std::string> words = {options.tool};
   for (const std::string& a : listing.arguments(listing.word, data_root(options, size)))
@@ -242,18 +253,36 @@ double in_process_ms(const Options& options, const Listing& listing, std::string
   const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null_fd < 0)
     throw std::runtime_error("/dev/null: " + std::string(std::strerror(errno)));
-  std::vector<double> times;
-  for (int i = 0; i <= calls; ++i) {
-    zudezuv::attach_fd(out, null_fd);
-    const auto start = std::chrono::steady_clock::now();
-    zudezuv::run_command(out, static_cast<int>(words.size()), argv.data());
-    zudezuv::flush(out);
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    if (i > 0)
-      times.push_back(took.count());
-  }
+  zudezuv::attach_fd(out, null_fd);
+  evict_caches();
+  const auto start = std::chrono::steady_clock::now();
+  zudezuv::run_command(out, static_cast<int>(words.size()), argv.data());
+  zudezuv::flush(out);
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
   ::close(null_fd);
-  return median(times);
+  return took.count();
+}
+
+// The large/small ratio of the listing's in-process time, each less its
+// time with every input file missing ("empty" names no data set): what a
+// call costs whatever its input, in buffers set aside, files looked for and
+// headings printed. The calls on the three take turns, so that the load of
+// a shared machine falls alike on all three, and the medians are taken:
+// --runs calls on the large data set, --calls on the others.
+double time_ratio(const Options& options, const Listing& listing) {
+  std::vector<double> large, small, empty;
+  call_ms(options, listing, "large"); // warm-up
+  call_ms(options, listing, "small");
+  const int per_large = (options.calls + options.runs - 1) / options.runs;
+  for (int round = 0; round < options.runs; ++round) {
+    large.push_back(call_ms(options, listing, "large"));
+    for (int i = 0; i < per_large; ++i) {
+      small.push_back(call_ms(options, listing, "small"));
+      empty.push_back(call_ms(options, listing, "empty"));
+    }
+  }
+  const double fixed = median(empty);
+  return (median(large) - fixed) / (median(small) - fixed);
 }
 
 std::string cpu_model() {
@@ -339,8 +368,7 @@ int main(int argc, char** argv) {
       }
       const Measure large = measure(options, listing, "large");
       const double ratio = large.listing_ms / large.floor_ms;
-      const double time_ratio = in_process_ms(options, listing, "large", options.runs) /
-                                in_process_ms(options, listing, "small", options.calls);
+      const double time_ratio = ::time_ratio(options, listing);
       const double input_ratio =
           static_cast<double>(large.input_bytes) / static_cast<double>(small.input_bytes);
       std::string missed;
