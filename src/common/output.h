@@ -66,6 +66,12 @@ inline void put(Output& out, char c) {
   out.buffer[out.used++] = c;
 }
 
+// Writes bytes that are already in their output form, unchanged: the
+// caller vouches that each LF among them is meant to leave as it is (the LF
+// of a CR LF it writes on purpose). For runs copied from CR LF text whose
+// line ends are the listing's own.
+void put_verbatim(Output& out, const char* bytes, std::size_t n);
+
 // Direct writes into the buffer, for the formatters: reserve(out, n) makes
 // room for n bytes (at most capacity), flushing when it must, and returns
 // where they go; the caller writes at most n bytes there, none of them a line

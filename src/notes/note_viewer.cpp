@@ -18,7 +18,6 @@ struct NoteListingWork {
   NoteFileSet files;
   ThreadGuard guard;
   unsigned char text[note_text_capacity];
-  char line[note_text_capacity]; // any line of a text, with its NUL
 };
 
 // The closed marker of the index line.
@@ -186,13 +185,8 @@ void put_note(FullListing& listing, const NoteRecord& note) {
   // Only the bytes actually read are split into lines: a text the note text
   // file holds in part prints that part.
   NoteListingWork& work = listing.work;
-  const std::int64_t end =
-      static_cast<std::int64_t>(read_note_text(work.files.note_texts, note, work.text));
-  std::int64_t position = 0;
-  while ((position = next_text_line(work.line, sizeof work.line, work.text, position, end)) != 0) {
-    put(out, c_text(work.line, sizeof work.line)); // "%s\n"
-    put_line_end(out);
-  }
+  const std::size_t length = read_note_text(work.files.note_texts, note, work.text);
+  put_text_lines(out, work.text, length); // "%s\n" for each line
   put_line_end(out);
 }
 

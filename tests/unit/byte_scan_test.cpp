@@ -1,7 +1,9 @@
 #include "common/byte_scan.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 
 namespace zudezuv {
 namespace {
@@ -49,6 +51,35 @@ TEST(ByteScan, FindsTheFirstNulOrLineFeed) {
   check_size<41>();
   check_size<69>();
   check_size<81>();
+}
+
+// The first NUL or LF not right after a CR, read byte by byte.
+std::size_t plain_find_lone(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\0' || (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')))
+      return i;
+  }
+  return bytes.size();
+}
+
+TEST(ByteScan, FindsTheFirstNulOrLoneLineFeed) {
+  for (std::size_t size : {1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 50u}) {
+    for (std::size_t at = 0; at < size; ++at) {
+      const std::string_view marks[] = {"\n", "\r\n", std::string_view("\0", 1), "\r\r\n"};
+      for (std::string_view mark : marks) {
+        std::string bytes(size, 'x');
+        bytes.replace(at, std::min(mark.size(), size - at), mark.substr(0, size - at));
+        EXPECT_EQ(find_nul_or_lone_lf(bytes.data(), bytes.size()), plain_find_lone(bytes))
+            << testing::PrintToString(bytes);
+      }
+    }
+  }
+  // A CR LF pair split at each sixteen-byte boundary is still a pair.
+  std::string pairs;
+  while (pairs.size() < 70)
+    pairs += "abcdefghijklmn\r\n\r\nx";
+  for (std::size_t n = 0; n <= pairs.size(); ++n)
+    EXPECT_EQ(find_nul_or_lone_lf(pairs.data(), n), plain_find_lone(pairs.substr(0, n))) << n;
 }
 
 } // namespace
