@@ -2,6 +2,7 @@
 
 #include "common/text_line.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -87,6 +88,29 @@ std::optional<NoteRecord> read_note_record(const InputFile& note_index, int reco
 std::size_t read_note_text(const InputFile& note_texts, const NoteRecord& note,
                            unsigned char* dest) {
   return read_at(note_texts, note.text_offset, dest, note.text_length);
+}
+
+std::span<const unsigned char> read_note_text(NoteTextWindow& window, const InputFile& note_texts,
+                                              const NoteRecord& note) {
+  const std::uint64_t offset = note.text_offset;
+  const std::size_t length = note.text_length;
+  const std::uint64_t previous_end = window.last_end;
+  window.last_end = offset + length;
+  if (length == 0)
+    return {};
+  const std::uint64_t window_end = window.window_offset + window.window_length;
+  if (offset >= window.window_offset && offset <= window_end &&
+      (offset + length <= window_end || window.window_at_end)) {
+    const auto start = static_cast<std::size_t>(offset - window.window_offset);
+    return {window.buffer + start,
+            std::min<std::size_t>(length, static_cast<std::size_t>(window_end - offset))};
+  }
+  const bool follows = offset >= previous_end && offset - previous_end < NoteTextWindow::capacity;
+  const std::size_t wanted = follows ? NoteTextWindow::capacity : length;
+  window.window_offset = offset;
+  window.window_length = read_at(note_texts, offset, window.buffer, wanted);
+  window.window_at_end = window.window_length < wanted;
+  return {window.buffer, std::min(length, window.window_length)};
 }
 
 } // namespace zudezuv

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,5 +54,26 @@ std::optional<NoteRecord> read_note_record(const InputFile& note_index, int reco
 // is missing or ends early.
 std::size_t read_note_text(const InputFile& note_texts, const NoteRecord& note,
                            unsigned char* dest);
+
+// A window on NAME.CMP for reading texts one note after another. The texts
+// of a thread, and those of threads listed one after the other, usually lie
+// side by side, so a text that begins at or a little after the end of the
+// one before is read with the window's worth of text after it, and the next
+// notes find theirs already read. Any other text is read alone, as by
+// read_note_text: scattered notes cost one read each, as before.
+struct NoteTextWindow {
+  static constexpr std::size_t capacity = 2 * note_text_capacity; // holds any text whole
+
+  std::uint64_t window_offset = 0;
+  std::size_t window_length = 0;
+  bool window_at_end = false; // the file ended (or failed) where the window ends
+  std::uint64_t last_end = 0; // where the text asked for last ends
+  unsigned char buffer[capacity];
+};
+
+// The text of `note` through `window`: the same bytes read_note_text reads,
+// valid until the next call.
+std::span<const unsigned char> read_note_text(NoteTextWindow& window, const InputFile& note_texts,
+                                              const NoteRecord& note);
 
 } // namespace zudezuv

@@ -17,7 +17,7 @@ namespace {
 struct NoteListingWork {
   NoteFileSet files;
   ThreadGuard guard;
-  unsigned char text[note_text_capacity];
+  NoteTextWindow texts;
 };
 
 // The closed marker of the index line.
@@ -185,8 +185,9 @@ void put_note(FullListing& listing, const NoteRecord& note) {
   // Only the bytes actually read are split into lines: a text the note text
   // file holds in part prints that part.
   NoteListingWork& work = listing.work;
-  const std::size_t length = read_note_text(work.files.note_texts, note, work.text);
-  put_text_lines(out, work.text, length); // "%s\n" for each line
+  const std::span<const unsigned char> text =
+      read_note_text(work.texts, work.files.note_texts, note);
+  put_text_lines(out, text.data(), text.size()); // "%s\n" for each line
   put_line_end(out);
 }
 

@@ -1,0 +1,67 @@
+#include "fixture/fixture.h"
+#include "notes/note_file_set.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zudezuv {
+namespace {
+
+// A note text file of `size` bytes, each byte telling its offset.
+std::string numbered_bytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>(i * 7 % 251);
+  return bytes;
+}
+
+NoteRecord note_at(std::uint32_t offset, std::uint16_t length) {
+  NoteRecord note{};
+  note.text_offset = offset;
+  note.text_length = length;
+  return note;
+}
+
+// The window gives, note after note, exactly what a read of each note's
+// own text gives: in order, back and forth, far apart, across the end of
+// the file and past it.
+TEST(NoteTextWindow, GivesWhatReadingEachTextAloneGives) {
+  fixture::TempDir dir;
+  const std::size_t size = 3 * NoteTextWindow::capacity + 1000;
+  const InputFile file = open_input(dir.write("NAME.CMP", numbered_bytes(size)));
+  std::vector<NoteRecord> notes;
+  for (std::uint32_t at = 0; at < 200000; at += 4000)
+    notes.push_back(note_at(at, 4000)); // side by side
+  for (std::uint32_t at : {100u, 0u, 250000u, 5u, 131072u, 131071u})
+    notes.push_back(note_at(at, 3000)); // back and forth
+  notes.push_back(note_at(0, 65535));
+  notes.push_back(note_at(65535, 65535));
+  notes.push_back(note_at(static_cast<std::uint32_t>(size - 500), 2000)); // runs past the end
+  notes.push_back(note_at(static_cast<std::uint32_t>(size - 100), 50));
+  notes.push_back(note_at(static_cast<std::uint32_t>(size), 10));      // at the end
+  notes.push_back(note_at(static_cast<std::uint32_t>(size + 10), 10)); // past it
+  notes.push_back(note_at(10, 0));
+  notes.push_back(note_at(20, 30));
+
+  auto window = std::make_unique<NoteTextWindow>();
+  std::vector<unsigned char> alone(note_text_capacity);
+  for (const NoteRecord& note : notes) {
+    const std::size_t n = read_note_text(file, note, alone.data());
+    const std::span<const unsigned char> text = read_note_text(*window, file, note);
+    EXPECT_EQ(std::string(text.begin(), text.end()),
+              std::string(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(n)))
+        << note.text_offset << " + " << note.text_length;
+  }
+}
+
+TEST(NoteTextWindow, MissingFileGivesEmptyTexts) {
+  auto window = std::make_unique<NoteTextWindow>();
+  const InputFile missing;
+  EXPECT_TRUE(read_note_text(*window, missing, note_at(0, 100)).empty());
+  EXPECT_TRUE(read_note_text(*window, missing, note_at(100, 100)).empty());
+}
+
+} // namespace
+} // namespace zudezuv
