@@ -37,7 +37,10 @@ std::string upper_cased(std::string_view text) {
 
 void open_note_file_set(NoteFileSet& files, std::string_view bbs_dir, std::string_view name) {
   open_reader(files.base_notes, join_path(bbs_dir, name, ".BAS"));
-  files.note_index = open_input(join_path(bbs_dir, name, ".IDX"));
+  files.note_index.file = open_input(join_path(bbs_dir, name, ".IDX"));
+  files.note_index.window_offset = 0;
+  files.note_index.window_length = 0;
+  files.note_index.last_end = 0;
   files.note_texts = open_input(join_path(bbs_dir, name, ".CMP"));
 }
 
@@ -83,6 +86,26 @@ std::optional<NoteRecord> read_note_record(const InputFile& note_index, int reco
   if (read_at(note_index, offset, bytes, sizeof bytes) != sizeof bytes)
     return std::nullopt;
   return decode_note_record(bytes);
+}
+
+std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_number) {
+  if (record_number < 0)
+    return std::nullopt;
+  constexpr std::size_t size = note_record::size;
+  const std::uint64_t offset = static_cast<std::uint64_t>(record_number) * size;
+  const std::uint64_t previous_end = note_index.last_end;
+  note_index.last_end = offset + size;
+  if (offset < note_index.window_offset ||
+      offset + size > note_index.window_offset + note_index.window_length) {
+    const bool follows = offset >= previous_end && offset - previous_end < NoteIndex::capacity;
+    const std::size_t wanted = follows ? NoteIndex::capacity : size;
+    note_index.window_offset = offset;
+    note_index.window_length = read_at(note_index.file, offset, note_index.buffer, wanted);
+    if (note_index.window_length < size)
+      return std::nullopt;
+  }
+  return decode_note_record(std::span<const unsigned char, size>(
+      note_index.buffer + (offset - note_index.window_offset), size));
 }
 
 std::size_t read_note_text(const InputFile& note_texts, const NoteRecord& note,

@@ -20,10 +20,27 @@ namespace zudezuv {
 // size of a buffer that holds any note's text or any one line of it.
 inline constexpr std::size_t note_text_capacity = 65536;
 
+// NAME.IDX, read by record number through a window of records. The
+// records of a thread, and the heads of the threads listed one after the
+// other, usually lie close together, so a record that lies at or a little
+// after the end of the one asked for before is read with a window's worth
+// of the records after it, and the next ones are found already read. Any
+// other record is read alone: scattered threads cost one read per record,
+// as before.
+struct NoteIndex {
+  static constexpr std::size_t capacity = 16 * 1024;
+
+  InputFile file;
+  std::uint64_t window_offset = 0;
+  std::size_t window_length = 0;
+  std::uint64_t last_end = 0; // where the record asked for last ends
+  unsigned char buffer[capacity];
+};
+
 // The three files a listing keeps open for the whole walk.
 struct NoteFileSet {
   Reader base_notes;    // NAME.BAS, read from its start, entry after entry
-  InputFile note_index; // NAME.IDX, read by record number
+  NoteIndex note_index; // NAME.IDX, read by record number
   InputFile note_texts; // NAME.CMP, read by byte range
 };
 
@@ -48,6 +65,7 @@ std::optional<BaseNoteEntry> read_base_note_entry(Reader& base_notes);
 // when the record cannot be read whole: a negative number, one at or past
 // the end of the file, a short final record, or a missing index.
 std::optional<NoteRecord> read_note_record(const InputFile& note_index, int record_number);
+std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_number);
 
 // Reads the text of `note` into `dest` (note_text_capacity bytes) and returns
 // the number of bytes read, fewer than text_length when the note text file

@@ -1,8 +1,10 @@
 #include "fixture/fixture.h"
+#include "fixture/notes_fixture.h"
 #include "notes/note_file_set.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,52 @@ TEST(NoteTextWindow, MissingFileGivesEmptyTexts) {
   const InputFile missing;
   EXPECT_TRUE(read_note_text(*window, missing, note_at(0, 100)).empty());
   EXPECT_TRUE(read_note_text(*window, missing, note_at(100, 100)).empty());
+}
+
+// The window on the note index gives, record after record, what reading
+// each record alone gives: in order, back and forth, far apart, a short
+// final record, past the end and below 0.
+TEST(NoteIndex, GivesWhatReadingEachRecordAloneGives) {
+  std::string index;
+  const int count = 1000; // 105,000 bytes: several windows
+  for (int i = 0; i < count; ++i) {
+    fixture::NoteSpec spec;
+    spec.title = "record " + std::to_string(i);
+    spec.note_number = i;
+    spec.next_record = (i * 37) % count;
+    spec.text_offset = static_cast<std::uint32_t>(i) * 11;
+    index += fixture::note_record(spec).bytes;
+  }
+  index += std::string(50, 'x'); // a short final record
+  fixture::TempDir dir;
+  const InputFile file = open_input(dir.write("NAME.IDX", index));
+  auto window = std::make_unique<NoteIndex>();
+  window->file = open_input(dir.dir() + "NAME.IDX");
+
+  std::vector<int> numbers;
+  for (int i = 0; i < count + 2; ++i)
+    numbers.push_back(i);
+  for (int i : {5, 4, 999, 0, 156, 155, 157, 312, 1000, 1001, -1, 32767, 998, 999})
+    numbers.push_back(i);
+  for (int i = 0; i < 3000; i += 7)
+    numbers.push_back(i * 37 % (count + 3));
+  for (int number : numbers) {
+    const std::optional<NoteRecord> alone = read_note_record(file, number);
+    const std::optional<NoteRecord> through = read_note_record(*window, number);
+    ASSERT_EQ(through.has_value(), alone.has_value()) << number;
+    if (alone) {
+      EXPECT_EQ(through->title.text(), alone->title.text()) << number;
+      EXPECT_EQ(through->note_number, alone->note_number) << number;
+      EXPECT_EQ(through->next_record, alone->next_record) << number;
+      EXPECT_EQ(through->text_offset, alone->text_offset) << number;
+    }
+  }
+}
+
+TEST(NoteIndex, MissingFileHasNoRecord) {
+  auto window = std::make_unique<NoteIndex>();
+  EXPECT_FALSE(read_note_record(*window, 0));
+  EXPECT_FALSE(read_note_record(*window, 1));
 }
 
 } // namespace
