@@ -282,6 +282,8 @@ double time_ratio(const Options& options, const Listing& listing) {
     }
   }
   const double fixed = median(empty);
+  std::fprintf(stderr, "  in-process medians: large %.3f ms, small %.3f ms, empty %.3f ms\n",
+               median(large), median(small), fixed);
   return (median(large) - fixed) / (median(small) - fixed);
 }
 
