@@ -60,4 +60,13 @@ CountedText<Slot> decode_counted(std::span<const unsigned char> record, std::siz
   return field;
 }
 
+// decode_counted straight into a field of a decoded record. A field
+// decoded apart and then assigned is read back in wide pieces just after it
+// was written in narrow ones, which stalls on every record.
+template <std::size_t Slot>
+void decode_counted_into(CountedText<Slot>& field, std::span<const unsigned char> record,
+                         std::size_t offset) {
+  field.stored = copy_counted_slot<Slot>(field.bytes, record, offset);
+}
+
 } // namespace zudezuv

@@ -89,8 +89,11 @@ std::optional<NoteRecord> read_note_record(const InputFile& note_index, int reco
 }
 
 std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_number) {
+  // One object for every return, decoded in place, so that nothing is
+  // copied on the way to the caller.
+  std::optional<NoteRecord> note;
   if (record_number < 0)
-    return std::nullopt;
+    return note;
   constexpr std::size_t size = note_record::size;
   const std::uint64_t offset = static_cast<std::uint64_t>(record_number) * size;
   const std::uint64_t previous_end = note_index.last_end;
@@ -102,10 +105,12 @@ std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_num
     note_index.window_offset = offset;
     note_index.window_length = read_at(note_index.file, offset, note_index.buffer, wanted);
     if (note_index.window_length < size)
-      return std::nullopt;
+      return note;
   }
-  return decode_note_record(std::span<const unsigned char, size>(
-      note_index.buffer + (offset - note_index.window_offset), size));
+  decode_note_record(std::span<const unsigned char, size>(
+                         note_index.buffer + (offset - note_index.window_offset), size),
+                     note.emplace());
+  return note;
 }
 
 std::size_t read_note_text(const InputFile& note_texts, const NoteRecord& note,
