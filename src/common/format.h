@@ -245,6 +245,24 @@ inline void write_bytes(Cursor& c, std::string_view bytes) {
   c.p += bytes.size();
 }
 
+// %s with a width of at most short_fill of a text that holds no line feed
+// (a fixed text of the listing's own); it needs text.size() + short_fill of
+// room.
+inline void write_text(Cursor& c, std::string_view text, int width, Pad pad = Pad::right) {
+  using namespace format_detail;
+  assert(width <= short_fill);
+  const int fill = fill_for(width, text.size());
+  if (pad != Pad::left) {
+    std::memcpy(c.p, spaces, short_fill);
+    c.p += fill;
+  }
+  write_bytes(c, text);
+  if (pad == Pad::left) {
+    std::memcpy(c.p, spaces, short_fill);
+    c.p += fill;
+  }
+}
+
 // "\n".
 inline void write_line_end(Cursor& c) {
   if (c.crlf)

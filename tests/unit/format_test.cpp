@@ -267,6 +267,24 @@ TEST(Format, CursorWritersMatchPrintf) {
               with_crlf(expected))
         << v;
   }
+  for (const char* t : {"", "am", "a fixed text"}) {
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "%-2s|%6s|%s|%-32s|", t, t, t, t);
+    EXPECT_EQ(captured([&](Output& o) {
+                Cursor c = begin_write(o, 4 * (format_detail::short_fill + 16) + 4);
+                write_text(c, t, 2, Pad::left);
+                write_bytes(c, "|");
+                write_text(c, t, 6);
+                write_bytes(c, "|");
+                write_text(c, t, 0);
+                write_bytes(c, "|");
+                write_text(c, t, 32, Pad::left);
+                write_bytes(c, "|");
+                end_write(o, c);
+              }),
+              expected)
+        << t;
+  }
   EXPECT_EQ(captured([](Output& o) {
               Cursor c = begin_write(o, 4);
               write_char(c, '\n');
