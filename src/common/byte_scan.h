@@ -47,33 +47,49 @@ inline std::size_t find_nul_or_lf(const char* p, std::size_t n) {
   return n;
 }
 
-// The position of the first byte of the `n` bytes at `p` that is a NUL, or
-// an LF that does not follow a CR (the byte before p counts as no CR), or n
-// when there is none: where CR LF text stops being a plain run of lines.
-inline std::size_t find_nul_or_lone_lf(const char* p, std::size_t n) {
-  std::size_t i = 0;
+// The position of the first LF of the `n` bytes at `p` that does not follow
+// a CR (`after_cr` tells whether the byte before p is one), or of the first
+// NUL too when `StopAtNul`; n when there is none. Below, for CR LF text.
+template <bool StopAtNul>
+inline std::size_t find_lone_lf_from(const char* p, std::size_t n, bool after_cr) {
+  if (n == 0)
+    return 0;
+  if ((StopAtNul && p[0] == '\0') || (p[0] == '\n' && !after_cr))
+    return 0;
+  std::size_t i = 1; // from here each byte's predecessor lies inside the run
 #if defined(__SSE2__)
   const __m128i nul = _mm_setzero_si128();
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    // Each byte's predecessor: the fifteen before it and, for the first,
-    // the byte before the run (none at the start of the block).
-    const __m128i before =
-        i > 0 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1)) : _mm_slli_si128(v, 1);
-    const __m128i lone_lf = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(v, lf));
-    const unsigned mask =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(lone_lf, _mm_cmpeq_epi8(v, nul))));
-    if (mask != 0)
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
+    __m128i stops = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(v, lf));
+    if constexpr (StopAtNul)
+      stops = _mm_or_si128(stops, _mm_cmpeq_epi8(v, nul));
+    if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops)); mask != 0)
       return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
 #endif
   for (; i < n; ++i) {
-    if (p[i] == '\0' || (p[i] == '\n' && (i == 0 || p[i - 1] != '\r')))
+    if ((StopAtNul && p[i] == '\0') || (p[i] == '\n' && p[i - 1] != '\r'))
       return i;
   }
   return n;
+}
+
+// The position of the first byte of the `n` bytes at `p` that is a NUL, or
+// an LF that does not follow a CR (the byte before p counts as no CR), or n
+// when there is none: where CR LF text stops being a plain run of lines.
+inline std::size_t find_nul_or_lone_lf(const char* p, std::size_t n) {
+  return find_lone_lf_from<true>(p, n, false);
+}
+
+// The position of the first LF of the `n` bytes at `p` that does not follow
+// a CR, `after_cr` telling whether the byte before p is one; n when there is
+// none.
+inline std::size_t find_lone_lf(const char* p, std::size_t n, bool after_cr) {
+  return find_lone_lf_from<false>(p, n, after_cr);
 }
 
 // The position of the first NUL or LF byte of the `Size` bytes at `p` (all

@@ -1,5 +1,6 @@
 #include "library/library_viewer.h"
 
+#include "common/byte_scan.h"
 #include "common/format.h"
 #include "library/library_walk.h"
 
@@ -86,14 +87,40 @@ void print_dir_entry(Output& out, const LibraryEntry& entry) {
 // out as it is, so a lone LF also leaves as CR LF, a lone CR as a bare CR and
 // a NUL as a NUL. A CR at the end of a piece is held until the next byte is
 // known, so a pair split between two pieces is still one line end.
+//
+// To a CR LF output that comes to every byte going out as it is but a lone
+// LF, which leaves as CR LF (a CR LF pair already is the line end the output
+// writes), so the pieces go out in runs between lone LFs, and a CR at the end
+// of a piece is written at once; only whether the next piece's first LF
+// pairs with it is kept.
 struct DescriptionWriter {
   Output& out;
-  bool held_cr = false;
+  bool held_cr = false;  // LF output: a CR not yet written
+  bool after_cr = false; // CR LF output: the last byte written was a CR
 };
+
+void write_description_runs(DescriptionWriter& writer, std::span<const unsigned char> piece) {
+  const char* const p = reinterpret_cast<const char*>(piece.data());
+  const std::size_t n = piece.size();
+  for (std::size_t at = 0; at < n;) {
+    const bool after_cr = at == 0 ? writer.after_cr : false; // else after a lone LF
+    const std::size_t lone = at + find_lone_lf(p + at, n - at, after_cr);
+    put_verbatim(writer.out, p + at, lone - at);
+    if (lone == n)
+      break;
+    put_line_end(writer.out); // the lone LF, as CR LF
+    at = lone + 1;
+  }
+  writer.after_cr = p[n - 1] == '\r';
+}
 
 void write_description_piece(DescriptionWriter& writer, std::span<const unsigned char> piece) {
   if (piece.empty())
     return;
+  if (writer.out.crlf) {
+    write_description_runs(writer, piece);
+    return;
+  }
   const char* p = reinterpret_cast<const char*>(piece.data());
   const char* const end = p + piece.size();
   if (writer.held_cr) {

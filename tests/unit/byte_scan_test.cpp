@@ -53,6 +53,33 @@ TEST(ByteScan, FindsTheFirstNulOrLineFeed) {
   check_size<81>();
 }
 
+// The first LF not right after a CR, read byte by byte; `after_cr` says
+// whether the byte before the run is one.
+std::size_t plain_find_lone_lf(const std::string& bytes, bool after_cr) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 ? !after_cr : bytes[i - 1] != '\r'))
+      return i;
+  }
+  return bytes.size();
+}
+
+TEST(ByteScan, FindsTheFirstLoneLineFeedPastNuls) {
+  for (std::size_t size : {1u, 2u, 16u, 17u, 18u, 33u, 50u}) {
+    for (std::size_t at = 0; at < size; ++at) {
+      const std::string_view marks[] = {"\n", "\r\n", std::string_view("\0\n", 2), "\r\r\n"};
+      for (std::string_view mark : marks) {
+        std::string bytes(size, '\0');
+        bytes.replace(at, std::min(mark.size(), size - at), mark.substr(0, size - at));
+        for (bool after_cr : {false, true}) {
+          EXPECT_EQ(find_lone_lf(bytes.data(), bytes.size(), after_cr),
+                    plain_find_lone_lf(bytes, after_cr))
+              << testing::PrintToString(bytes) << (after_cr ? " after a CR" : "");
+        }
+      }
+    }
+  }
+}
+
 // The first NUL or LF not right after a CR, read byte by byte.
 std::size_t plain_find_lone(const std::string& bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
