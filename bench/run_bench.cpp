@@ -8,9 +8,10 @@
 // that no write-back runs during the timings) and brings the input into the
 // page cache; then the listing (output to /dev/null) and its floor (cat of
 // the listing's input files and of that output file, to /dev/null) run in
-// turn --runs times, and the medians are taken. Each run is a process of its
-// own, started through timed_run, which reports its wall-clock time and its
-// peak resident memory.
+// turn --runs times, and the medians are taken; three more runs of the
+// listing, each in the same fixed address layout, give its peak resident
+// memory (see timed_run.cpp). Each run is a process of its own, started
+// through timed_run, which reports its wall-clock time and peak memory.
 //
 // Starting a process costs a millisecond or two on these machines, and
 // varies by about as much from run to run: more than the whole work of a
@@ -106,10 +107,14 @@ struct Run {
   long rss_kib;
 };
 
-// Runs `command` through timed_run with its output to `output`.
+// Runs `command` through timed_run with its output to `output`, in a fixed
+// layout for its peak memory or as it is run for its time.
 Run timed(const Options& options, const std::string& output,
-          const std::vector<std::string>& command) {
-  std::vector<std::string> words = {options.helper, output};
+          const std::vector<std::string>& command, bool fixed_layout = false) {
+  std::vector<std::string> words = {options.helper};
+  if (fixed_layout)
+    words.push_back("--fixed-layout");
+  words.push_back(output);
   words.insert(words.end(), command.begin(), command.end());
   std::vector<char*> argv;
   for (std::string& w : words)
@@ -188,7 +193,7 @@ struct Measure {
   std::uintmax_t output_bytes = 0;
   double listing_ms = 0;
   double floor_ms = 0;
-  long rss_kib = 0; // the highest of its runs
+  long rss_kib = 0; // the median of three runs in a fixed layout
 };
 
 std::string data_root(const Options& options, std::string_view size) {
@@ -216,15 +221,16 @@ Measure measure(const Options& options, const Listing& listing, std::string_view
   floor.push_back(output);
   timed(options, "/dev/null", floor); // warm-up
 
-  std::vector<double> listing_ms, floor_ms;
+  std::vector<double> listing_ms, floor_ms, rss_kib;
   for (int i = 0; i < options.runs; ++i) {
-    Run run = timed(options, "/dev/null", command);
-    listing_ms.push_back(run.ms);
-    m.rss_kib = std::max(m.rss_kib, run.rss_kib);
+    listing_ms.push_back(timed(options, "/dev/null", command).ms);
     floor_ms.push_back(timed(options, "/dev/null", floor).ms);
   }
+  for (int i = 0; i < 3; ++i)
+    rss_kib.push_back(static_cast<double>(timed(options, "/dev/null", command, true).rss_kib));
   m.listing_ms = median(listing_ms);
   m.floor_ms = median(floor_ms);
+  m.rss_kib = static_cast<long>(median(rss_kib));
   return m;
 }
 

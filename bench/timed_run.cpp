@@ -1,8 +1,8 @@
 // Runs one program with its standard output sent to a file, and prints on
 // its own standard output, as one line, the program's wall-clock time in
-// nanoseconds, its peak resident memory in KiB, and its exit status (128 +
-// the signal that ended it):
-//   timed_run OUTPUT PROGRAM [ARGUMENT...]
+// nanoseconds, its peak resident memory in KiB, its exit status (128 + the
+// signal that ended it) and its processor time in nanoseconds:
+//   timed_run [--fixed-layout] OUTPUT PROGRAM [ARGUMENT...]
 //
 // A child's peak resident memory (ru_maxrss) counts the memory of the
 // process it was forked from, which it keeps until it calls exec. This
@@ -10,10 +10,12 @@
 // what it reports is the program's own memory and not the benchmark
 // runner's, which forks and execs this one.
 //
-// The program runs without address space randomisation: where the shared
-// libraries land decides how many of their pages the kernel maps around
-// each page fault, which moves the peak by a hundred KiB or so from one run
-// to the next. Without it, runs of one command report the same peak.
+// --fixed-layout runs the program without address space randomisation:
+// where its mappings land decides how many pages the kernel maps around each
+// page fault, which moves the peak by a hundred KiB or more from one run to
+// the next; without randomisation, runs of one command report the same
+// peak. Times are taken with randomisation, as the program is run: one fixed
+// layout may be a lucky or an unlucky one for the caches.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,8 +37,13 @@ long long now_ns() {
 } // namespace
 
 int main(int argc, char** argv) {
+  const bool fixed_layout = argc > 1 && std::strcmp(argv[1], "--fixed-layout") == 0;
+  if (fixed_layout) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: timed_run OUTPUT PROGRAM [ARGUMENT...]\n");
+    std::fprintf(stderr, "usage: timed_run [--fixed-layout] OUTPUT PROGRAM [ARGUMENT...]\n");
     return 2;
   }
   int out = ::open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -53,7 +60,8 @@ int main(int argc, char** argv) {
   if (child == 0) {
     if (::dup2(out, STDOUT_FILENO) < 0)
       _exit(126);
-    ::personality(ADDR_NO_RANDOMIZE);
+    if (fixed_layout)
+      ::personality(ADDR_NO_RANDOMIZE);
     ::execv(argv[2], argv + 2);
     _exit(127);
   }
