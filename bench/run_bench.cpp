@@ -13,15 +13,17 @@
 // memory (see timed_run.cpp). Each run is a process of its own, started
 // through timed_run, which reports its wall-clock time and peak memory.
 //
-// Starting a process costs a millisecond or two on these machines, and
-// varies by about as much from run to run: more than the whole work of a
-// listing on the small data set. So the large/small time ratio, which is set
-// beside the ratio of the input sizes to show how the time grows, is taken
-// from the listing's entry point called in this process instead, with its
-// output to /dev/null and after the processor's caches have been flushed of
-// the previous call's data: the median of --calls calls on the small data
-// set and of --runs calls on the large one, each less the median of --calls
-// calls with every input file missing (see time_ratio).
+// Starting a process costs a millisecond on these machines, and varies by
+// about as much from run to run: as much as the whole work of a listing on
+// the small data set. So the large/small time ratio, which is set beside
+// the ratio of the input sizes to show how the time grows, is taken from
+// the listing's entry point called in this process instead, with its output
+// to /dev/null: the median of --calls calls on the small data set and of
+// --runs calls on the large one, each less the median of --calls calls with
+// every input file missing (see time_ratio). The small data set stays in
+// the processor's caches from one call to the next, while the large one
+// streams from memory, so the ratio errs, if at all, towards showing more
+// growth than there is.
 #include "bench/bench_data.h"
 #include "common/output.h"
 #include "main/dispatch.h"
@@ -50,7 +52,7 @@ using namespace zudezuv::bench;
 struct Options {
   std::string tool, helper, data, out;
   bool small_only = false;
-  int runs = 5;
+  int runs = 9;
   int calls = 101;
 };
 
@@ -234,19 +236,8 @@ Measure measure(const Options& options, const Listing& listing, std::string_view
   return m;
 }
 
-// Overwrites a buffer larger than the processor's caches, so that a call
-// timed after it finds its input and buffers in memory, not in a cache: the
-// small data set would otherwise stay cached from one call to the next
-// while the large one streams from memory, and the ratio of their times
-// would tell of the caches rather than of the listing.
-void evict_caches() {
-  static std::vector<unsigned char> scratch(64 << 20);
-  static unsigned char round = 0;
-  std::memset(scratch.data(), ++round, scratch.size());
-}
-
-// One call of the listing's entry point on data set `size`, after
-// evict_caches; its time in milliseconds.
+// One call of the listing's entry point on data set `size`; its time in
+// milliseconds.
 double call_ms(const Options& options, const Listing& listing, std::string_view size) {
   static zudezuv::Output out; // as large as the program's own: not on the stack
   std::vector<std::string> words = {options.tool};
@@ -260,7 +251,6 @@ double call_ms(const Options& options, const Listing& listing, std::string_view 
   if (null_fd < 0)
     throw std::runtime_error("/dev/null: " + std::string(std::strerror(errno)));
   zudezuv::attach_fd(out, null_fd);
-  evict_caches();
   const auto start = std::chrono::steady_clock::now();
   zudezuv::run_command(out, static_cast<int>(words.size()), argv.data());
   zudezuv::flush(out);
