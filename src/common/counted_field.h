@@ -2,6 +2,8 @@
 // inside a fixed-width slot of a record.
 #pragma once
 
+#include "common/byte_scan.h"
+
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -18,21 +20,18 @@ std::size_t copy_counted_field(char* dest, std::span<const unsigned char> record
                                std::size_t offset, std::size_t slot);
 
 // copy_counted_field for a slot of `Slot` bytes known when compiling, into
-// `dest` of Slot + 1 bytes, every one of which it sets: when the whole slot
-// lies inside the record it is copied whole, in one fixed-size copy,
-// whatever the count, and the bytes past the counted ones are what the
-// record holds there; otherwise they are NULs. Either way the counted bytes
-// are followed by a NUL, so the field reads the same as with
-// copy_counted_field, and a scan of the whole of `dest` for its end is a scan
-// of set bytes.
+// `dest` of Slot + 1 bytes, every one of which it sets: the counted bytes,
+// then NULs to the end, so the field reads the same as with
+// copy_counted_field. When the whole slot lies inside the record it is
+// copied in the pieces that find_nul_or_lf_in_slot reads (byte_scan.h), with
+// the bytes past the count cleared as they are copied, so that printing the
+// field straight after decoding it does not wait on the copy.
 template <std::size_t Slot>
 std::size_t copy_counted_slot(char* dest, std::span<const unsigned char> record,
                               std::size_t offset) {
   if (offset < record.size() && record.size() - offset - 1 >= Slot) {
-    std::memcpy(dest, record.data() + offset + 1, Slot);
     const std::size_t n = record[offset] < Slot ? record[offset] : Slot;
-    dest[Slot] = '\0';
-    dest[n] = '\0';
+    copy_slot<Slot>(dest, record.data() + offset + 1, n);
     return n;
   }
   const std::size_t n = copy_counted_field(dest, record, offset, Slot);

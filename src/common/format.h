@@ -209,7 +209,7 @@ inline void write_field(Cursor& c, const CountedText<Slot>& field, int width = 0
                         Pad pad = Pad::right) {
   using namespace format_detail;
   assert(width <= short_fill);
-  std::size_t length = find_nul_or_lf_in<Slot + 1>(field.bytes);
+  std::size_t length = find_nul_or_lf_in_slot<Slot>(field.bytes);
   const bool plain = length <= Slot && field.bytes[length] == '\0';
   if (!plain) // a line feed before the end of the text
     length = field.text().size();

@@ -14,43 +14,54 @@ std::size_t plain_find(const std::string& bytes) {
   return i == std::string::npos ? bytes.size() : i;
 }
 
-// Every size the fields of the records have and the ones around the scan's
-// word and vector widths, with the byte to find at every position (and
-// none), after bytes that are neither (0x01, 0x0B and 0xFF, which sit next
-// to NUL and LF).
-template <std::size_t Size>
-void check_size() {
+// Every slot the fields of the records have and the ones around the scan's
+// piece widths (a slot and its terminator: Slot + 1 bytes), with the byte
+// to find at every position (and none), after bytes that are neither (0x01,
+// 0x0B and 0xFF, which sit next to NUL and LF).
+template <std::size_t Slot>
+void check_slot() {
+  constexpr std::size_t size = Slot + 1;
   for (char hit : {'\0', '\n'}) {
-    for (std::size_t at = 0; at <= Size; ++at) {
-      std::string bytes(Size, 'a');
-      for (std::size_t i = 0; i < Size; ++i)
+    for (std::size_t at = 0; at <= size; ++at) {
+      std::string bytes(size, 'a');
+      for (std::size_t i = 0; i < size; ++i)
         bytes[i] = "\x01\x0B\xFF"[i % 3];
-      if (at < Size)
+      if (at < size)
         bytes[at] = hit;
-      if (at + 1 < Size)
+      if (at + 1 < size)
         bytes[at + 1] = hit == '\0' ? '\n' : '\0'; // the other one right after
       const std::size_t want = plain_find(bytes);
-      EXPECT_EQ(find_nul_or_lf_in<Size>(bytes.data()), want) << Size << " at " << at;
-      EXPECT_EQ(find_nul_or_lf(bytes.data(), Size), want) << Size << " at " << at;
+      EXPECT_EQ(find_nul_or_lf_in_slot<Slot>(bytes.data()), want) << Slot << " at " << at;
+      EXPECT_EQ(find_nul_or_lf(bytes.data(), size), want) << Slot << " at " << at;
     }
+  }
+  // copy_slot keeps the first n bytes and clears the rest, the terminator too.
+  std::string source(Slot + 8, '\0');
+  for (std::size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<char>('A' + i % 50);
+  for (std::size_t n = 0; n <= Slot; ++n) {
+    std::string dest(size, 'x');
+    copy_slot<Slot>(dest.data(), reinterpret_cast<const unsigned char*>(source.data()), n);
+    EXPECT_EQ(dest, source.substr(0, n) + std::string(size - n, '\0')) << Slot << " keeping " << n;
   }
 }
 
-TEST(ByteScan, FindsTheFirstNulOrLineFeed) {
-  check_size<1>();
-  check_size<4>();
-  check_size<7>();
-  check_size<8>();
-  check_size<9>();
-  check_size<13>();
-  check_size<15>();
-  check_size<16>();
-  check_size<17>();
-  check_size<31>();
-  check_size<32>();
-  check_size<41>();
-  check_size<69>();
-  check_size<81>();
+TEST(ByteScan, SlotsAreScannedAndCopiedPieceByPiece) {
+  check_slot<0>();
+  check_slot<3>();
+  check_slot<6>();
+  check_slot<7>();
+  check_slot<8>();
+  check_slot<12>();
+  check_slot<14>();
+  check_slot<15>();
+  check_slot<16>();
+  check_slot<17>();
+  check_slot<30>();
+  check_slot<31>();
+  check_slot<40>();
+  check_slot<68>();
+  check_slot<80>();
 }
 
 // The first LF not right after a CR, read byte by byte; `after_cr` says
