@@ -147,6 +147,7 @@ std::string lines_by_writer(const std::string& block, LineEnds ends) {
 }
 
 TEST(PutTextLines, WritesWhatTheLineLoopWrites) {
+  using namespace std::string_literals;
   const std::string blocks[] = {
       "",
       "AB\r\nDE\r\n",
@@ -162,16 +163,16 @@ TEST(PutTextLines, WritesWhatTheLineLoopWrites) {
       "A\n\r",
       "A\r\r",
       "A\r\n\nB\r\n",
-      std::string("AB\0CD\r\nE\r\n", 10),
-      std::string("\0\r\n\0", 4),
-      std::string("A\r\0\nB\r\nC", 10),
-      std::string("A\0\r\r\n\n", 7),
-      std::string("tail\0\r", 6),
-      std::string("A\nB\0C\nD", 8),
+      "AB\0CD\r\nE\r\n"s,
+      "\0\r\n\0"s,
+      "A\r\0\nB\r\nC"s,
+      "A\0\r\r\n\n"s,
+      "tail\0\r"s,
+      "A\nB\0C\nD"s,
       // Runs longer than the sixteen bytes compared at a time, with the
       // special bytes on both sides of the boundaries.
       "0123456789abcde\r\n0123456789abcdef\n\r\n0123456789abcd\r\r\nxyz",
-      std::string("0123456789abcdef\r\n0123456789ab\0cdef\r\n\n0123456789abcdef", 57),
+      "0123456789abcdef\r\n0123456789ab\0cdef\r\n\n0123456789abcdef"s,
       std::string(40, '\n') + "\r\n" + std::string(40, 'x') + "\r",
   };
   for (const std::string& block : blocks) {
