@@ -1,7 +1,7 @@
 // Times the six listings on the benchmark's data sets, each against the
 // physical floor of its work, and prints one row per listing:
-//   run_bench --tool ZUDEZUV --helper TIMED_RUN --data DIR --out DIR
-//             [--small] [--runs N] [--calls N]
+//   run_bench --tool ZUDEZUV --helper TIMED_RUN --peak PEAK_MEMORY --data DIR
+//             --out DIR [--small] [--runs N] [--calls N]
 //
 // For each listing and size: one warm-up run writes the listing to a file
 // below --out (its size is the listing's output size, and it is synced so
@@ -10,8 +10,11 @@
 // the listing's input files and of that output file, to /dev/null) run in
 // turn --runs times, and the medians are taken; three more runs of the
 // listing, each in the same fixed address layout, give its peak resident
-// memory (see timed_run.cpp). Each run is a process of its own, started
-// through timed_run, which reports its wall-clock time and peak memory.
+// memory (ru_maxrss, see timed_run.cpp), and one traced run its exact peak
+// (see peak_memory.cpp), of which the growth from the small data set to the
+// large one is taken, as ru_maxrss moves in steps of 128 KiB. Each timed run
+// is a process of its own, started through timed_run, which reports its
+// wall-clock time and peak memory.
 //
 // Starting a process costs a millisecond on these machines, and varies by
 // about as much from run to run: as much as the whole work of a listing on
@@ -50,7 +53,7 @@ namespace fs = std::filesystem;
 using namespace zudezuv::bench;
 
 struct Options {
-  std::string tool, helper, data, out;
+  std::string tool, helper, peak, data, out;
   bool small_only = false;
   int runs = 9;
   int calls = 101;
@@ -189,13 +192,54 @@ void sync_file(const std::string& path) {
   }
 }
 
+// The exact peak resident memory of one run of `command`, by peak_memory.
+long exact_peak_kib(const Options& options, const std::vector<std::string>& command) {
+  std::vector<std::string> words = {options.peak};
+  words.insert(words.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (std::string& w : words)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+  pid_t child = ::fork();
+  if (child < 0)
+    throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
+  if (child == 0) {
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ::close(pipe_fds[1]);
+  char report[64] = {};
+  std::size_t got = 0;
+  for (ssize_t n; got < sizeof report - 1 &&
+                  (n = ::read(pipe_fds[0], report + got, sizeof report - 1 - got)) != 0;) {
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  long kib = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(report, "%ld", &kib) != 1)
+    throw std::runtime_error("peak_memory failed for " + command.front());
+  return kib;
+}
+
 // A listing measured on one data set.
 struct Measure {
   std::uintmax_t input_bytes = 0;
   std::uintmax_t output_bytes = 0;
   double listing_ms = 0;
   double floor_ms = 0;
-  long rss_kib = 0; // the median of three runs in a fixed layout
+  long rss_kib = 0;   // ru_maxrss, the median of three runs in a fixed layout
+  long exact_kib = 0; // the exact peak of one traced run
 };
 
 std::string data_root(const Options& options, std::string_view size) {
@@ -233,6 +277,7 @@ Measure measure(const Options& options, const Listing& listing, std::string_view
   m.listing_ms = median(listing_ms);
   m.floor_ms = median(floor_ms);
   m.rss_kib = static_cast<long>(median(rss_kib));
+  m.exact_kib = exact_peak_kib(options, command);
   return m;
 }
 
@@ -296,8 +341,9 @@ std::string cpu_model() {
 }
 
 [[noreturn]] void usage() {
-  std::fprintf(stderr, "usage: run_bench --tool ZUDEZUV --helper TIMED_RUN --data DIR --out DIR\n"
-                       "                 [--small] [--runs N] [--calls N]\n");
+  std::fprintf(stderr,
+               "usage: run_bench --tool ZUDEZUV --helper TIMED_RUN --peak PEAK_MEMORY --data DIR\n"
+               "                 --out DIR [--small] [--runs N] [--calls N]\n");
   std::exit(2);
 }
 
@@ -314,6 +360,8 @@ Options parse(int argc, char** argv) {
       o.tool = value();
     else if (a == "--helper")
       o.helper = value();
+    else if (a == "--peak")
+      o.peak = value();
     else if (a == "--data")
       o.data = value();
     else if (a == "--out")
@@ -327,8 +375,8 @@ Options parse(int argc, char** argv) {
     else
       usage();
   }
-  if (o.tool.empty() || o.helper.empty() || o.data.empty() || o.out.empty() || o.runs < 1 ||
-      o.calls < 1)
+  if (o.tool.empty() || o.helper.empty() || o.peak.empty() || o.data.empty() || o.out.empty() ||
+      o.runs < 1 || o.calls < 1)
     usage();
   return o;
 }
@@ -348,8 +396,9 @@ int main(int argc, char** argv) {
     } else {
       std::printf("; L/S time from %d in-process calls (small) and %d (large)\n\n"
                   "| Listing | Input bytes | Output bytes | Listing ms | Floor ms | Ratio | "
-                  "RSS small KiB | RSS large KiB | L/S time | L/S input | Targets |\n"
-                  "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n",
+                  "RSS small KiB | RSS large KiB | Growth KiB | L/S time | L/S input | "
+                  "Targets |\n"
+                  "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n",
                   options.calls, options.runs);
     }
     std::fflush(stdout);
@@ -372,14 +421,15 @@ int main(int argc, char** argv) {
       std::string missed;
       if (ratio > 2)
         missed += " time";
-      if (large.rss_kib - small.rss_kib > 64)
+      const long growth = large.exact_kib - small.exact_kib;
+      if (growth > 64)
         missed += " memory";
       if (std::fabs(time_ratio / input_ratio - 1) > 0.2)
         missed += " linearity";
-      std::printf("| %s | %ju | %ju | %.1f | %.1f | %.2f | %ld | %ld | %.1f | %.1f | %s |\n",
+      std::printf("| %s | %ju | %ju | %.1f | %.1f | %.2f | %ld | %ld | %+ld | %.1f | %.1f | %s |\n",
                   word.c_str(), large.input_bytes, large.output_bytes, large.listing_ms,
-                  large.floor_ms, ratio, small.rss_kib, large.rss_kib, time_ratio, input_ratio,
-                  missed.empty() ? "met" : ("missed:" + missed).c_str());
+                  large.floor_ms, ratio, small.rss_kib, large.rss_kib, growth, time_ratio,
+                  input_ratio, missed.empty() ? "met" : ("missed:" + missed).c_str());
       std::fflush(stdout);
       // The large listing's output is only needed for its floor.
       fs::remove(options.out + "/large-" + std::string(listing.word.substr(1)) + ".out");
