@@ -36,7 +36,10 @@ std::string upper_cased(std::string_view text) {
 } // namespace
 
 void open_note_file_set(NoteFileSet& files, std::string_view bbs_dir, std::string_view name) {
-  open_reader(files.base_notes, join_path(bbs_dir, name, ".BAS"));
+  files.base_notes.file = open_input(join_path(bbs_dir, name, ".BAS"));
+  files.base_notes.next_offset = 0;
+  files.base_notes.begin = 0;
+  files.base_notes.end = 0;
   files.note_index.file = open_input(join_path(bbs_dir, name, ".IDX"));
   files.note_index.window_offset = 0;
   files.note_index.window_length = 0;
@@ -76,6 +79,26 @@ std::optional<BaseNoteEntry> read_base_note_entry(Reader& base_notes) {
   if (!read_record(base_notes, bytes, sizeof bytes))
     return std::nullopt;
   return decode_base_note_entry(bytes);
+}
+
+std::optional<BaseNoteEntry> read_base_note_entry(BaseNoteTable& table) {
+  constexpr std::size_t size = base_note_entry::size;
+  if (table.end - table.begin < size) {
+    // Keep the fragment left, so that an entry split across two reads of
+    // the file still arrives whole.
+    const std::size_t left = table.end - table.begin;
+    std::memmove(table.buffer, table.buffer + table.begin, left);
+    const std::size_t got =
+        read_at(table.file, table.next_offset, table.buffer + left, BaseNoteTable::capacity - left);
+    table.next_offset += got;
+    table.begin = 0;
+    table.end = left + got;
+    if (table.end < size)
+      return std::nullopt;
+  }
+  const unsigned char* bytes = table.buffer + table.begin;
+  table.begin += size;
+  return decode_base_note_entry(std::span<const unsigned char, size>(bytes, size));
 }
 
 std::optional<NoteRecord> read_note_record(const InputFile& note_index, int record_number) {

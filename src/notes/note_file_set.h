@@ -37,11 +37,24 @@ struct NoteIndex {
   unsigned char buffer[capacity];
 };
 
+// NAME.BAS, read from its start entry after entry, a few thousand bytes at
+// a time: the table is small (6 bytes an entry), and a buffer as large as a
+// Reader's would stand mostly unused.
+struct BaseNoteTable {
+  static constexpr std::size_t capacity = 680 * base_note_entry::size; // 4,080 bytes
+
+  InputFile file;
+  std::uint64_t next_offset = 0; // where the next read of the file begins
+  std::size_t begin = 0;         // next unread byte of buffer
+  std::size_t end = 0;           // end of the bytes read into buffer
+  unsigned char buffer[capacity];
+};
+
 // The three files a listing keeps open for the whole walk.
 struct NoteFileSet {
-  Reader base_notes;    // NAME.BAS, read from its start, entry after entry
-  NoteIndex note_index; // NAME.IDX, read by record number
-  InputFile note_texts; // NAME.CMP, read by byte range
+  BaseNoteTable base_notes; // NAME.BAS, read from its start, entry after entry
+  NoteIndex note_index;     // NAME.IDX, read by record number
+  InputFile note_texts;     // NAME.CMP, read by byte range
 };
 
 // Opens NAME.BAS, NAME.IDX and NAME.CMP of `bbs_dir` (paths joined as they
@@ -60,6 +73,7 @@ std::string read_note_file_title(std::string_view bbs_dir, std::string_view name
 // The next entry of the base-note table; nothing once fewer than 6 bytes
 // remain.
 std::optional<BaseNoteEntry> read_base_note_entry(Reader& base_notes);
+std::optional<BaseNoteEntry> read_base_note_entry(BaseNoteTable& base_notes);
 
 // Reads and decodes record `record_number` of the note index. Gives nothing
 // when the record cannot be read whole: a negative number, one at or past

@@ -111,5 +111,29 @@ TEST(NoteIndex, MissingFileHasNoRecord) {
   EXPECT_FALSE(read_note_record(*window, 1));
 }
 
+// Entries of a table longer than the table's buffer arrive whole and in
+// order; a final fragment does not.
+TEST(BaseNoteTable, GivesEveryWholeEntryInOrder) {
+  std::string table;
+  const int count = 3 * static_cast<int>(BaseNoteTable::capacity / base_note_entry::size) + 7;
+  for (int i = 0; i < count; ++i)
+    table += fixture::base_note_entry(i % 32768 - (i % 3 == 0 ? 20000 : 0)).bytes;
+  table += "BAS!"; // 4 bytes: no entry
+  fixture::TempDir dir;
+  auto base_notes = std::make_unique<BaseNoteTable>();
+  base_notes->file = open_input(dir.write("NAME.BAS", table));
+  for (int i = 0; i < count; ++i) {
+    const std::optional<BaseNoteEntry> entry = read_base_note_entry(*base_notes);
+    ASSERT_TRUE(entry) << i;
+    EXPECT_EQ(entry->base_record, static_cast<std::int16_t>(i % 32768 - (i % 3 == 0 ? 20000 : 0)))
+        << i;
+  }
+  EXPECT_FALSE(read_base_note_entry(*base_notes));
+  EXPECT_FALSE(read_base_note_entry(*base_notes));
+
+  auto missing = std::make_unique<BaseNoteTable>();
+  EXPECT_FALSE(read_base_note_entry(*missing));
+}
+
 } // namespace
 } // namespace zudezuv
