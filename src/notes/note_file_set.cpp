@@ -111,12 +111,27 @@ std::optional<NoteRecord> read_note_record(const InputFile& note_index, int reco
   return decode_note_record(bytes);
 }
 
-std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_number) {
-  // One object for every return, decoded in place, so that nothing is
-  // copied on the way to the caller.
-  std::optional<NoteRecord> note;
-  if (record_number < 0)
+namespace {
+
+// A note record decoded where an optional holds it: the optional's in-place
+// constructor takes the record this converts to, built in place, without
+// clearing it first.
+struct DecodedRecord {
+  const unsigned char* bytes;
+
+  operator NoteRecord() const {
+    NoteRecord note;
+    decode_note_record(std::span<const unsigned char, note_record::size>(bytes, note_record::size),
+                       note);
     return note;
+  }
+};
+
+} // namespace
+
+std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_number) {
+  if (record_number < 0)
+    return std::nullopt;
   constexpr std::size_t size = note_record::size;
   const std::uint64_t offset = static_cast<std::uint64_t>(record_number) * size;
   const std::uint64_t previous_end = note_index.last_end;
@@ -128,12 +143,12 @@ std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_num
     note_index.window_offset = offset;
     note_index.window_length = read_at(note_index.file, offset, note_index.buffer, wanted);
     if (note_index.window_length < size)
-      return note;
+      return std::nullopt;
   }
-  decode_note_record(std::span<const unsigned char, size>(
-                         note_index.buffer + (offset - note_index.window_offset), size),
-                     note.emplace());
-  return note;
+  // Decoded straight into the optional returned, which is built in the
+  // caller's place: neither cleared first nor copied after.
+  return std::optional<NoteRecord>(
+      std::in_place, DecodedRecord{note_index.buffer + (offset - note_index.window_offset)});
 }
 
 std::size_t read_note_text(const InputFile& note_texts, const NoteRecord& note,
