@@ -1,11 +1,15 @@
 // Fuzzes the text line and counted field helpers against a plain reading of
 // their rules: lines end at CR LF, a lone LF is dropped, a lone CR is kept
-// (but dropped as the very last byte), and a long line keeps its start.
+// (but dropped as the very last byte), and a long line keeps its start; and
+// the writer of a note's lines and the fixed-size slot copy against the
+// helpers they stand in for.
 #include "common/counted_field.h"
+#include "common/format.h"
 #include "common/text_line.h"
 #include "fuzz_support.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,6 +74,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(index == lines.size(), "every line of the block is taken");
 
+  // The lines written as the note listing writes them, in one go, against
+  // the lines taken one by one and written with "%s\n".
+  for (LineEnds ends : {LineEnds::crlf, LineEnds::lf}) {
+    static Output out; // 64 KiB: not on the stack
+    std::string by_loop, by_writer;
+    attach_memory(out, by_loop, ends);
+    for (std::int64_t from = 0;
+         (from = next_text_line(whole.data(), whole.size(), bytes, from, end)) != 0;) {
+      put(out, c_text(whole.data(), whole.size()));
+      put(out, '\n');
+    }
+    flush(out);
+    attach_memory(out, by_writer, ends);
+    put_text_lines(out, bytes, block.size());
+    flush(out);
+    require(by_writer == by_loop, "put_text_lines writes what the line loop writes");
+  }
+
   // The same bytes as a file: the same lines, up to the first empty one.
   zudezuv::fuzz::place_files({"TEXT"}, {block});
   static Reader reader;
@@ -91,6 +113,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(n == want && whole[n] == '\0', "a counted field is clamped to slot and record");
     require(std::string_view(whole.data(), n) == block.substr(offset + 1, n),
             "a counted field copies its bytes");
+  }
+
+  // The slot copy with slots known when compiling: the same field.
+  for (std::size_t offset = 0; offset <= block.size(); ++offset) {
+    char field[81];
+    char slot_copy[81];
+    for (std::size_t slot : {std::size_t{8}, std::size_t{80}}) {
+      std::size_t n = copy_counted_field(field, record, offset, slot);
+      std::size_t m = slot == 8 ? copy_counted_slot<8>(slot_copy, record, offset)
+                                : copy_counted_slot<80>(slot_copy, record, offset);
+      require(n == m && std::memcmp(field, slot_copy, n + 1) == 0,
+              "a slot copy is the counted field");
+    }
   }
 
   std::string text(block.substr(0, block.find('\0')));

@@ -2,7 +2,10 @@
 // inside a fixed-width slot of a record.
 #pragma once
 
+#include "common/byte_scan.h"
+
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -15,6 +18,26 @@ namespace zudezuv {
 // are, NUL bytes included; the text as printed ends at the first NUL.
 std::size_t copy_counted_field(char* dest, std::span<const unsigned char> record,
                                std::size_t offset, std::size_t slot);
+
+// copy_counted_field for a slot of `Slot` bytes known when compiling, into
+// `dest` of Slot + 1 bytes, every one of which it sets: the counted bytes,
+// then NULs to the end, so the field reads the same as with
+// copy_counted_field. When the whole slot lies inside the record it is
+// copied in the pieces that find_nul_or_lf_in_slot reads (byte_scan.h), with
+// the bytes past the count cleared as they are copied, so that printing the
+// field straight after decoding it does not wait on the copy.
+template <std::size_t Slot>
+std::size_t copy_counted_slot(char* dest, std::span<const unsigned char> record,
+                              std::size_t offset) {
+  if (offset < record.size() && record.size() - offset - 1 >= Slot) {
+    const std::size_t n = record[offset] < Slot ? record[offset] : Slot;
+    copy_slot<Slot>(dest, record.data() + offset + 1, n);
+    return n;
+  }
+  const std::size_t n = copy_counted_field(dest, record, offset, Slot);
+  std::memset(dest + n + 1, 0, Slot - n);
+  return n;
+}
 
 // A decoded counted field of a slot of `Slot` bytes. `stored` counts the
 // bytes copied; text() is what a %s conversion of it prints.
@@ -32,8 +55,17 @@ struct CountedText {
 template <std::size_t Slot>
 CountedText<Slot> decode_counted(std::span<const unsigned char> record, std::size_t offset) {
   CountedText<Slot> field;
-  field.stored = copy_counted_field(field.bytes, record, offset, Slot);
+  field.stored = copy_counted_slot<Slot>(field.bytes, record, offset);
   return field;
+}
+
+// decode_counted straight into a field of a decoded record. A field
+// decoded apart and then assigned is read back in wide pieces just after it
+// was written in narrow ones, which stalls on every record.
+template <std::size_t Slot>
+void decode_counted_into(CountedText<Slot>& field, std::span<const unsigned char> record,
+                         std::size_t offset) {
+  field.stored = copy_counted_slot<Slot>(field.bytes, record, offset);
 }
 
 } // namespace zudezuv

@@ -2,11 +2,29 @@
 // line is built from these, so the widths, fills and signedness of its
 // format string are kept exactly while no format string is parsed at run
 // time. The conversion each call stands for is given beside it.
+//
+// They run for every field of every record, so they come in two forms:
+//   put_int, put_uint, put_text, put_field, put_spaces: one conversion,
+//     any width, with the room it needs checked for on each call;
+//   write_int, write_uint, write_field, write_char, write_bytes,
+//     write_line_end: one conversion with a width of at most short_fill,
+//     written through a Cursor into room that the caller reserved for the
+//     whole line at once (see Cursor), so that a line of many fields pays
+//     for one check of the buffer.
+// Both lay down fills as fixed-size copies of a run of spaces or zeros and
+// copy a counted field's whole slot, then keep only the bytes that belong to
+// the conversion; the bytes written past them are overwritten or never
+// output. Line feeds inside a text leave as CR LF, as everywhere.
 #pragma once
 
+#include "common/byte_scan.h"
+#include "common/counted_field.h"
 #include "common/output.h"
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace zudezuv {
@@ -17,19 +35,320 @@ enum class Pad {
   zero,  // %0Nd: zeros after the sign
 };
 
+namespace format_detail {
+
+// The widest fill written as one fixed-size copy.
+inline constexpr int short_fill = 32;
+inline constexpr char spaces[short_fill + 1] = "                                ";
+inline constexpr char zeros[short_fill + 1] = "00000000000000000000000000000000";
+
+inline constexpr char digit_pairs[] = "00010203040506070809"
+                                      "10111213141516171819"
+                                      "20212223242526272829"
+                                      "30313233343536373839"
+                                      "40414243444546474849"
+                                      "50515253545556575859"
+                                      "60616263646566676869"
+                                      "70717273747576777879"
+                                      "80818283848586878889"
+                                      "90919293949596979899";
+
+// The number of decimal digits of `value`, without a branch: the bit
+// length gives the count or one more, and one comparison settles which.
+inline int digit_count(std::uint64_t value) {
+  static constexpr std::uint64_t powers[] = {
+      1u,
+      10u,
+      100u,
+      1000u,
+      10000u,
+      100000u,
+      1000000u,
+      10000000u,
+      100000000u,
+      1000000000u,
+      10000000000u,
+      100000000000u,
+      1000000000000u,
+      10000000000000u,
+      100000000000000u,
+      1000000000000000u,
+      10000000000000000u,
+      100000000000000000u,
+      1000000000000000000u,
+      10000000000000000000u,
+  };
+  // 1233 / 4096 is just above log10(2): the guess is the count or one more.
+  // 0 is taken as 1, which has as many digits.
+  value |= 1;
+  const int guess = ((64 - __builtin_clzll(value)) * 1233 >> 12) + 1;
+  return guess - (value < powers[guess - 1] ? 1 : 0);
+}
+
+// Writes the digits of `value` so that they end just before `end`. They are
+// written in place, two at a time: building them elsewhere and copying them
+// over costs more, as the copy has to wait for the narrow writes before it.
+// Values that fit 32 bits (nearly all) divide in 32-bit arithmetic.
+template <typename Unsigned>
+inline void digit_pairs_ending_at(char* end, Unsigned value) {
+  while (value >= 100) {
+    end -= 2;
+    std::memcpy(end, digit_pairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10)
+    std::memcpy(end - 2, digit_pairs + 2 * value, 2);
+  else
+    end[-1] = static_cast<char>('0' + value);
+}
+
+inline void digits_ending_at(char* end, std::uint64_t value) {
+  if (value <= 0xFFFFFFFFu)
+    digit_pairs_ending_at(end, static_cast<std::uint32_t>(value));
+  else
+    digit_pairs_ending_at(end, value);
+}
+
+// The columns a field of `length` bytes leaves to fill in `width`.
+inline int fill_for(int width, std::size_t length) {
+  const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
+  return length < columns ? static_cast<int>(columns - length) : 0;
+}
+
+// `length` bytes of `text` at `p` with each LF written as CR LF when `crlf`
+// is set; returns the end.
+char* copy_translated(char* p, const char* text, std::size_t length, bool crlf);
+
+// Slow paths of the put_ forms: a fill wider than short_fill, or a text too
+// long to reserve room for.
+void put_number_wide(Output& out, std::uint64_t magnitude, bool negative, int fill, Pad pad);
+void put_text_slow(Output& out, std::string_view text, int fill, Pad pad);
+
+} // namespace format_detail
+
+// A place in room reserved in an Output's buffer, and whether line feeds
+// leave as CR LF. A line of fixed fields reserves the sum of the rooms of
+// its conversions (number_room, field_room<Slot> and the length of its
+// literal bytes) once, writes them one after the other, and commits:
+//   Cursor c = begin_write(out, 2 * number_room + 3);
+//   write_int(c, day, 2, Pad::zero);  // "%02d/%02d"
+//   write_char(c, '/');
+//   write_int(c, month, 2, Pad::zero);
+//   end_write(out, c);
+struct Cursor {
+  char* p;
+  bool crlf;
+};
+
+inline Cursor begin_write(Output& out, std::size_t room) {
+  return {reserve(out, room), out.crlf};
+}
+
+inline void end_write(Output& out, const Cursor& c) {
+  assert(c.p >= out.buffer + out.used && c.p <= out.buffer + Output::capacity);
+  commit(out, c.p);
+}
+
+// The room a write_int or write_uint needs.
+inline constexpr std::size_t number_room = 1 + 20 + 2 * format_detail::short_fill;
+
+// The room a write_field of a Slot-byte field needs (each byte a line feed,
+// and the fill).
+template <std::size_t Slot>
+inline constexpr std::size_t field_room = 2 * Slot + 1 + format_detail::short_fill;
+
+// %d or %u (`negative` gives the sign) with a width of at most short_fill.
+inline void write_number(Cursor& c, std::uint64_t magnitude, bool negative, int width, Pad pad) {
+  using namespace format_detail;
+  assert(width <= short_fill);
+  if (width == 2 && pad == Pad::zero && !negative && magnitude < 100) { // %02d: dates, times
+    std::memcpy(c.p, digit_pairs + 2 * magnitude, 2);
+    c.p += 2;
+    return;
+  }
+  const int count = digit_count(magnitude);
+  const int fill = fill_for(width, static_cast<std::size_t>(count + (negative ? 1 : 0)));
+  char* p = c.p;
+  if (pad == Pad::right) {
+    std::memcpy(p, spaces, short_fill);
+    p += fill;
+  }
+  if (negative)
+    *p++ = '-';
+  if (pad == Pad::zero) {
+    std::memcpy(p, zeros, short_fill);
+    p += fill;
+  }
+  p += count;
+  digits_ending_at(p, magnitude);
+  if (pad == Pad::left) {
+    std::memcpy(p, spaces, short_fill);
+    p += fill;
+  }
+  c.p = p;
+}
+
+// %d with a width of at most short_fill.
+inline void write_int(Cursor& c, std::int64_t value, int width = 0, Pad pad = Pad::right) {
+  const std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  write_number(c, magnitude, value < 0, width, pad);
+}
+
+// %u with a width of at most short_fill.
+inline void write_uint(Cursor& c, std::uint64_t value, int width = 0, Pad pad = Pad::right) {
+  write_number(c, value, false, width, pad);
+}
+
+// %s with a width of at most short_fill of a decoded counted field: its
+// bytes up to the first NUL, found with one inline scan of the whole slot
+// (a decoded field has a NUL after its stored bytes, and every byte of the
+// slot set) and, when no line feed comes first, copied as the whole slot.
+template <std::size_t Slot>
+inline void write_field(Cursor& c, const CountedText<Slot>& field, int width = 0,
+                        Pad pad = Pad::right) {
+  using namespace format_detail;
+  assert(width <= short_fill);
+  std::size_t length = find_nul_or_lf_in_slot<Slot>(field.bytes);
+  const bool plain = length <= Slot && field.bytes[length] == '\0';
+  if (!plain) // a line feed before the end of the text
+    length = field.text().size();
+  char* p = c.p;
+  if (pad != Pad::left) {
+    std::memcpy(p, spaces, short_fill);
+    p += fill_for(width, length);
+  }
+  if (plain) {
+    std::memcpy(p, field.bytes, Slot + 1);
+    p += length;
+  } else {
+    p = copy_translated(p, field.bytes, length, c.crlf);
+  }
+  if (pad == Pad::left) {
+    std::memcpy(p, spaces, short_fill);
+    p += fill_for(width, length);
+  }
+  c.p = p;
+}
+
+// %c: one byte, a line feed as CR LF.
+inline void write_char(Cursor& c, char byte) {
+  if (byte == '\n' && c.crlf)
+    *c.p++ = '\r';
+  *c.p++ = byte;
+}
+
+// Bytes that hold no line feed, as they are: the literal parts of a format.
+inline void write_bytes(Cursor& c, std::string_view bytes) {
+  if (!bytes.empty())
+    std::memcpy(c.p, bytes.data(), bytes.size());
+  c.p += bytes.size();
+}
+
+// %s with a width of at most short_fill of a text that holds no line feed
+// (a fixed text of the listing's own); it needs text.size() + short_fill of
+// room.
+inline void write_text(Cursor& c, std::string_view text, int width, Pad pad = Pad::right) {
+  using namespace format_detail;
+  assert(width <= short_fill);
+  const int fill = fill_for(width, text.size());
+  if (pad != Pad::left) {
+    std::memcpy(c.p, spaces, short_fill);
+    c.p += fill;
+  }
+  write_bytes(c, text);
+  if (pad == Pad::left) {
+    std::memcpy(c.p, spaces, short_fill);
+    c.p += fill;
+  }
+}
+
+// "\n".
+inline void write_line_end(Cursor& c) {
+  if (c.crlf)
+    *c.p++ = '\r';
+  *c.p++ = '\n';
+}
+
 // %d with a width: the decimal value, padded to `width` columns as `pad` says.
-void put_int(Output& out, std::int64_t value, int width = 0, Pad pad = Pad::right);
+inline void put_int(Output& out, std::int64_t value, int width = 0, Pad pad = Pad::right) {
+  const std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  if (width > format_detail::short_fill) {
+    const auto count =
+        static_cast<std::size_t>(format_detail::digit_count(magnitude)) + (value < 0);
+    format_detail::put_number_wide(out, magnitude, value < 0, format_detail::fill_for(width, count),
+                                   pad);
+    return;
+  }
+  Cursor c = begin_write(out, number_room);
+  write_number(c, magnitude, value < 0, width, pad);
+  end_write(out, c);
+}
 
 // %u with a width.
-void put_uint(Output& out, std::uint64_t value, int width = 0, Pad pad = Pad::right);
+inline void put_uint(Output& out, std::uint64_t value, int width = 0, Pad pad = Pad::right) {
+  if (width > format_detail::short_fill) {
+    const auto count = static_cast<std::size_t>(format_detail::digit_count(value));
+    format_detail::put_number_wide(out, value, false, format_detail::fill_for(width, count), pad);
+    return;
+  }
+  Cursor c = begin_write(out, number_room);
+  write_number(c, value, false, width, pad);
+  end_write(out, c);
+}
 
 // %s with a width: `text` padded with spaces to `width` columns (Pad::zero
 // is taken as Pad::right, as printf does for %s). A longer text is written
 // whole. Callers pass the text up to its NUL, as %s would read it.
-void put_text(Output& out, std::string_view text, int width, Pad pad = Pad::right);
+inline void put_text(Output& out, std::string_view text, int width, Pad pad = Pad::right) {
+  using namespace format_detail;
+  const int fill = fill_for(width, text.size());
+  constexpr std::size_t short_text = 1024;
+  if (fill <= short_fill && text.size() <= short_text &&
+      (!out.crlf || text.empty() || std::memchr(text.data(), '\n', text.size()) == nullptr)) {
+    Cursor c = begin_write(out, short_text + short_fill);
+    if (pad != Pad::left) {
+      std::memcpy(c.p, spaces, short_fill);
+      c.p += fill;
+    }
+    write_bytes(c, text);
+    if (pad == Pad::left) {
+      std::memcpy(c.p, spaces, short_fill);
+      c.p += fill;
+    }
+    end_write(out, c);
+    return;
+  }
+  put_text_slow(out, text, fill, pad);
+}
+
+// %s with a width of a decoded counted field: exactly what
+// put_text(out, field.text(), width, pad) writes.
+template <std::size_t Slot>
+inline void put_field(Output& out, const CountedText<Slot>& field, int width = 0,
+                      Pad pad = Pad::right) {
+  if (width > format_detail::short_fill) {
+    put_text(out, field.text(), width, pad);
+    return;
+  }
+  Cursor c = begin_write(out, field_room<Slot>);
+  write_field(c, field, width, pad);
+  end_write(out, c);
+}
 
 // Writes `n` spaces.
-void put_spaces(Output& out, int n);
+inline void put_spaces(Output& out, int n) {
+  using namespace format_detail;
+  if (n > short_fill) {
+    put_text_slow(out, std::string_view(), n, Pad::right);
+    return;
+  }
+  Cursor c = begin_write(out, short_fill);
+  std::memcpy(c.p, spaces, short_fill);
+  c.p += n > 0 ? n : 0;
+  end_write(out, c);
+}
 
 // The text of a NUL-terminated buffer of `capacity` bytes, as %s reads it.
 std::string_view c_text(const char* buffer, std::size_t capacity);

@@ -98,13 +98,19 @@ bool refill(Reader& reader) {
   return reader.end > tail;
 }
 
-bool read_record(Reader& reader, unsigned char* dest, std::size_t n) {
+bool hold(Reader& reader, std::size_t n) {
   while (reader.end - reader.begin < n) {
     if (!refill(reader))
       return false;
   }
-  std::memcpy(dest, reader.buffer + reader.begin, n);
-  reader.begin += n;
+  return true;
+}
+
+bool read_record(Reader& reader, unsigned char* dest, std::size_t n) {
+  const unsigned char* record = next_record(reader, n);
+  if (record == nullptr)
+    return false;
+  std::memcpy(dest, record, n);
   return true;
 }
 

@@ -57,6 +57,21 @@ bool refill(Reader& reader);
 // them; a final fragment shorter than `n` is never delivered.
 bool read_record(Reader& reader, unsigned char* dest, std::size_t n);
 
+// Refills until the buffer holds at least `n` unread bytes (n at most
+// capacity); false when the file ends first.
+bool hold(Reader& reader, std::size_t n);
+
+// The next `n` bytes of the file (n at most capacity) where they lie in the
+// reader's buffer, valid until the reader is used again; null when the file
+// holds fewer than `n` more. What read_record would copy out, left in place.
+inline const unsigned char* next_record(Reader& reader, std::size_t n) {
+  if (reader.end - reader.begin < n && !hold(reader, n))
+    return nullptr;
+  const unsigned char* record = reader.buffer + reader.begin;
+  reader.begin += n;
+  return record;
+}
+
 // The next byte of the file, or -1 at its end.
 inline int read_byte(Reader& reader) {
   if (reader.begin == reader.end && !refill(reader))

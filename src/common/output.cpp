@@ -63,6 +63,18 @@ void make_room(Output& out, std::size_t n) {
     flush(out);
 }
 
+void put_verbatim(Output& out, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    if (out.used == Output::capacity)
+      flush(out);
+    const std::size_t k = std::min(n, Output::capacity - out.used);
+    std::memcpy(out.buffer + out.used, bytes, k);
+    out.used += k;
+    bytes += k;
+    n -= k;
+  }
+}
+
 void write_translated(Output& out, std::string_view bytes) {
   const char* p = bytes.data();
   const char* end = p + bytes.size();

@@ -68,4 +68,34 @@ inline void put(Output& out, char c) {
   out.buffer[out.used++] = c;
 }
 
+// Writes bytes that are already in their output form, unchanged: the
+// caller vouches that each LF among them is meant to leave as it is (the LF
+// of a CR LF it writes on purpose). For runs copied from CR LF text whose
+// line ends are the listing's own.
+void put_verbatim(Output& out, const char* bytes, std::size_t n);
+
+// Direct writes into the buffer, for the formatters: reserve(out, n) makes
+// room for n bytes (at most capacity), flushing when it must, and returns
+// where they go; the caller writes at most n bytes there, none of them a line
+// feed (nothing translates them), and hands the end of what it wrote to
+// commit. Bytes written past that end are not output.
+inline char* reserve(Output& out, std::size_t n) {
+  if (Output::capacity - out.used < n)
+    flush(out);
+  return out.buffer + out.used;
+}
+
+inline void commit(Output& out, char* end) {
+  out.used = static_cast<std::size_t>(end - out.buffer);
+}
+
+// "\n": CR LF, or LF alone for LineEnds::lf.
+inline void put_line_end(Output& out) {
+  char* p = reserve(out, 2);
+  if (out.crlf)
+    *p++ = '\r';
+  *p++ = '\n';
+  commit(out, p);
+}
+
 } // namespace zudezuv

@@ -1,5 +1,9 @@
 #include "common/text_line.h"
 
+#include "common/byte_scan.h"
+
+#include <cstring>
+
 namespace zudezuv {
 namespace {
 
@@ -56,6 +60,91 @@ std::int64_t next_text_line(char* dest, std::size_t capacity, const unsigned cha
   }
   dest[sink.stored] = '\0';
   return consumed == 0 ? 0 : start + consumed;
+}
+
+namespace {
+
+// Writes `n` bytes of a line, none of them an LF, as they are.
+void put_line_bytes(Output& out, const char* bytes, std::size_t n) {
+  if (n > 0)
+    put_verbatim(out, bytes, n);
+}
+
+// The position after the LF of the first CR LF pair that ends at or after
+// `from` + 1; `end` when there is none.
+std::size_t after_next_pair(const char* p, std::size_t from, std::size_t end) {
+  while (from < end) {
+    const void* found = std::memchr(p + from, lf, end - from);
+    if (found == nullptr)
+      return end;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - p);
+    if (at > from && p[at - 1] == cr)
+      return at + 1;
+    from = at + 1;
+  }
+  return end;
+}
+
+} // namespace
+
+void put_text_lines(Output& out, const unsigned char* block, std::size_t length) {
+  const char* const p = reinterpret_cast<const char*>(block);
+  // The body: the lines that end with a CR LF pair, up to the last pair.
+  std::size_t body = length;
+  while (body > 0) {
+    const void* found = memrchr(p, lf, body);
+    if (found == nullptr) {
+      body = 0;
+      break;
+    }
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - p);
+    if (at > 0 && p[at - 1] == cr) {
+      body = at + 1;
+      break;
+    }
+    body = at; // a lone LF: the last pair lies before it
+  }
+
+  std::size_t at = 0;
+  while (at < body) {
+    // To a CR LF output a run stops at a NUL or a lone LF only; to an LF
+    // output at every LF, as each pair's CR must go.
+    const std::size_t stop = at + (out.crlf ? find_nul_or_lone_lf(p + at, body - at)
+                                            : find_nul_or_lf(p + at, body - at));
+    const bool pair = stop < body && p[stop] == lf && stop > 0 && p[stop - 1] == cr;
+    if (out.crlf || !pair)
+      put_line_bytes(out, p + at, stop - at);
+    else
+      put_line_bytes(out, p + at, stop - at - 1);
+    if (stop == body)
+      break;
+    if (p[stop] == lf) {
+      if (pair)
+        put_line_end(out);
+      at = stop + 1; // a lone LF is dropped
+      continue;
+    }
+    // A NUL ends the printed text of its line; the rest of the line, up to
+    // its pair, is not printed.
+    put_line_end(out);
+    at = after_next_pair(p, stop + 1, body);
+  }
+
+  if (body < length) {
+    // The last line, with no CR LF after it: its bytes but the LFs, up to
+    // its first NUL, less a CR that is the very last byte of the block.
+    std::size_t end = p[length - 1] == cr ? length - 1 : length;
+    if (const void* nul = std::memchr(p + body, 0, end - body))
+      end = static_cast<std::size_t>(static_cast<const char*>(nul) - p);
+    for (std::size_t from = body; from < end;) {
+      const void* found = std::memchr(p + from, lf, end - from);
+      const std::size_t to =
+          found == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(found) - p);
+      put_line_bytes(out, p + from, to - from);
+      from = to + 1;
+    }
+    put_line_end(out);
+  }
 }
 
 void upper_copy(char* dest, const char* src) {

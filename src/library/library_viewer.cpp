@@ -1,5 +1,6 @@
 #include "library/library_viewer.h"
 
+#include "common/byte_scan.h"
 #include "common/format.h"
 #include "library/library_walk.h"
 
@@ -15,52 +16,70 @@ constexpr std::string_view dir_heading =
     "  No. File Name             Type Author   YY/MM/DD Bytes  Access Kind\n"
     "----- ------------------------ - -------- -------- ------- ----- --------------\n";
 
-constexpr std::string_view browse_rule = "----------------------------------------\n";
+// Without its "\n", which put_line_end writes.
+constexpr std::string_view browse_rule = "----------------------------------------";
+
+namespace layout = library_layout;
 
 // "%02d/%02d/%02d"
-void put_date(Output& out, const PackedDate& date) {
-  put_int(out, two_digit_year(date), 2, Pad::zero);
-  put(out, '/');
-  put_int(out, date.month, 2, Pad::zero);
-  put(out, '/');
-  put_int(out, date.day, 2, Pad::zero);
+constexpr std::size_t date_room = 3 * number_room + 2;
+
+void write_date(Cursor& c, const PackedDate& date) {
+  write_int(c, two_digit_year(date), 2, Pad::zero);
+  write_char(c, '/');
+  write_int(c, date.month, 2, Pad::zero);
+  write_char(c, '/');
+  write_int(c, date.day, 2, Pad::zero);
 }
 
 // "%02d:%02d:%02d"
-void put_time(Output& out, const PackedTime& time) {
-  put_int(out, time.hours, 2, Pad::zero);
-  put(out, ':');
-  put_int(out, time.minutes, 2, Pad::zero);
-  put(out, ':');
-  put_int(out, time.seconds, 2, Pad::zero);
+constexpr std::size_t time_room = 3 * number_room + 2;
+
+void write_time(Cursor& c, const PackedTime& time) {
+  write_int(c, time.hours, 2, Pad::zero);
+  write_char(c, ':');
+  write_int(c, time.minutes, 2, Pad::zero);
+  write_char(c, ':');
+  write_int(c, time.seconds, 2, Pad::zero);
 }
 
 // One row of the table and its description line. The row is written in
-// three pieces, as the host's viewer wrote it.
+// three pieces, as the host's viewer wrote it; the whole row, and then the
+// description line, go into room reserved at once.
+constexpr std::size_t dir_row_room = 3 * number_room + field_room<layout::filename_slot> + 2 +
+                                     field_room<layout::author_id_slot> + date_room +
+                                     field_room<layout::kind_slot> + 16;
+constexpr std::size_t desc_line_room = 12 + field_room<layout::desc_slot> + 2;
+
 void print_dir_entry(Output& out, const LibraryEntry& entry) {
+  Cursor c = begin_write(out, dir_row_room);
   // "%5d %-24s %c %-8s %02d/%02d/%02d "
-  put_int(out, entry.number, 5);
-  put(out, ' ');
-  put_text(out, entry.filename.text(), 24, Pad::left);
-  put(out, ' ');
-  put(out, entry.type);
-  put(out, ' ');
-  put_text(out, entry.author_id.text(), 8, Pad::left);
-  put(out, ' ');
-  put_date(out, entry.date);
-  put(out, ' ');
+  write_int(c, entry.number, 5);
+  write_bytes(c, " ");
+  write_field(c, entry.filename, 24, Pad::left);
+  write_bytes(c, " ");
+  write_char(c, entry.type);
+  write_bytes(c, " ");
+  write_field(c, entry.author_id, 8, Pad::left);
+  write_bytes(c, " ");
+  write_date(c, entry.date);
+  write_bytes(c, " ");
   // "%7u "
-  put_uint(out, entry.size, 7);
-  put(out, ' ');
+  write_uint(c, entry.size, 7);
+  write_bytes(c, " ");
   // "%5d %s\n"
-  put_int(out, entry.access, 5);
-  put(out, ' ');
-  put(out, entry.kind.text());
-  put(out, '\n');
+  write_int(c, entry.access, 5);
+  write_bytes(c, " ");
+  write_field(c, entry.kind);
+  write_line_end(c);
+  end_write(out, c);
+
+  c = begin_write(out, desc_line_room);
   // "      Desc: %s\n"
-  put(out, "      Desc: ");
-  put(out, entry.desc.text());
-  put(out, '\n');
+  write_bytes(c, "      Desc: ");
+  write_field(c, entry.desc);
+  write_line_end(c);
+  end_write(out, c);
 }
 
 // Writes a description as it comes, piece by piece: each CR LF pair becomes
@@ -68,20 +87,46 @@ void print_dir_entry(Output& out, const LibraryEntry& entry) {
 // out as it is, so a lone LF also leaves as CR LF, a lone CR as a bare CR and
 // a NUL as a NUL. A CR at the end of a piece is held until the next byte is
 // known, so a pair split between two pieces is still one line end.
+//
+// To a CR LF output that comes to every byte going out as it is but a lone
+// LF, which leaves as CR LF (a CR LF pair already is the line end the output
+// writes), so the pieces go out in runs between lone LFs, and a CR at the end
+// of a piece is written at once; only whether the next piece's first LF
+// pairs with it is kept.
 struct DescriptionWriter {
   Output& out;
-  bool held_cr = false;
+  bool held_cr = false;  // LF output: a CR not yet written
+  bool after_cr = false; // CR LF output: the last byte written was a CR
 };
+
+void write_description_runs(DescriptionWriter& writer, std::span<const unsigned char> piece) {
+  const char* const p = reinterpret_cast<const char*>(piece.data());
+  const std::size_t n = piece.size();
+  for (std::size_t at = 0; at < n;) {
+    const bool after_cr = at == 0 ? writer.after_cr : false; // else after a lone LF
+    const std::size_t lone = at + find_lone_lf(p + at, n - at, after_cr);
+    put_verbatim(writer.out, p + at, lone - at);
+    if (lone == n)
+      break;
+    put_line_end(writer.out); // the lone LF, as CR LF
+    at = lone + 1;
+  }
+  writer.after_cr = p[n - 1] == '\r';
+}
 
 void write_description_piece(DescriptionWriter& writer, std::span<const unsigned char> piece) {
   if (piece.empty())
     return;
+  if (writer.out.crlf) {
+    write_description_runs(writer, piece);
+    return;
+  }
   const char* p = reinterpret_cast<const char*>(piece.data());
   const char* const end = p + piece.size();
   if (writer.held_cr) {
     writer.held_cr = false;
     if (*p == '\n') {
-      put(writer.out, '\n');
+      put_line_end(writer.out);
       ++p;
     } else {
       put(writer.out, '\r');
@@ -100,7 +145,7 @@ void write_description_piece(DescriptionWriter& writer, std::span<const unsigned
     }
     if (cr[1] == '\n') {
       put(writer.out, std::string_view(run, static_cast<std::size_t>(cr - run)));
-      put(writer.out, '\n');
+      put_line_end(writer.out);
       run = p = cr + 2;
     } else {
       p = cr + 1; // a lone CR stays in the run
@@ -117,54 +162,67 @@ void finish_description(DescriptionWriter& writer) {
   writer.held_cr = false;
 }
 
-// The labelled block of one entry and its full description.
+// The labelled block of one entry, up to its description, written into
+// room reserved at once.
+constexpr std::size_t browse_head_room =
+    2 * (browse_rule.size() + 2) + 10 * 10 + 2 * number_room + 2 * number_room +
+    field_room<layout::filename_slot> + field_room<layout::kind_slot> +
+    field_room<layout::author_id_slot> + field_room<layout::author_name_slot> + 2 * date_room +
+    time_room + field_room<layout::desc_slot> + 64;
+
 void print_browse_entry(Output& out, DescriptionStore& descriptions, const LibraryEntry& entry) {
+  Cursor c = begin_write(out, browse_head_room);
   // "----------------------------------------\n"
-  put(out, browse_rule);
+  write_bytes(c, browse_rule);
+  write_line_end(c);
   // "Number  : %5d\n"
-  put(out, "Number  : ");
-  put_int(out, entry.number, 5);
-  put(out, '\n');
+  write_bytes(c, "Number  : ");
+  write_int(c, entry.number, 5);
+  write_line_end(c);
   // "Filename: %s\n"
-  put(out, "Filename: ");
-  put(out, entry.filename.text());
-  put(out, '\n');
+  write_bytes(c, "Filename: ");
+  write_field(c, entry.filename);
+  write_line_end(c);
   // "Kind    : %s\n"
-  put(out, "Kind    : ");
-  put(out, entry.kind.text());
-  put(out, '\n');
+  write_bytes(c, "Kind    : ");
+  write_field(c, entry.kind);
+  write_line_end(c);
   // "Size    : %u\n"
-  put(out, "Size    : ");
-  put_uint(out, entry.size);
-  put(out, '\n');
+  write_bytes(c, "Size    : ");
+  write_uint(c, entry.size);
+  write_line_end(c);
   // "Author  : %s (%s)\n"
-  put(out, "Author  : ");
-  put(out, entry.author_id.text());
-  put(out, " (");
-  put(out, entry.author_name.text());
-  put(out, ")\n");
+  write_bytes(c, "Author  : ");
+  write_field(c, entry.author_id);
+  write_bytes(c, " (");
+  write_field(c, entry.author_name);
+  write_bytes(c, ")");
+  write_line_end(c);
   // "Date    : %02d/%02d/%02d\n"
-  put(out, "Date    : ");
-  put_date(out, entry.date);
-  put(out, '\n');
+  write_bytes(c, "Date    : ");
+  write_date(c, entry.date);
+  write_line_end(c);
   // "Stamp   : %02d/%02d/%02d %02d:%02d:%02d\n"
-  put(out, "Stamp   : ");
-  put_date(out, entry.stamp_date);
-  put(out, ' ');
-  put_time(out, entry.stamp_time);
-  put(out, '\n');
+  write_bytes(c, "Stamp   : ");
+  write_date(c, entry.stamp_date);
+  write_bytes(c, " ");
+  write_time(c, entry.stamp_time);
+  write_line_end(c);
   // "Access  : %5d\n"
-  put(out, "Access  : ");
-  put_int(out, entry.access, 5);
-  put(out, '\n');
+  write_bytes(c, "Access  : ");
+  write_int(c, entry.access, 5);
+  write_line_end(c);
   // "Desc.   : %s\n"
-  put(out, "Desc.   : ");
-  put(out, entry.desc.text());
-  put(out, '\n');
+  write_bytes(c, "Desc.   : ");
+  write_field(c, entry.desc);
+  write_line_end(c);
   // "----------------------------------------\n"
-  put(out, browse_rule);
+  write_bytes(c, browse_rule);
+  write_line_end(c);
   // "Description:\n"
-  put(out, "Description:\n");
+  write_bytes(c, "Description:");
+  write_line_end(c);
+  end_write(out, c);
   DescriptionWriter writer{out};
   read_library_description(descriptions, entry, [&](std::span<const unsigned char> piece) {
     write_description_piece(writer, piece);
@@ -172,7 +230,7 @@ void print_browse_entry(Output& out, DescriptionStore& descriptions, const Libra
   });
   finish_description(writer);
   // "\n"
-  put(out, '\n');
+  put_line_end(out);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/text_line.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -35,8 +36,14 @@ std::string upper_cased(std::string_view text) {
 } // namespace
 
 void open_note_file_set(NoteFileSet& files, std::string_view bbs_dir, std::string_view name) {
-  open_reader(files.base_notes, join_path(bbs_dir, name, ".BAS"));
-  files.note_index = open_input(join_path(bbs_dir, name, ".IDX"));
+  files.base_notes.file = open_input(join_path(bbs_dir, name, ".BAS"));
+  files.base_notes.next_offset = 0;
+  files.base_notes.begin = 0;
+  files.base_notes.end = 0;
+  files.note_index.file = open_input(join_path(bbs_dir, name, ".IDX"));
+  files.note_index.window_offset = 0;
+  files.note_index.window_length = 0;
+  files.note_index.last_end = 0;
   files.note_texts = open_input(join_path(bbs_dir, name, ".CMP"));
 }
 
@@ -74,6 +81,26 @@ std::optional<BaseNoteEntry> read_base_note_entry(Reader& base_notes) {
   return decode_base_note_entry(bytes);
 }
 
+std::optional<BaseNoteEntry> read_base_note_entry(BaseNoteTable& table) {
+  constexpr std::size_t size = base_note_entry::size;
+  if (table.end - table.begin < size) {
+    // Keep the fragment left, so that an entry split across two reads of
+    // the file still arrives whole.
+    const std::size_t left = table.end - table.begin;
+    std::memmove(table.buffer, table.buffer + table.begin, left);
+    const std::size_t got =
+        read_at(table.file, table.next_offset, table.buffer + left, BaseNoteTable::capacity - left);
+    table.next_offset += got;
+    table.begin = 0;
+    table.end = left + got;
+    if (table.end < size)
+      return std::nullopt;
+  }
+  const unsigned char* bytes = table.buffer + table.begin;
+  table.begin += size;
+  return decode_base_note_entry(std::span<const unsigned char, size>(bytes, size));
+}
+
 std::optional<NoteRecord> read_note_record(const InputFile& note_index, int record_number) {
   if (record_number < 0)
     return std::nullopt;
@@ -84,9 +111,72 @@ std::optional<NoteRecord> read_note_record(const InputFile& note_index, int reco
   return decode_note_record(bytes);
 }
 
+namespace {
+
+// A note record decoded where an optional holds it: the optional's in-place
+// constructor takes the record this converts to, built in place, without
+// clearing it first.
+struct DecodedRecord {
+  const unsigned char* bytes;
+
+  operator NoteRecord() const {
+    NoteRecord note;
+    decode_note_record(std::span<const unsigned char, note_record::size>(bytes, note_record::size),
+                       note);
+    return note;
+  }
+};
+
+} // namespace
+
+std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_number) {
+  if (record_number < 0)
+    return std::nullopt;
+  constexpr std::size_t size = note_record::size;
+  const std::uint64_t offset = static_cast<std::uint64_t>(record_number) * size;
+  const std::uint64_t previous_end = note_index.last_end;
+  note_index.last_end = offset + size;
+  if (offset < note_index.window_offset ||
+      offset + size > note_index.window_offset + note_index.window_length) {
+    const bool follows = offset >= previous_end && offset - previous_end < NoteIndex::capacity;
+    const std::size_t wanted = follows ? NoteIndex::capacity : size;
+    note_index.window_offset = offset;
+    note_index.window_length = read_at(note_index.file, offset, note_index.buffer, wanted);
+    if (note_index.window_length < size)
+      return std::nullopt;
+  }
+  // Decoded straight into the optional returned, which is built in the
+  // caller's place: neither cleared first nor copied after.
+  return std::optional<NoteRecord>(
+      std::in_place, DecodedRecord{note_index.buffer + (offset - note_index.window_offset)});
+}
+
 std::size_t read_note_text(const InputFile& note_texts, const NoteRecord& note,
                            unsigned char* dest) {
   return read_at(note_texts, note.text_offset, dest, note.text_length);
+}
+
+std::span<const unsigned char> read_note_text(NoteTextWindow& window, const InputFile& note_texts,
+                                              const NoteRecord& note) {
+  const std::uint64_t offset = note.text_offset;
+  const std::size_t length = note.text_length;
+  const std::uint64_t previous_end = window.last_end;
+  window.last_end = offset + length;
+  if (length == 0)
+    return {};
+  const std::uint64_t window_end = window.window_offset + window.window_length;
+  if (offset >= window.window_offset && offset <= window_end &&
+      (offset + length <= window_end || window.window_at_end)) {
+    const auto start = static_cast<std::size_t>(offset - window.window_offset);
+    return {window.buffer + start,
+            std::min<std::size_t>(length, static_cast<std::size_t>(window_end - offset))};
+  }
+  const bool follows = offset >= previous_end && offset - previous_end < NoteTextWindow::capacity;
+  const std::size_t wanted = follows ? NoteTextWindow::capacity : length;
+  window.window_offset = offset;
+  window.window_length = read_at(note_texts, offset, window.buffer, wanted);
+  window.window_at_end = window.window_length < wanted;
+  return {window.buffer, std::min(length, window.window_length)};
 }
 
 } // namespace zudezuv

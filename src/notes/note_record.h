@@ -58,6 +58,9 @@ struct NoteRecord {
 
 NoteRecord decode_note_record(std::span<const unsigned char, note_record::size> bytes);
 
+// The same, field by field straight into `note`.
+void decode_note_record(std::span<const unsigned char, note_record::size> bytes, NoteRecord& note);
+
 // What note_kind says, compared exactly and case-sensitively: "bas" is
 // neither a base note nor a response.
 enum class NoteKind { base, response, other };

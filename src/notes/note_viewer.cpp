@@ -17,8 +17,7 @@ namespace {
 struct NoteListingWork {
   NoteFileSet files;
   ThreadGuard guard;
-  unsigned char text[note_text_capacity];
-  char line[note_text_capacity]; // any line of a text, with its NUL
+  NoteTextWindow texts;
 };
 
 // The closed marker of the index line.
@@ -26,23 +25,31 @@ char closed_marker(const NoteRecord& note) {
   return note.closed ? '%' : ' ';
 }
 
+namespace layout = note_record;
+
+constexpr std::size_t index_line_room = 1 + 5 * number_room + 10 +
+                                        field_room<layout::author_id_slot> +
+                                        field_room<layout::title_slot> + 2;
+
 void put_index_line(Output& out, const NoteRecord& note) {
+  Cursor c = begin_write(out, index_line_room);
   // "%c%4d  %02d/%02d/%02d  %3d  %s  %s\n"
-  put(out, closed_marker(note));
-  put_int(out, note.note_number + 1, 4);
-  put(out, "  ");
-  put_int(out, two_digit_year(note.note_date), 2, Pad::zero);
-  put(out, '/');
-  put_int(out, note.note_date.month, 2, Pad::zero);
-  put(out, '/');
-  put_int(out, note.note_date.day, 2, Pad::zero);
-  put(out, "  ");
-  put_int(out, note.response_count, 3);
-  put(out, "  ");
-  put(out, note.author_id.text());
-  put(out, "  ");
-  put(out, note.title.text());
-  put(out, '\n');
+  write_char(c, closed_marker(note));
+  write_int(c, note.note_number + 1, 4);
+  write_bytes(c, "  ");
+  write_int(c, two_digit_year(note.note_date), 2, Pad::zero);
+  write_char(c, '/');
+  write_int(c, note.note_date.month, 2, Pad::zero);
+  write_char(c, '/');
+  write_int(c, note.note_date.day, 2, Pad::zero);
+  write_bytes(c, "  ");
+  write_int(c, note.response_count, 3);
+  write_bytes(c, "  ");
+  write_field(c, note.author_id);
+  write_bytes(c, "  ");
+  write_field(c, note.title);
+  write_line_end(c);
+  end_write(out, c);
 }
 
 void show_index(Output& out, NoteListingWork& work, std::string_view note_file_title,
@@ -52,7 +59,8 @@ void show_index(Output& out, NoteListingWork& work, std::string_view note_file_t
   put(out, note_file_title);
   put(out, "  (");
   put(out, display_name);
-  put(out, ")\n");
+  put(out, ")");
+  put_line_end(out);
   put(out, "Num__  Date____  Res  Sender__  Title____________________\n");
   walk_notes(work.files, work.guard, WalkDepth::heads_only, [&](const NoteRecord& note, NotePlace) {
     put_index_line(out, note);
@@ -83,15 +91,17 @@ struct FullListing {
 
 void put_deleted_note(Output& out, const NoteRecord& note) {
   // "%s:%s  Author %s (%s)\n"
-  put(out, note.note_kind.text());
+  put_field(out, note.note_kind);
   put(out, ':');
-  put(out, note.title.text());
+  put_field(out, note.title);
   put(out, "  Author ");
-  put(out, note.author_id.text());
+  put_field(out, note.author_id);
   put(out, " (");
-  put(out, note.author_name.text());
-  put(out, ")\n");
-  put(out, "Deleted.\n");
+  put_field(out, note.author_name);
+  put(out, ")");
+  put_line_end(out);
+  put(out, "Deleted.");
+  put_line_end(out);
 }
 
 void put_note(FullListing& listing, const NoteRecord& note) {
@@ -115,80 +125,89 @@ void put_note(FullListing& listing, const NoteRecord& note) {
   put(out, listing.note_file_title);
   put(out, "  (");
   put(out, listing.display_name);
-  put(out, ")\n");
+  put(out, ")");
+  put_line_end(out);
+
+  // The rest of the heading, of fixed fields, written into room reserved at
+  // once: nine numbers, five fields, the am/pm suffix, the status text and,
+  // with every literal part and line end, fewer than 160 more bytes.
+  constexpr std::size_t heading_room =
+      9 * number_room + field_room<layout::note_kind_slot> + 2 * field_room<layout::title_slot> +
+      field_room<layout::author_id_slot> + field_room<layout::author_name_slot> +
+      (2 + format_detail::short_fill) + author_write_only_status.size() + 160;
+  Cursor c = begin_write(out, heading_room);
 
   // "[ %s%s ]%s\n" with the kind label and the response part: " with%4dRes"
   // for a base note with responses, ":%4d of%4d" for a response, nothing for
   // a base note without responses or a note of any other kind.
-  put(out, "[ ");
+  write_bytes(c, "[ ");
   switch (kind) {
   case NoteKind::base:
-    put(out, "BASENOTE");
+    write_bytes(c, "BASENOTE");
     if (context.response_total != 0) {
-      put(out, " with"); // " with%4dRes"
-      put_int(out, context.response_total, 4);
-      put(out, "Res");
+      write_bytes(c, " with"); // " with%4dRes"
+      write_int(c, context.response_total, 4);
+      write_bytes(c, "Res");
     }
     break;
   case NoteKind::response:
-    put(out, "RESPONSE");
-    put(out, ':'); // ":%4d of%4d"
-    put_int(out, note.note_number, 4);
-    put(out, " of");
-    put_int(out, context.response_total, 4);
+    write_bytes(c, "RESPONSE");
+    write_char(c, ':'); // ":%4d of%4d"
+    write_int(c, note.note_number, 4);
+    write_bytes(c, " of");
+    write_int(c, context.response_total, 4);
     break;
   case NoteKind::other:
-    put(out, note.note_kind.text());
+    write_field(c, note.note_kind);
     break;
   }
-  put(out, " ]");
-  put(out, context.status_text);
-  put(out, '\n');
+  write_bytes(c, " ]");
+  write_bytes(c, context.status_text);
+  write_line_end(c);
 
   // "Title: %s\n"
-  put(out, "Title: ");
-  put(out, context.base_title.text());
-  put(out, '\n');
+  write_bytes(c, "Title: ");
+  write_field(c, context.base_title);
+  write_line_end(c);
   if (kind != NoteKind::base) {
     // "Subject: %s\n"
-    put(out, "Subject: ");
-    put(out, note.title.text());
-    put(out, '\n');
+    write_bytes(c, "Subject: ");
+    write_field(c, note.title);
+    write_line_end(c);
   }
 
   // "Bytes: %-6d  Date : %d:%02d%-2s  %d/%2d/%02d  Author: %s (%s)\n"
   const TwelveHour clock = twelve_hour(note.note_time.hours);
-  put(out, "Bytes: ");
-  put_uint(out, note.text_length, 6, Pad::left);
-  put(out, "  Date : ");
-  put_int(out, clock.hour);
-  put(out, ':');
-  put_int(out, note.note_time.minutes, 2, Pad::zero);
-  put_text(out, clock.suffix, 2, Pad::left);
-  put(out, "  ");
-  put_int(out, note.note_date.month);
-  put(out, '/');
-  put_int(out, note.note_date.day, 2);
-  put(out, '/');
-  put_int(out, two_digit_year(note.note_date), 2, Pad::zero);
-  put(out, "  Author: ");
-  put(out, note.author_id.text());
-  put(out, " (");
-  put(out, note.author_name.text());
-  put(out, ")\n");
-  put(out, '\n');
+  write_bytes(c, "Bytes: ");
+  write_uint(c, note.text_length, 6, Pad::left);
+  write_bytes(c, "  Date : ");
+  write_int(c, clock.hour);
+  write_char(c, ':');
+  write_int(c, note.note_time.minutes, 2, Pad::zero);
+  write_text(c, clock.suffix, 2, Pad::left);
+  write_bytes(c, "  ");
+  write_int(c, note.note_date.month);
+  write_char(c, '/');
+  write_int(c, note.note_date.day, 2);
+  write_char(c, '/');
+  write_int(c, two_digit_year(note.note_date), 2, Pad::zero);
+  write_bytes(c, "  Author: ");
+  write_field(c, note.author_id);
+  write_bytes(c, " (");
+  write_field(c, note.author_name);
+  write_bytes(c, ")");
+  write_line_end(c);
+  // "\n"
+  write_line_end(c);
+  end_write(out, c);
 
   // Only the bytes actually read are split into lines: a text the note text
   // file holds in part prints that part.
   NoteListingWork& work = listing.work;
-  const std::int64_t end =
-      static_cast<std::int64_t>(read_note_text(work.files.note_texts, note, work.text));
-  std::int64_t position = 0;
-  while ((position = next_text_line(work.line, sizeof work.line, work.text, position, end)) != 0) {
-    put(out, c_text(work.line, sizeof work.line)); // "%s\n"
-    put(out, '\n');
-  }
-  put(out, '\n');
+  const std::span<const unsigned char> text =
+      read_note_text(work.texts, work.files.note_texts, note);
+  put_text_lines(out, text.data(), text.size()); // "%s\n" for each line
+  put_line_end(out);
 }
 
 void show_all(Output& out, NoteListingWork& work, std::string_view note_file_title,

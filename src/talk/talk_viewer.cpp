@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace zudezuv {
 namespace {
@@ -25,36 +26,36 @@ constexpr std::string_view users_heading =
 // "%04d/%02d/%02d %02d:%02d:%02d " of a line's date and time. Each field is
 // a bit field of the packed words, so the year is 1980 to 2107 and every
 // other field 0 to 63: each prints in exactly its width, and the stamp is
-// always 20 bytes. Written here rather than field by field through put_int,
-// as it is printed once for every line of the room.
-struct Stamp {
-  char bytes[20];
-  operator std::string_view() const { return {bytes, sizeof bytes}; }
-};
+// always 20 bytes. Written here straight into the output rather than field
+// by field through put_int, as it is printed once for every line of the room.
+constexpr std::size_t stamp_size = 20;
 
-inline char* digits(char* p, int value, int width) {
-  for (int i = width - 1; i >= 0; --i, value /= 10)
-    p[i] = static_cast<char>('0' + value % 10);
-  return p + width;
+// Two digits of a value below 100.
+inline void write_pair(Cursor& c, int value) {
+  std::memcpy(c.p, format_detail::digit_pairs + 2 * value, 2);
+  c.p += 2;
 }
 
-inline Stamp stamp(const TalkLineRecord& line) {
-  Stamp s;
-  char* p = s.bytes;
-  p = digits(p, line.line_date.year, 4);
-  *p++ = '/';
-  p = digits(p, line.line_date.month, 2);
-  *p++ = '/';
-  p = digits(p, line.line_date.day, 2);
-  *p++ = ' ';
-  p = digits(p, line.line_time.hours, 2);
-  *p++ = ':';
-  p = digits(p, line.line_time.minutes, 2);
-  *p++ = ':';
-  p = digits(p, line.line_time.seconds, 2);
-  *p = ' ';
-  return s;
+inline void write_stamp(Cursor& c, const TalkLineRecord& line) {
+  write_pair(c, line.line_date.year / 100);
+  write_pair(c, line.line_date.year % 100);
+  write_bytes(c, "/");
+  write_pair(c, line.line_date.month);
+  write_bytes(c, "/");
+  write_pair(c, line.line_date.day);
+  write_bytes(c, " ");
+  write_pair(c, line.line_time.hours);
+  write_bytes(c, ":");
+  write_pair(c, line.line_time.minutes);
+  write_bytes(c, ":");
+  write_pair(c, line.line_time.seconds);
+  write_bytes(c, " ");
 }
+
+// A line of the room, with its prefix or without, written into room
+// reserved at once.
+constexpr std::size_t line_room =
+    stamp_size + field_room<talk::speaker_id_slot> + 1 + field_room<talk::line_text_slot> + 2;
 
 // Prints the room as /TA (with_prefix) or /TI.
 struct TextPrinter {
@@ -70,12 +71,13 @@ struct TextPrinter {
     put(out, "Room [");
     put(out, room.room);
     put(out, "] : ");
-    put_text(out, header.room_label.text(), 6, Pad::left);
+    put_field(out, header.room_label, 6, Pad::left);
     put(out, " ; Title \"");
-    put(out, room.header.room_title.text());
+    put_field(out, room.header.room_title);
     put(out, "\" (");
     put_int(out, room.line_count);
-    put(out, " lines.)\n");
+    put(out, " lines.)");
+    put_line_end(out);
     put(out, users_heading);
   }
 
@@ -86,9 +88,9 @@ struct TextPrinter {
                      std::min<int>(user.user_name_count, talk::user_name_slot);
     // "%-8s    [%s]%s  %c%c%c" with user_id, user_name, name_fill and the
     // S, L, K marks
-    put_text(out, user.user_id.text(), 8, Pad::left);
+    put_field(out, user.user_id, 8, Pad::left);
     put(out, "    [");
-    put(out, user.user_name.text());
+    put_field(out, user.user_name);
     put(out, ']');
     put_spaces(out, fill + 2);
     put(out, user.marks.s);
@@ -96,30 +98,36 @@ struct TextPrinter {
     put(out, user.marks.k);
     // Two entries to a line: four spaces after the first of a pair, a line
     // end after the second.
-    put(out, index % 2 != 0 ? std::string_view("\n") : std::string_view("    "));
+    if (index % 2 != 0)
+      put_line_end(out);
+    else
+      put(out, "    ");
   }
 
   void users_end(std::int64_t count) {
     // "%5d Users.\n"
     put_int(out, count, 5);
-    put(out, " Users.\n");
+    put(out, " Users.");
+    put_line_end(out);
   }
 
   void lines_begin() {
     // "\n"
-    put(out, '\n');
+    put_line_end(out);
   }
 
   void line(const TalkLineRecord& line) {
+    Cursor c = begin_write(out, line_room);
     if (with_prefix) {
       // "%04d/%02d/%02d %02d:%02d:%02d %-8s "
-      put(out, stamp(line));
-      put_text(out, line.speaker_id.text(), 8, Pad::left);
-      put(out, ' ');
+      write_stamp(c, line);
+      write_field(c, line.speaker_id, 8, Pad::left);
+      write_bytes(c, " ");
     }
     // "%s\n"
-    put(out, line.line_text.text());
-    put(out, '\n');
+    write_field(c, line.line_text);
+    write_line_end(c);
+    end_write(out, c);
   }
 };
 

@@ -54,28 +54,32 @@ void walk_talk_room(std::string_view room, std::string_view talk_dir, Printer& p
   // The size is taken by seeking before the first read, so the count is
   // known without reading the records and the reader still starts at 0.
   const std::uint64_t size = file_size(files->lines.file);
-  unsigned char line_bytes[line_record_size];
-  if (!read_record(files->lines, line_bytes, line_record_size))
+  // Each record is decoded where it lies in its reader's buffer.
+  const unsigned char* line_bytes = next_record(files->lines, line_record_size);
+  if (line_bytes == nullptr)
     return;
   const TalkRoom talk_room{room, static_cast<std::int64_t>(size / line_record_size) - 1,
-                           decode_room_header(LineRecordBytes(line_bytes))};
+                           decode_room_header(LineRecordBytes(line_bytes, line_record_size))};
   printer.room(talk_room);
 
   open_reader(files->users, room_file_path(talk_dir, room, ".USR"));
-  unsigned char user_bytes[user_record_size];
-  if (read_record(files->users, user_bytes, user_record_size)) {
-    printer.users_begin(talk_room, decode_user_header(UserRecordBytes(user_bytes)));
+  const unsigned char* user_bytes = next_record(files->users, user_record_size);
+  if (user_bytes != nullptr) {
+    printer.users_begin(talk_room,
+                        decode_user_header(UserRecordBytes(user_bytes, user_record_size)));
     std::int64_t user_count = 0;
-    while (!printer.stopped() && read_record(files->users, user_bytes, user_record_size)) {
-      printer.user(decode_user_record(UserRecordBytes(user_bytes)), user_count);
+    while (!printer.stopped() &&
+           (user_bytes = next_record(files->users, user_record_size)) != nullptr) {
+      printer.user(decode_user_record(UserRecordBytes(user_bytes, user_record_size)), user_count);
       ++user_count;
     }
     printer.users_end(user_count);
   }
 
   printer.lines_begin();
-  while (!printer.stopped() && read_record(files->lines, line_bytes, line_record_size))
-    printer.line(decode_line_record(LineRecordBytes(line_bytes)));
+  while (!printer.stopped() &&
+         (line_bytes = next_record(files->lines, line_record_size)) != nullptr)
+    printer.line(decode_line_record(LineRecordBytes(line_bytes, line_record_size)));
 }
 
 } // namespace zudezuv::talk

@@ -1,6 +1,7 @@
 #include "common/counted_field.h"
 #include "fixture/fixture.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -45,6 +46,44 @@ TEST(CopyCountedField, CountIsUnsigned) {
   record.counted(0, std::string(200, 'x'), 0xC8);
   char dest[256];
   EXPECT_EQ(copy_counted_field(dest, bytes_of(record.bytes), 0, 255), 200u);
+}
+
+// copy_counted_slot gives what copy_counted_field gives, and sets every
+// byte of its destination.
+template <std::size_t Slot>
+void check_slot_copy(const std::string& record, std::size_t offset) {
+  char want[Slot + 1];
+  const std::size_t n = copy_counted_field(want, bytes_of(record), offset, Slot);
+  char got[Slot + 1];
+  std::memset(got, 'x', sizeof got);
+  EXPECT_EQ(copy_counted_slot<Slot>(got, bytes_of(record), offset), n)
+      << testing::PrintToString(record) << " at " << offset;
+  EXPECT_EQ(std::string(got, n + 1), std::string(want, n + 1))
+      << testing::PrintToString(record) << " at " << offset;
+  EXPECT_EQ(std::string(got, sizeof got).find('x'), std::string::npos)
+      << testing::PrintToString(record) << " at " << offset;
+}
+
+TEST(CopyCountedSlot, CopiesAsCopyCountedFieldAndSetsTheWholeSlot) {
+  const std::string records[] = {
+      std::string("\x00HELLOWORLD", 11),
+      "\x05HELLOWORLD",
+      "\x08HELLOWORLD",
+      "\xFFHELLOWORLD",
+      std::string("\x04"
+                  "a\0bcdefgh",
+                  10),
+      "\x03"
+      "ab",
+      "",
+  };
+  for (const std::string& record : records) {
+    for (std::size_t offset = 0; offset <= record.size() + 1; ++offset) {
+      check_slot_copy<3>(record, offset);
+      check_slot_copy<8>(record, offset);
+      check_slot_copy<10>(record, offset);
+    }
+  }
 }
 
 TEST(CountedText, TextEndsAtTheFirstNul) {

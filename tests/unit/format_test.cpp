@@ -1,9 +1,13 @@
 #include "common/format.h"
+#include "fixture/fixture.h"
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace zudezuv {
 namespace {
@@ -41,6 +45,48 @@ TEST(Format, IntegersMatchPrintf) {
   }
 }
 
+// Digit counts change at the powers of ten; fills wider than the fast
+// path's run of spaces or zeros take the slow path.
+TEST(Format, WideFillsAndEveryDigitCountMatchPrintf) {
+  std::vector<long long> values = {LLONG_MIN, LLONG_MAX, 0, -1};
+  for (long long p = 1; p <= LLONG_MAX / 10; p *= 10) {
+    for (long long v : {p - 1, p, p + 1, -p, -(p - 1)})
+      values.push_back(v);
+  }
+  struct Conversion {
+    const char* format;
+    int width;
+    Pad pad;
+  } conversions[] = {
+      {"%lld", 0, Pad::right},    {"%32lld", 32, Pad::right}, {"%33lld", 33, Pad::right},
+      {"%-33lld", 33, Pad::left}, {"%040lld", 40, Pad::zero}, {"%-32lld", 32, Pad::left},
+      {"%032lld", 32, Pad::zero}, {"%02lld", 2, Pad::zero},   {"%1lld", 1, Pad::right},
+  };
+  for (const Conversion& c : conversions) {
+    for (long long v : values) {
+      char expected[128];
+      std::snprintf(expected, sizeof expected, c.format, v);
+      EXPECT_EQ(captured([&](Output& o) { put_int(o, v, c.width, c.pad); }), expected)
+          << c.format << " of " << v;
+    }
+  }
+  for (unsigned long long v :
+       {0ull, 9ull, 10ull, 4294967295ull, 4294967296ull, 10000000000000000000ull, ULLONG_MAX}) {
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "%llu|%25llu|%-40llu|%035llu", v, v, v, v);
+    EXPECT_EQ(captured([&](Output& o) {
+                put_uint(o, v);
+                put(o, '|');
+                put_uint(o, v, 25);
+                put(o, '|');
+                put_uint(o, v, 40, Pad::left);
+                put(o, '|');
+                put_uint(o, v, 35, Pad::zero);
+              }),
+              expected);
+  }
+}
+
 TEST(Format, UnsignedMatchPrintf) {
   const unsigned values[] = {0u, 7u, 70000u, 12345678u, 4294967295u};
   for (unsigned v : values) {
@@ -73,6 +119,208 @@ TEST(Format, TextsMatchPrintf) {
           << c.format << " of " << t;
     }
   }
+}
+
+TEST(Format, WideAndLongTextsMatchPrintf) {
+  const std::string long_text(3000, 'q');
+  const char* texts[] = {"", "abc", long_text.c_str()};
+  struct Conversion {
+    const char* format;
+    int width;
+    Pad pad;
+  } conversions[] = {
+      {"%32s", 32, Pad::right}, {"%-32s", 32, Pad::left},  {"%33s", 33, Pad::right},
+      {"%-40s", 40, Pad::left}, {"%100s", 100, Pad::zero},
+  };
+  for (const Conversion& c : conversions) {
+    for (const char* t : texts) {
+      std::vector<char> expected(4096);
+      std::snprintf(expected.data(), expected.size(), c.format, t);
+      EXPECT_EQ(captured([&](Output& o) { put_text(o, t, c.width, c.pad); }),
+                std::string(expected.data()))
+          << c.format << " of " << std::strlen(t) << " bytes";
+    }
+  }
+}
+
+TEST(Format, SpacesMatchPrintf) {
+  for (int n : {0, 1, 31, 32, 33, 100}) {
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "%*s|", n, "");
+    EXPECT_EQ(captured([&](Output& o) {
+                put_spaces(o, n);
+                put(o, '|');
+              }),
+              expected)
+        << n;
+  }
+  EXPECT_EQ(captured([](Output& o) { put_spaces(o, -4); }), "");
+}
+
+// A decoded field prints as %s prints its text: up to the first NUL, with a
+// line feed before it leaving as CR LF.
+template <std::size_t Slot>
+CountedText<Slot> field_of(std::string_view text, int count = -1) {
+  fixture::Record record(Slot + 1);
+  record.raw(1, text.substr(0, Slot));
+  record.u8(0, static_cast<std::uint8_t>(count >= 0 ? count : static_cast<int>(text.size())));
+  return decode_counted<Slot>(
+      std::span(reinterpret_cast<const unsigned char*>(record.bytes.data()), record.bytes.size()),
+      0);
+}
+
+// The bytes of `text` with each LF as CR LF, as the output stream writes them.
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n')
+      out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+template <std::size_t Slot>
+void check_fields(std::initializer_list<std::string_view> texts) {
+  struct Conversion {
+    const char* format;
+    int width;
+    Pad pad;
+  } conversions[] = {
+      {"%s", 0, Pad::right},  {"%-8s", 8, Pad::left},   {"%-24s", 24, Pad::left},
+      {"%6s", 6, Pad::right}, {"%-32s", 32, Pad::left}, {"%40s", 40, Pad::right},
+  };
+  for (std::string_view t : texts) {
+    const CountedText<Slot> field = field_of<Slot>(t);
+    const std::string as_c(field.text()); // what %s reads
+    for (const Conversion& c : conversions) {
+      char expected[256];
+      std::snprintf(expected, sizeof expected, c.format, as_c.c_str());
+      const std::string want = with_crlf(expected);
+      EXPECT_EQ(captured([&](Output& o) { put_field(o, field, c.width, c.pad); }), want)
+          << c.format << " of " << testing::PrintToString(std::string(t)) << " in " << Slot;
+      if (c.width <= format_detail::short_fill) {
+        EXPECT_EQ(captured([&](Output& o) {
+                    Cursor cursor = begin_write(o, field_room<Slot>);
+                    write_field(cursor, field, c.width, c.pad);
+                    end_write(o, cursor);
+                  }),
+                  want)
+            << c.format << " of " << testing::PrintToString(std::string(t)) << " in " << Slot;
+      }
+    }
+  }
+}
+
+TEST(Format, FieldsMatchPrintfOfTheirText) {
+  using namespace std::string_view_literals;
+  check_fields<3>({""sv, "Bas"sv, "R\0s"sv, "\nab"sv});
+  check_fields<7>({""sv, "label"sv, "1234567"sv, "a\nb"sv});
+  check_fields<8>({""sv, "a"sv, "TANAKA"sv, "12345678"sv, "ab\0cd"sv, "\0"sv, "a\nb\nc"sv,
+                   "\n\n\n\n\n\n\n\n"sv, "abcdefg\n"sv, "ab\0\ncd"sv});
+  check_fields<12>({""sv, "LZH archive"sv, "123456789012"sv, "12345678\n012"sv, "123456789\0ab"sv});
+  check_fields<16>({""sv, "Taro Tanaka"sv, "1234567890123456"sv, "123456789012345\n"sv});
+  check_fields<40>({""sv, "F123456.LZH"sv,
+                    std::string_view("a name of exactly forty bytes......"
+                                     "....."),
+                    "sixteen bytes!!!\nand then more"sv, "seventeen bytes!!\0hidden"sv});
+  check_fields<80>({""sv, "a line of chat"sv,
+                    "eighty bytes of text, eighty bytes of text, eighty bytes of text, eighty "
+                    "bytes!"sv,
+                    "a line\nwith a line feed"sv, "a line\0with a NUL\n"sv});
+}
+
+TEST(Format, FieldCountAboveTheSlotIsTheSlot) {
+  const CountedText<8> field = field_of<8>("12345678", 200);
+  EXPECT_EQ(captured([&](Output& o) { put_field(o, field, 10, Pad::left); }), "12345678  ");
+}
+
+// Every writer of a line, through one cursor, against printf of the line.
+TEST(Format, CursorWritersMatchPrintf) {
+  const CountedText<8> id = field_of<8>("KEN");
+  const CountedText<40> name = field_of<40>("F1.LZH");
+  for (long long v : {0ll, 7ll, -7ll, 32767ll, -32768ll, 4294967295ll}) {
+    char expected[256];
+    std::snprintf(expected, sizeof expected, "%5lld %-24s %c %-8s %02lld:%-6lld|%7llu|%lld\n", v,
+                  name.text().data(), 'B', id.text().data(), v, v,
+                  static_cast<unsigned long long>(v < 0 ? -v : v), v);
+    EXPECT_EQ(captured([&](Output& o) {
+                Cursor c = begin_write(o, 7 * number_room + field_room<40> + field_room<8> + 16);
+                write_int(c, v, 5);
+                write_bytes(c, " ");
+                write_field(c, name, 24, Pad::left);
+                write_bytes(c, " ");
+                write_char(c, 'B');
+                write_bytes(c, " ");
+                write_field(c, id, 8, Pad::left);
+                write_bytes(c, " ");
+                write_int(c, v, 2, Pad::zero);
+                write_char(c, ':');
+                write_int(c, v, 6, Pad::left);
+                write_bytes(c, "|");
+                write_uint(c, static_cast<unsigned long long>(v < 0 ? -v : v), 7);
+                write_bytes(c, "|");
+                write_int(c, v);
+                write_line_end(c);
+                end_write(o, c);
+              }),
+              with_crlf(expected))
+        << v;
+  }
+  for (const char* t : {"", "am", "a fixed text"}) {
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "%-2s|%6s|%s|%-32s|", t, t, t, t);
+    EXPECT_EQ(captured([&](Output& o) {
+                Cursor c = begin_write(o, 4 * (format_detail::short_fill + 16) + 4);
+                write_text(c, t, 2, Pad::left);
+                write_bytes(c, "|");
+                write_text(c, t, 6);
+                write_bytes(c, "|");
+                write_text(c, t, 0);
+                write_bytes(c, "|");
+                write_text(c, t, 32, Pad::left);
+                write_bytes(c, "|");
+                end_write(o, c);
+              }),
+              expected)
+        << t;
+  }
+  EXPECT_EQ(captured([](Output& o) {
+              Cursor c = begin_write(o, 4);
+              write_char(c, '\n');
+              write_line_end(c);
+              end_write(o, c);
+            }),
+            "\r\n\r\n");
+}
+
+// Lines written many times over run across buffer boundaries; each must
+// still be whole.
+TEST(Format, ConversionsAcrossBufferBoundaries) {
+  const CountedText<16> name = field_of<16>("Yoshio Ito");
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%5d %-16s %02d %u|%-3s|\n", i - 10000, name.text().data(),
+                  i % 100, static_cast<unsigned>(i) * 7919u, i % 3 == 0 ? "x" : "");
+    expected += with_crlf(line);
+  }
+  EXPECT_EQ(captured([&](Output& o) {
+              for (int i = 0; i < 20000; ++i) {
+                put_int(o, i - 10000, 5);
+                put(o, ' ');
+                put_field(o, name, 16, Pad::left);
+                put(o, ' ');
+                put_int(o, i % 100, 2, Pad::zero);
+                put(o, ' ');
+                put_uint(o, static_cast<unsigned>(i) * 7919u);
+                put(o, '|');
+                put_text(o, i % 3 == 0 ? "x" : "", 3, Pad::left);
+                put(o, '|');
+                put_line_end(o);
+              }
+            }),
+            expected);
 }
 
 TEST(Format, TextFieldLineFeedsLeaveAsCrLf) {

@@ -1,3 +1,4 @@
+#include "common/format.h"
 #include "common/text_line.h"
 #include "fixture/fixture.h"
 
@@ -118,6 +119,78 @@ TEST(NextTextLine, LongLineIsCutToItsBufferAndConsumedWhole) {
   EXPECT_STREQ(dest, "aaaa");
   EXPECT_EQ(next_text_line(dest, sizeof dest, bytes, 12, 13), 13);
   EXPECT_STREQ(dest, "B");
+}
+
+// What a loop of next_text_line and "%s\n" writes of `block`.
+std::string lines_by_loop(const std::string& block, LineEnds ends) {
+  std::string memory;
+  Output out;
+  attach_memory(out, memory, ends);
+  std::vector<char> line(block.size() + 1);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+  const auto end = static_cast<std::int64_t>(block.size());
+  for (std::int64_t at = 0; (at = next_text_line(line.data(), line.size(), bytes, at, end)) != 0;) {
+    put(out, c_text(line.data(), line.size()));
+    put(out, '\n');
+  }
+  flush(out);
+  return memory;
+}
+
+std::string lines_by_writer(const std::string& block, LineEnds ends) {
+  std::string memory;
+  Output out;
+  attach_memory(out, memory, ends);
+  put_text_lines(out, reinterpret_cast<const unsigned char*>(block.data()), block.size());
+  flush(out);
+  return memory;
+}
+
+TEST(PutTextLines, WritesWhatTheLineLoopWrites) {
+  using namespace std::string_literals;
+  const std::string blocks[] = {
+      "",
+      "AB\r\nDE\r\n",
+      "AB\r\nDE",
+      "AB\r",
+      "\r",
+      "\n",
+      "\r\n",
+      "\r\r\n",
+      "\n\r\n\n",
+      "A\rB\r\nC\nD\r\n",
+      "\r\nA\r\n\r\n",
+      "A\n\r",
+      "A\r\r",
+      "A\r\n\nB\r\n",
+      "AB\0CD\r\nE\r\n"s,
+      "\0\r\n\0"s,
+      "A\r\0\nB\r\nC"s,
+      "A\0\r\r\n\n"s,
+      "tail\0\r"s,
+      "A\nB\0C\nD"s,
+      // Runs longer than the sixteen bytes compared at a time, with the
+      // special bytes on both sides of the boundaries.
+      "0123456789abcde\r\n0123456789abcdef\n\r\n0123456789abcd\r\r\nxyz",
+      "0123456789abcdef\r\n0123456789ab\0cdef\r\n\n0123456789abcdef"s,
+      std::string(40, '\n') + "\r\n" + std::string(40, 'x') + "\r",
+  };
+  for (const std::string& block : blocks) {
+    for (LineEnds ends : {LineEnds::crlf, LineEnds::lf}) {
+      EXPECT_EQ(lines_by_writer(block, ends), lines_by_loop(block, ends))
+          << testing::PrintToString(block) << (ends == LineEnds::crlf ? " (CR LF)" : " (LF)");
+    }
+  }
+}
+
+TEST(PutTextLines, LongTextsCrossTheOutputBuffer) {
+  std::string block;
+  for (int i = 0; block.size() < 3 * Output::capacity; ++i) {
+    block += std::string(static_cast<std::size_t>(i % 90), static_cast<char>('a' + i % 26));
+    block += i % 17 == 0 ? "\n" : "\r\n";
+  }
+  for (LineEnds ends : {LineEnds::crlf, LineEnds::lf})
+    EXPECT_EQ(lines_by_writer(block, ends), lines_by_loop(block, ends));
 }
 
 TEST(UpperCopy, UpperCasesAsciiLettersOnly) {

@@ -1,0 +1,109 @@
+// The benchmark's data sets: a note file set, a file library and a talk
+// room, written at two sizes by the project's own fixture builders. Every
+// byte follows from the item's number alone (no clock, no std::random
+// distribution), so a data set is the same on every machine and every run,
+// and the small set holds items like those of the large one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zudezuv::bench {
+
+// How many of each thing a data set holds.
+struct Scale {
+  std::string_view name;
+  // The note index holds at most 32,768 records (record numbers are signed
+  // 16-bit), so the base-note table's entries cycle over fewer threads of
+  // four notes each, laid out one after the other: entry e lists thread
+  // e mod note_threads. The small set keeps the same ratio of entries to
+  // threads, so that both sizes do the same work per byte of input.
+  int note_threads;
+  int note_entries;
+  int library_entries;
+  int talk_lines;
+};
+
+inline constexpr int notes_per_thread = 4; // a base note and three responses
+
+inline constexpr Scale small_scale{"small", 64, 250, 1'500, 10'000};
+inline constexpr Scale large_scale{"large", 8'192, 32'000, 1'000'000, 1'000'000};
+
+// Where each data set lies below a size's directory, as the listings take
+// them: the note file BENCH, library directory BENCH, talk room 1.
+inline constexpr std::string_view note_file_name = "BENCH";
+inline constexpr std::string_view bbs_dir = "BBS/";
+inline constexpr std::string_view others_dir = "OTHERS/";
+inline constexpr std::string_view library_dir = "FILER/BENCH/";
+inline constexpr std::string_view talk_dir = "TALK/";
+inline constexpr std::string_view talk_room = "1";
+
+// splitmix64: small, fast, and the same everywhere.
+struct Random {
+  std::uint64_t state;
+
+  std::uint64_t next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  // 0 to n - 1.
+  std::uint32_t below(std::uint32_t n) {
+    return static_cast<std::uint32_t>((next() >> 32) * n >> 32);
+  }
+  int between(int low, int high) { return low + static_cast<int>(below(high - low + 1)); }
+};
+
+// The generator of item `index` of stream `stream`.
+inline Random random_for(std::uint64_t stream, std::uint64_t index) {
+  Random r{stream * 0x100000001B3u ^ index};
+  r.next();
+  return r;
+}
+
+// A file written front to back in large chunks, and synced when finished so
+// that no write-back of it runs during the timings.
+class ChunkWriter {
+public:
+  explicit ChunkWriter(const std::filesystem::path& path);
+  ~ChunkWriter();
+  ChunkWriter(const ChunkWriter&) = delete;
+  ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+  void append(std::string_view bytes) {
+    buffer_.append(bytes);
+    if (buffer_.size() >= chunk)
+      write_out();
+  }
+  std::uint64_t size() const { return written_ + buffer_.size(); }
+  // Writes the rest, syncs and closes the file; throws on failure.
+  void finish();
+
+private:
+  static constexpr std::size_t chunk = 4 << 20;
+  void write_out();
+
+  std::filesystem::path path_;
+  int fd_;
+  std::uint64_t written_ = 0;
+  std::string buffer_;
+};
+
+// Appends text of about `length` bytes in the host's style: ASCII words and
+// Shift-JIS kana, never a double-byte character cut in two, no CR or LF.
+void append_words(std::string& dest, Random& r, std::size_t length);
+
+// Appends lines of `shortest` to `longest` bytes, each with its CR LF, up to
+// at least `total` bytes in all.
+void append_lines(std::string& dest, Random& r, std::size_t total, int shortest, int longest);
+
+// The three data sets of one size below `root`.
+void write_notes(const std::filesystem::path& root, const Scale& scale);
+void write_library(const std::filesystem::path& root, const Scale& scale);
+void write_talk(const std::filesystem::path& root, const Scale& scale);
+
+} // namespace zudezuv::bench

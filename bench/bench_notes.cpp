@@ -1,0 +1,89 @@
+// The benchmark's note file set BENCH: threads of a base note and three
+// responses, laid out one after the other in the note index (records 4t to
+// 4t + 3 for thread t) with their texts side by side in the note text file,
+// and a base-note table whose entries cycle over the threads. Texts are 2 to
+// 6 KB of CR LF lines.
+#include "bench/bench_data.h"
+#include "fixture/notes_fixture.h"
+
+namespace zudezuv::bench {
+namespace {
+
+constexpr std::uint64_t note_stream = 1;
+
+constexpr std::string_view authors[][2] = {
+    {"SYSOP", "Board operator"}, {"TANAKA", "Taro Tanaka"}, {"MIKA", "Mika Sato"},
+    {"KEN", "Ken Suzuki"},       {"YOSHI", "Yoshio Ito"},   {"NAKA", "Naoko Nakamura"},
+    {"HIRO", "Hiroshi Kato"},    {"AKI", "Akiko Watanabe"},
+};
+
+fixture::Note make_note(int thread, int position) {
+  Random r = random_for(note_stream, static_cast<std::uint64_t>(thread) * notes_per_thread +
+                                         static_cast<std::uint64_t>(position));
+  fixture::Note note;
+  fixture::NoteSpec& spec = note.record;
+  const auto& author = authors[r.below(std::size(authors))];
+  spec.author_id = author[0];
+  spec.author_name = author[1];
+  spec.year = 1988 + thread / 400 % 20;
+  spec.month = 1 + thread / 32 % 12;
+  spec.day = 1 + thread % 28;
+  spec.hours = r.between(0, 23);
+  spec.minutes = r.between(0, 59);
+  spec.seconds = 2 * r.between(0, 29);
+  spec.title = position == 0 ? "Thread " : "Re: thread ";
+  spec.title += std::to_string(thread);
+  spec.title += ' ';
+  append_words(spec.title, r, 40 - spec.title.size() - r.below(12));
+  if (position == 0) {
+    spec.kind = "Bas";
+    spec.note_number = thread;
+    spec.response_count = notes_per_thread - 1;
+    spec.closed = thread % 16 == 5;
+    spec.author_write_only = thread % 16 == 9;
+  } else {
+    spec.kind = "Res";
+    spec.note_number = position;
+    spec.deleted = thread % 32 == 7 && position == 2;
+  }
+  append_lines(note.text, r, static_cast<std::size_t>(r.between(2048, 6144)), 8, 76);
+  return note;
+}
+
+} // namespace
+
+void write_notes(const std::filesystem::path& root, const Scale& scale) {
+  const std::string name(note_file_name);
+  const std::filesystem::path bbs = root / bbs_dir;
+  ChunkWriter index(bbs / (name + ".IDX"));
+  ChunkWriter texts(bbs / (name + ".CMP"));
+  for (int thread = 0; thread < scale.note_threads; ++thread) {
+    for (int position = 0; position < notes_per_thread; ++position) {
+      fixture::Note note = make_note(thread, position);
+      const int record = thread * notes_per_thread + position;
+      note.record.next_record = position + 1 < notes_per_thread ? record + 1 : 0;
+      note.record.text_offset = static_cast<std::uint32_t>(texts.size());
+      note.record.text_length = static_cast<std::uint32_t>(note.text.size());
+      index.append(fixture::note_record(note.record).bytes);
+      texts.append(note.text);
+    }
+  }
+  index.finish();
+  texts.finish();
+
+  ChunkWriter base_notes(bbs / (name + ".BAS"));
+  for (int entry = 0; entry < scale.note_entries; ++entry)
+    base_notes.append(
+        fixture::base_note_entry(entry % scale.note_threads * notes_per_thread).bytes);
+  base_notes.finish();
+
+  ChunkWriter title(bbs / (name + ".MSG"));
+  title.append(fixture::crlf_lines({"Benchmark board: threads of four notes"}));
+  title.finish();
+  ChunkWriter aliases(root / others_dir / "ALIAS.BBS");
+  aliases.append(
+      fixture::crlf_lines({"General chat", "CHAT", "Benchmark", name, "Files", "FILES"}));
+  aliases.finish();
+}
+
+} // namespace zudezuv::bench

@@ -1,0 +1,442 @@
+// Times the six listings on the benchmark's data sets, each against the
+// physical floor of its work, and prints one row per listing:
+//   run_bench --tool ZUDEZUV --helper TIMED_RUN --peak PEAK_MEMORY --data DIR
+//             --out DIR [--small] [--runs N] [--calls N]
+//
+// For each listing and size: one warm-up run writes the listing to a file
+// below --out (its size is the listing's output size, and it is synced so
+// that no write-back runs during the timings) and brings the input into the
+// page cache; then the listing (output to /dev/null) and its floor (cat of
+// the listing's input files and of that output file, to /dev/null) run in
+// turn --runs times, and the medians are taken; three more runs of the
+// listing, each in the same fixed address layout, give its peak resident
+// memory (ru_maxrss, see timed_run.cpp), and one traced run its exact peak
+// (see peak_memory.cpp), of which the growth from the small data set to the
+// large one is taken, as ru_maxrss moves in steps of 128 KiB. Each timed run
+// is a process of its own, started through timed_run, which reports its
+// wall-clock time and peak memory.
+//
+// Starting a process costs a millisecond on these machines, and varies by
+// about as much from run to run: as much as the whole work of a listing on
+// the small data set. So the large/small time ratio, which is set beside
+// the ratio of the input sizes to show how the time grows, is taken from
+// the listing's entry point called in this process instead, with its output
+// to /dev/null: the median of --calls calls on the small data set and of
+// --runs calls on the large one, each less the median of --calls calls with
+// every input file missing (see time_ratio). The small data set stays in
+// the processor's caches from one call to the next, while the large one
+// streams from memory, so the ratio errs, if at all, towards showing more
+// growth than there is.
+#include "bench/bench_data.h"
+#include "common/output.h"
+#include "main/dispatch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zudezuv::bench;
+
+struct Options {
+  std::string tool, helper, peak, data, out;
+  bool small_only = false;
+  int runs = 9;
+  int calls = 101;
+};
+
+// One listing: its switch word, its command line and the files it reads,
+// for a data set at `root` (a directory ending with "/").
+struct Listing {
+  std::string_view word;
+  std::vector<std::string> (*arguments)(std::string_view word, const std::string& root);
+  std::vector<std::string> (*inputs)(std::string_view word, const std::string& root);
+};
+
+std::vector<std::string> note_arguments(std::string_view word, const std::string& root) {
+  return {std::string(word), std::string(note_file_name), root + std::string(bbs_dir),
+          root + std::string(others_dir)};
+}
+
+std::vector<std::string> note_inputs(std::string_view word, const std::string& root) {
+  const std::string base = root + std::string(bbs_dir) + std::string(note_file_name);
+  std::vector<std::string> files = {root + std::string(others_dir) + "ALIAS.BBS", base + ".MSG",
+                                    base + ".BAS", base + ".IDX"};
+  if (word == "/BA")
+    files.push_back(base + ".CMP");
+  return files;
+}
+
+std::vector<std::string> library_arguments(std::string_view word, const std::string& root) {
+  return {std::string(word), root + std::string(library_dir)};
+}
+
+std::vector<std::string> library_inputs(std::string_view word, const std::string& root) {
+  std::vector<std::string> files = {root + std::string(library_dir) + "FILER.IDX"};
+  if (word == "/FA")
+    files.push_back(root + std::string(library_dir) + "FILER.CMP");
+  return files;
+}
+
+std::vector<std::string> talk_arguments(std::string_view word, const std::string& root) {
+  return {std::string(word), std::string(talk_room), root + std::string(talk_dir)};
+}
+
+std::vector<std::string> talk_inputs(std::string_view, const std::string& root) {
+  const std::string base = root + std::string(talk_dir) + "R" + std::string(talk_room);
+  return {base + ".IDX", base + ".USR"};
+}
+
+const Listing listings[] = {
+    {"/BI", note_arguments, note_inputs},       {"/BA", note_arguments, note_inputs},
+    {"/FI", library_arguments, library_inputs}, {"/FA", library_arguments, library_inputs},
+    {"/TA", talk_arguments, talk_inputs},       {"/TI", talk_arguments, talk_inputs},
+};
+
+struct Run {
+  double ms;
+  long rss_kib;
+};
+
+// Runs `command` through timed_run with its output to `output`, in a fixed
+// layout for its peak memory or as it is run for its time.
+Run timed(const Options& options, const std::string& output,
+          const std::vector<std::string>& command, bool fixed_layout = false) {
+  std::vector<std::string> words = {options.helper};
+  if (fixed_layout)
+    words.push_back("--fixed-layout");
+  words.push_back(output);
+  words.insert(words.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (std::string& w : words)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+  pid_t child = ::fork();
+  if (child < 0)
+    throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
+  if (child == 0) {
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ::close(pipe_fds[1]);
+  std::string report;
+  char chunk[256];
+  for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) != 0;) {
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      break;
+    report.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  long long ns = 0;
+  long rss = 0;
+  int code = -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(report.c_str(), "%lld %ld %d", &ns, &rss, &code) != 3)
+    throw std::runtime_error("timed_run failed for " + command.front());
+  if (code != 0)
+    throw std::runtime_error(command.front() + " " + (command.size() > 1 ? command[1] : "") +
+                             " exited with status " + std::to_string(code));
+  return {static_cast<double>(ns) / 1e6, rss};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::uintmax_t total_size(const std::vector<std::string>& files) {
+  std::uintmax_t bytes = 0;
+  for (const std::string& f : files)
+    bytes += fs::file_size(f);
+  return bytes;
+}
+
+std::string find_cat() {
+  for (const char* path : {"/usr/bin/cat", "/bin/cat"}) {
+    if (::access(path, X_OK) == 0)
+      return path;
+  }
+  throw std::runtime_error("no cat in /usr/bin or /bin");
+}
+
+void sync_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// The exact peak resident memory of one run of `command`, by peak_memory.
+long exact_peak_kib(const Options& options, const std::vector<std::string>& command) {
+  std::vector<std::string> words = {options.peak};
+  words.insert(words.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (std::string& w : words)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+  pid_t child = ::fork();
+  if (child < 0)
+    throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
+  if (child == 0) {
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    _exit(127);
+  }
+  ::close(pipe_fds[1]);
+  char report[64] = {};
+  std::size_t got = 0;
+  for (ssize_t n; got < sizeof report - 1 &&
+                  (n = ::read(pipe_fds[0], report + got, sizeof report - 1 - got)) != 0;) {
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  long kib = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(report, "%ld", &kib) != 1)
+    throw std::runtime_error("peak_memory failed for " + command.front());
+  return kib;
+}
+
+// A listing measured on one data set.
+struct Measure {
+  std::uintmax_t input_bytes = 0;
+  std::uintmax_t output_bytes = 0;
+  double listing_ms = 0;
+  double floor_ms = 0;
+  long rss_kib = 0;   // ru_maxrss, the median of three runs in a fixed layout
+  long exact_kib = 0; // the exact peak of one traced run
+};
+
+std::string data_root(const Options& options, std::string_view size) {
+  return options.data + "/" + std::string(size) + "/";
+}
+
+Measure measure(const Options& options, const Listing& listing, std::string_view size) {
+  const std::string root = data_root(options, size);
+  std::vector<std::string> command = {options.tool};
+  for (const std::string& a : listing.arguments(listing.word, root))
+    command.push_back(a);
+
+  Measure m;
+  const std::string output =
+      options.out + "/" + std::string(size) + "-" + std::string(listing.word.substr(1)) + ".out";
+  fs::create_directories(options.out);
+  timed(options, output, command); // warm-up, and the output of the listing
+  sync_file(output);
+  m.output_bytes = fs::file_size(output);
+
+  std::vector<std::string> floor = {find_cat()};
+  std::vector<std::string> inputs = listing.inputs(listing.word, root);
+  m.input_bytes = total_size(inputs);
+  floor.insert(floor.end(), inputs.begin(), inputs.end());
+  floor.push_back(output);
+  timed(options, "/dev/null", floor); // warm-up
+
+  std::vector<double> listing_ms, floor_ms, rss_kib;
+  for (int i = 0; i < options.runs; ++i) {
+    listing_ms.push_back(timed(options, "/dev/null", command).ms);
+    floor_ms.push_back(timed(options, "/dev/null", floor).ms);
+  }
+  for (int i = 0; i < 3; ++i)
+    rss_kib.push_back(static_cast<double>(timed(options, "/dev/null", command, true).rss_kib));
+  m.listing_ms = median(listing_ms);
+  m.floor_ms = median(floor_ms);
+  m.rss_kib = static_cast<long>(median(rss_kib));
+  m.exact_kib = exact_peak_kib(options, command);
+  return m;
+}
+
+// One call of the listing's entry point on data set `size`; its time in
+// milliseconds.
+double call_ms(const Options& options, const Listing& listing, std::string_view size) {
+  static zudezuv::Output out; // as large as the program's own: not on the stack
+  std::vector<std::string> words = {options.tool};
+  for (const std::string& a : listing.arguments(listing.word, data_root(options, size)))
+    words.push_back(a);
+  std::vector<const char*> argv;
+  for (const std::string& w : words)
+    argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_fd < 0)
+    throw std::runtime_error("/dev/null: " + std::string(std::strerror(errno)));
+  zudezuv::attach_fd(out, null_fd);
+  const auto start = std::chrono::steady_clock::now();
+  zudezuv::run_command(out, static_cast<int>(words.size()), argv.data());
+  zudezuv::flush(out);
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  ::close(null_fd);
+  return took.count();
+}
+
+// The large/small ratio of the listing's in-process time, each less its
+// time with every input file missing ("empty" names no data set): what a
+// call costs whatever its input, in buffers set aside, files looked for and
+// headings printed. The calls on the three take turns, so that the load of
+// a shared machine falls alike on all three, and the medians are taken:
+// --runs calls on the large data set, --calls on the others.
+double time_ratio(const Options& options, const Listing& listing) {
+  std::vector<double> large, small, empty;
+  call_ms(options, listing, "large"); // warm-up
+  call_ms(options, listing, "small");
+  const int per_large = (options.calls + options.runs - 1) / options.runs;
+  for (int round = 0; round < options.runs; ++round) {
+    large.push_back(call_ms(options, listing, "large"));
+    for (int i = 0; i < per_large; ++i) {
+      small.push_back(call_ms(options, listing, "small"));
+      empty.push_back(call_ms(options, listing, "empty"));
+    }
+  }
+  const double fixed = median(empty);
+  std::fprintf(stderr, "  in-process medians: large %.3f ms, small %.3f ms, empty %.3f ms\n",
+               median(large), median(small), fixed);
+  return (median(large) - fixed) / (median(small) - fixed);
+}
+
+std::string cpu_model() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (line.rfind("model name", 0) == 0) {
+      std::size_t colon = line.find(':');
+      if (colon != std::string::npos)
+        return line.substr(colon + 2);
+    }
+  }
+  return "unknown";
+}
+
+[[noreturn]] void usage() {
+  std::fprintf(stderr,
+               "usage: run_bench --tool ZUDEZUV --helper TIMED_RUN --peak PEAK_MEMORY --data DIR\n"
+               "                 --out DIR [--small] [--runs N] [--calls N]\n");
+  std::exit(2);
+}
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc)
+        usage();
+      return argv[++i];
+    };
+    if (a == "--tool")
+      o.tool = value();
+    else if (a == "--helper")
+      o.helper = value();
+    else if (a == "--peak")
+      o.peak = value();
+    else if (a == "--data")
+      o.data = value();
+    else if (a == "--out")
+      o.out = value();
+    else if (a == "--small")
+      o.small_only = true;
+    else if (a == "--runs")
+      o.runs = std::atoi(value().c_str());
+    else if (a == "--calls")
+      o.calls = std::atoi(value().c_str());
+    else
+      usage();
+  }
+  if (o.tool.empty() || o.helper.empty() || o.peak.empty() || o.data.empty() || o.out.empty() ||
+      o.runs < 1 || o.calls < 1)
+    usage();
+  return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const Options options = parse(argc, argv);
+  try {
+    std::printf("%ld cores, %s; medians of %d runs after a warm-up run",
+                ::sysconf(_SC_NPROCESSORS_ONLN), cpu_model().c_str(), options.runs);
+    if (options.small_only) {
+      std::printf(", small data set only\n\n"
+                  "| Listing | Input bytes | Output bytes | Listing ms | Floor ms | Ratio | "
+                  "Peak RSS KiB |\n"
+                  "|---|---:|---:|---:|---:|---:|---:|\n");
+    } else {
+      std::printf("; L/S time from %d in-process calls (small) and %d (large)\n\n"
+                  "| Listing | Input bytes | Output bytes | Listing ms | Floor ms | Ratio | "
+                  "RSS small KiB | RSS large KiB | Growth KiB | L/S time | L/S input | "
+                  "Targets |\n"
+                  "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n",
+                  options.calls, options.runs);
+    }
+    std::fflush(stdout);
+    for (const Listing& listing : listings) {
+      const std::string word(listing.word);
+      std::fprintf(stderr, "timing %s\n", word.c_str());
+      const Measure small = measure(options, listing, "small");
+      if (options.small_only) {
+        std::printf("| %s | %ju | %ju | %.2f | %.2f | %.2f | %ld |\n", word.c_str(),
+                    small.input_bytes, small.output_bytes, small.listing_ms, small.floor_ms,
+                    small.listing_ms / small.floor_ms, small.rss_kib);
+        std::fflush(stdout);
+        continue;
+      }
+      const Measure large = measure(options, listing, "large");
+      const double ratio = large.listing_ms / large.floor_ms;
+      const double time_ratio = ::time_ratio(options, listing);
+      const double input_ratio =
+          static_cast<double>(large.input_bytes) / static_cast<double>(small.input_bytes);
+      std::string missed;
+      if (ratio > 2)
+        missed += " time";
+      const long growth = large.exact_kib - small.exact_kib;
+      if (growth > 64)
+        missed += " memory";
+      if (std::fabs(time_ratio / input_ratio - 1) > 0.2)
+        missed += " linearity";
+      std::printf("| %s | %ju | %ju | %.1f | %.1f | %.2f | %ld | %ld | %+ld | %.1f | %.1f | %s |\n",
+                  word.c_str(), large.input_bytes, large.output_bytes, large.listing_ms,
+                  large.floor_ms, ratio, small.rss_kib, large.rss_kib, growth, time_ratio,
+                  input_ratio, missed.empty() ? "met" : ("missed:" + missed).c_str());
+      std::fflush(stdout);
+      // The large listing's output is only needed for its floor.
+      fs::remove(options.out + "/large-" + std::string(listing.word.substr(1)) + ".out");
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "run_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
