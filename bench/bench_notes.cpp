@@ -21,30 +21,30 @@ fixture::Note make_note(int thread, int position) {
   Random r = random_for(note_stream, static_cast<std::uint64_t>(thread) * notes_per_thread +
                                          static_cast<std::uint64_t>(position));
   fixture::Note note;
-  fixture::NoteSpec& spec = note.record;
+  fixture::NoteFields& fields = note.record;
   const auto& author = authors[r.below(std::size(authors))];
-  spec.author_id = author[0];
-  spec.author_name = author[1];
-  spec.year = 1988 + thread / 400 % 20;
-  spec.month = 1 + thread / 32 % 12;
-  spec.day = 1 + thread % 28;
-  spec.hours = r.between(0, 23);
-  spec.minutes = r.between(0, 59);
-  spec.seconds = 2 * r.between(0, 29);
-  spec.title = position == 0 ? "Thread " : "Re: thread ";
-  spec.title += std::to_string(thread);
-  spec.title += ' ';
-  append_words(spec.title, r, 40 - spec.title.size() - r.below(12));
+  fields.author_id = author[0];
+  fields.author_name = author[1];
+  fields.year = 1988 + thread / 400 % 20;
+  fields.month = 1 + thread / 32 % 12;
+  fields.day = 1 + thread % 28;
+  fields.hours = r.between(0, 23);
+  fields.minutes = r.between(0, 59);
+  fields.seconds = 2 * r.between(0, 29);
+  fields.title = position == 0 ? "Thread " : "Re: thread ";
+  fields.title += std::to_string(thread);
+  fields.title += ' ';
+  append_words(fields.title, r, 40 - fields.title.size() - r.below(12));
   if (position == 0) {
-    spec.kind = "Bas";
-    spec.note_number = thread;
-    spec.response_count = notes_per_thread - 1;
-    spec.closed = thread % 16 == 5;
-    spec.author_write_only = thread % 16 == 9;
+    fields.kind = "Bas";
+    fields.note_number = thread;
+    fields.response_count = notes_per_thread - 1;
+    fields.closed = thread % 16 == 5;
+    fields.author_write_only = thread % 16 == 9;
   } else {
-    spec.kind = "Res";
-    spec.note_number = position;
-    spec.deleted = thread % 32 == 7 && position == 2;
+    fields.kind = "Res";
+    fields.note_number = position;
+    fields.deleted = thread % 32 == 7 && position == 2;
   }
   append_lines(note.text, r, static_cast<std::size_t>(r.between(2048, 6144)), 8, 76);
   return note;

@@ -10,7 +10,7 @@ namespace zudezuv::e2e {
 namespace {
 
 using fixture::Note;
-using fixture::NoteSpec;
+using fixture::NoteFields;
 
 // A note file set N: a thread of a base note, a response and a note of a
 // third kind whose link leads back to the response (the thread ends there);

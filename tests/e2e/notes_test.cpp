@@ -11,8 +11,8 @@ namespace zudezuv::e2e {
 namespace {
 
 using fixture::Note;
+using fixture::NoteFields;
 using fixture::NoteFileBytes;
-using fixture::NoteSpec;
 
 // A note file set N in BBS/ with its alias list in OTHERS/.
 struct Board {
@@ -310,7 +310,7 @@ TEST(NoteListing, IndexListsEveryHeadRecordWhateverItsKindOrState) {
 }
 
 // Deleted notes print two lines each, which keeps the walks short to read.
-NoteSpec walked(const char* title, int next_record) {
+NoteFields walked(const char* title, int next_record) {
   return {.title = title,
           .author_id = "ID",
           .author_name = "nm",

@@ -72,12 +72,12 @@ TEST(NoteIndex, GivesWhatReadingEachRecordAloneGives) {
   std::string index;
   const int count = 1000; // 105,000 bytes: several windows
   for (int i = 0; i < count; ++i) {
-    fixture::NoteSpec spec;
-    spec.title = "record " + std::to_string(i);
-    spec.note_number = i;
-    spec.next_record = (i * 37) % count;
-    spec.text_offset = static_cast<std::uint32_t>(i) * 11;
-    index += fixture::note_record(spec).bytes;
+    fixture::NoteFields fields;
+    fields.title = "record " + std::to_string(i);
+    fields.note_number = i;
+    fields.next_record = (i * 37) % count;
+    fields.text_offset = static_cast<std::uint32_t>(i) * 11;
+    index += fixture::note_record(fields).bytes;
   }
   index += std::string(50, 'x'); // a short final record
   fixture::TempDir dir;

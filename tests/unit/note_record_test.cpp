@@ -10,7 +10,7 @@
 namespace zudezuv {
 namespace {
 
-using fixture::NoteSpec;
+using fixture::NoteFields;
 using fixture::Record;
 
 // The decoded values of a record, as texts and numbers to compare.
@@ -62,24 +62,24 @@ Decoded decode(const Record& record) {
           n.author_write_only};
 }
 
-const NoteSpec typical{.title = "Welcome",
-                       .year = 1996,
-                       .month = 4,
-                       .day = 7,
-                       .hours = 13,
-                       .minutes = 5,
-                       .seconds = 58,
-                       .author_id = "KIV00012",
-                       .author_name = "Taro Yamada",
-                       .kind = "Bas",
-                       .response_count = 3,
-                       .next_record = 17,
-                       .note_number = 4,
-                       .deleted = 0,
-                       .closed = 1,
-                       .author_write_only = 0,
-                       .text_offset = 0x12345678,
-                       .text_length = 300};
+const NoteFields typical{.title = "Welcome",
+                         .year = 1996,
+                         .month = 4,
+                         .day = 7,
+                         .hours = 13,
+                         .minutes = 5,
+                         .seconds = 58,
+                         .author_id = "KIV00012",
+                         .author_name = "Taro Yamada",
+                         .kind = "Bas",
+                         .response_count = 3,
+                         .next_record = 17,
+                         .note_number = 4,
+                         .deleted = 0,
+                         .closed = 1,
+                         .author_write_only = 0,
+                         .text_offset = 0x12345678,
+                         .text_length = 300};
 
 const Decoded typical_decoded{
     "Welcome",      13, 5,  1996, 4,     7,    "KIV00012", "Taro Yamada", 0x12345678, 300, "Bas",
