@@ -112,20 +112,13 @@ struct Run {
   long rss_kib;
 };
 
-// Runs `command` through timed_run with its output to `output`, in a fixed
-// layout for its peak memory or as it is run for its time.
-Run timed(const Options& options, const std::string& output,
-          const std::vector<std::string>& command, bool fixed_layout = false) {
-  std::vector<std::string> words = {options.helper};
-  if (fixed_layout)
-    words.push_back("--fixed-layout");
-  words.push_back(output);
-  words.insert(words.end(), command.begin(), command.end());
+// Runs the helper program `words` (its path first) and returns what it
+// wrote on standard output; `ok` is false unless it exited with status 0.
+std::string helper_report(std::vector<std::string> words, bool& ok) {
   std::vector<char*> argv;
   for (std::string& w : words)
     argv.push_back(w.data());
   argv.push_back(nullptr);
-
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
@@ -151,11 +144,25 @@ Run timed(const Options& options, const std::string& output,
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return report;
+}
+
+// Runs `command` through timed_run with its output to `output`, in a fixed
+// layout for its peak memory or as it is run for its time.
+Run timed(const Options& options, const std::string& output,
+          const std::vector<std::string>& command, bool fixed_layout = false) {
+  std::vector<std::string> words = {options.helper};
+  if (fixed_layout)
+    words.push_back("--fixed-layout");
+  words.push_back(output);
+  words.insert(words.end(), command.begin(), command.end());
+  bool ok = false;
+  const std::string report = helper_report(words, ok);
   long long ns = 0;
   long rss = 0;
   int code = -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(report.c_str(), "%lld %ld %d", &ns, &rss, &code) != 3)
+  if (!ok || std::sscanf(report.c_str(), "%lld %ld %d", &ns, &rss, &code) != 3)
     throw std::runtime_error("timed_run failed for " + command.front());
   if (code != 0)
     throw std::runtime_error(command.front() + " " + (command.size() > 1 ? command[1] : "") +
@@ -196,38 +203,10 @@ void sync_file(const std::string& path) {
 long exact_peak_kib(const Options& options, const std::vector<std::string>& command) {
   std::vector<std::string> words = {options.peak};
   words.insert(words.end(), command.begin(), command.end());
-  std::vector<char*> argv;
-  for (std::string& w : words)
-    argv.push_back(w.data());
-  argv.push_back(nullptr);
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-  pid_t child = ::fork();
-  if (child < 0)
-    throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
-  if (child == 0) {
-    ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::execv(argv[0], argv.data());
-    _exit(127);
-  }
-  ::close(pipe_fds[1]);
-  char report[64] = {};
-  std::size_t got = 0;
-  for (ssize_t n; got < sizeof report - 1 &&
-                  (n = ::read(pipe_fds[0], report + got, sizeof report - 1 - got)) != 0;) {
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(pipe_fds[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  bool ok = false;
+  const std::string report = helper_report(words, ok);
   long kib = 0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(report, "%ld", &kib) != 1)
+  if (!ok || std::sscanf(report.c_str(), "%ld", &kib) != 1)
     throw std::runtime_error("peak_memory failed for " + command.front());
   return kib;
 }
