@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -252,17 +253,19 @@ inline unsigned piece_hits(const char* p) {
 }
 
 // Gathers the hits of every piece from `At` on into the bits of `low`
-// (places 0 to 63) and `high` (64 on).
-template <std::size_t Slot, std::size_t At = 0>
+// (places 0 to 63) and `high` (64 on): the slot's pieces and, when
+// `WithTerminator`, the terminator byte after them.
+template <std::size_t Slot, bool WithTerminator, std::size_t At = 0>
 inline void gather_hits(const char* p, std::uint64_t& low, std::uint64_t& high) {
-  constexpr std::size_t width = slot_piece<Slot>(At);
-  const std::uint64_t hits = piece_hits<width>(p + At);
-  if constexpr (At < 64)
-    low |= hits << At; // a piece never straddles place 64: pieces lie at multiples of their width
-  else
-    high |= hits << (At - 64);
-  if constexpr (At < Slot)
-    gather_hits<Slot, At + width>(p, low, high);
+  if constexpr (At < Slot || (WithTerminator && At == Slot)) {
+    constexpr std::size_t width = slot_piece<Slot>(At);
+    const std::uint64_t hits = piece_hits<width>(p + At);
+    if constexpr (At < 64)
+      low |= hits << At; // a piece never straddles place 64: pieces lie at multiples of their width
+    else
+      high |= hits << (At - 64);
+    gather_hits<Slot, WithTerminator, At + width>(p, low, high);
+  }
 }
 #endif
 
@@ -278,7 +281,7 @@ inline std::size_t find_nul_or_lf_in_slot(const char* p) {
 #if defined(__SSE2__)
   if constexpr (At == 0 && Slot < 128) {
     std::uint64_t low = 0, high = 0;
-    scan_detail::gather_hits<Slot>(p, low, high);
+    scan_detail::gather_hits<Slot, true>(p, low, high);
     if (low != 0)
       return static_cast<std::size_t>(std::countr_zero(low));
     return high != 0 ? 64 + static_cast<std::size_t>(std::countr_zero(high)) : Slot + 1;
@@ -294,6 +297,29 @@ inline std::size_t find_nul_or_lf_in_slot(const char* p) {
         return At + hit;
       return find_nul_or_lf_in_slot<Slot, At + width>(p);
     }
+  }
+}
+
+// The position of the first NUL or LF among the first `n` (at most Slot)
+// of the `Slot` bytes at `p`, or n when there is none: a counted field's
+// text where it lies in its record. Only the slot is read, all of it, in
+// the pieces above; the hits at or past n are dropped.
+template <std::size_t Slot>
+inline std::size_t find_nul_or_lf_in_count(const char* p, std::size_t n) {
+  assert(n <= Slot);
+#if defined(__SSE2__)
+  if constexpr (Slot < 128) {
+    std::uint64_t low = 0, high = 0;
+    scan_detail::gather_hits<Slot, false>(p, low, high);
+    low &= n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    high &= n <= 64 ? 0 : (std::uint64_t{1} << (n - 64)) - 1;
+    if (low != 0)
+      return static_cast<std::size_t>(std::countr_zero(low));
+    return high != 0 ? 64 + static_cast<std::size_t>(std::countr_zero(high)) : n;
+  } else
+#endif
+  {
+    return find_nul_or_lf(p, n);
   }
 }
 

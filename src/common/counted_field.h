@@ -68,4 +68,30 @@ void decode_counted_into(CountedText<Slot>& field, std::span<const unsigned char
   field.stored = copy_counted_slot<Slot>(field.bytes, record, offset);
 }
 
+// A counted field read where it lies, with nothing copied: the `Slot`
+// bytes after its count byte and the count, capped at the slot. It is valid
+// for as long as the record's bytes are (for a record in a Reader's buffer,
+// until the reader is used again); a value that must outlive its record is
+// a CountedText. text() is what a %s conversion of it prints.
+template <std::size_t Slot>
+struct CountedSlot {
+  const char* bytes;  // the slot: Slot bytes, not NUL-terminated
+  std::size_t stored; // the count, at most Slot
+
+  std::string_view text() const {
+    std::string_view all(bytes, stored);
+    return all.substr(0, all.find('\0'));
+  }
+};
+
+// The field whose count byte is at `At` of `record`; the slot must lie
+// inside the record, which is checked when compiling.
+template <std::size_t At, std::size_t Slot, std::size_t Extent>
+CountedSlot<Slot> counted_slot(std::span<const unsigned char, Extent> record) {
+  static_assert(Extent != std::dynamic_extent && At + 1 + Slot <= Extent,
+                "the slot lies inside the record");
+  const std::size_t count = record[At];
+  return {reinterpret_cast<const char*>(record.data() + At + 1), count < Slot ? count : Slot};
+}
+
 } // namespace zudezuv

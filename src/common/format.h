@@ -21,6 +21,7 @@
 #include "common/counted_field.h"
 #include "common/output.h"
 
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -109,6 +110,24 @@ inline void digits_ending_at(char* end, std::uint64_t value) {
     digit_pairs_ending_at(end, value);
 }
 
+// The eight decimal digits of `value` (below 10^8), leading zeros
+// included, as the bytes of a word with the first digit in its lowest byte:
+// the value split in halves of four digits, each half into pairs and each
+// pair into digits, every lane of the word at once (each step's
+// multiply-and-shift is an exact division for the lane's range, and no lane
+// carries into the next).
+inline std::uint64_t eight_digits(std::uint32_t value) {
+  static_assert(std::endian::native == std::endian::little, "digits are laid low byte first");
+  const std::uint64_t halves = value / 10000 | std::uint64_t{value % 10000} << 32;
+  const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007Fu;
+  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Fu;
+  const std::uint64_t digits = tens | (pairs - tens * 10) << 8;
+  return digits | 0x3030303030303030u;
+}
+
+inline constexpr std::uint64_t space_bytes = 0x2020202020202020u;
+
 // The columns a field of `length` bytes leaves to fill in `width`.
 inline int fill_for(int width, std::size_t length) {
   const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
@@ -167,6 +186,25 @@ inline void write_number(Cursor& c, std::uint64_t magnitude, bool negative, int 
     return;
   }
   const int count = digit_count(magnitude);
+  if (!negative && magnitude < 100000000 && width <= 8) {
+    // The whole conversion fits one word: its digits, shifted to their
+    // place, with the fill laid over the bytes before or after them.
+    const int length = count > width ? count : width;
+    std::uint64_t word = eight_digits(static_cast<std::uint32_t>(magnitude));
+    if (pad == Pad::left) {
+      word >>= 8 * (8 - count);
+      word |= space_bytes & (~std::uint64_t{0} << (8 * count - 8) << 8);
+    } else {
+      word >>= 8 * (8 - length);
+      if (pad == Pad::right) {
+        const std::uint64_t lead = (std::uint64_t{1} << 8 * (length - count)) - 1;
+        word = (word & ~lead) | (space_bytes & lead);
+      }
+    }
+    std::memcpy(c.p, &word, 8);
+    c.p += length;
+    return;
+  }
   const int fill = fill_for(width, static_cast<std::size_t>(count + (negative ? 1 : 0)));
   char* p = c.p;
   if (pad == Pad::right) {
@@ -220,6 +258,44 @@ inline void write_field(Cursor& c, const CountedText<Slot>& field, int width = 0
   }
   if (plain) {
     std::memcpy(p, field.bytes, Slot + 1);
+    p += length;
+  } else {
+    p = copy_translated(p, field.bytes, length, c.crlf);
+  }
+  if (pad == Pad::left) {
+    std::memcpy(p, spaces, short_fill);
+    p += fill_for(width, length);
+  }
+  c.p = p;
+}
+
+// %02d of a value from 0 to 99 (a field of a packed date or time): its two
+// digits, with no width or sign to look at.
+inline void write_pair(Cursor& c, unsigned value) {
+  assert(value < 100);
+  std::memcpy(c.p, format_detail::digit_pairs + 2 * value, 2);
+  c.p += 2;
+}
+
+// %s with a width of at most short_fill of a counted field where it lies in
+// its record: its bytes up to the first NUL, found with one inline scan of
+// the slot and, when no line feed comes first, copied as the whole slot.
+template <std::size_t Slot>
+inline void write_field(Cursor& c, const CountedSlot<Slot>& field, int width = 0,
+                        Pad pad = Pad::right) {
+  using namespace format_detail;
+  assert(width <= short_fill);
+  std::size_t length = find_nul_or_lf_in_count<Slot>(field.bytes, field.stored);
+  const bool plain = length == field.stored || field.bytes[length] == '\0';
+  if (!plain) // a line feed before the end of the text
+    length = field.text().size();
+  char* p = c.p;
+  if (pad != Pad::left) {
+    std::memcpy(p, spaces, short_fill);
+    p += fill_for(width, length);
+  }
+  if (plain) {
+    std::memcpy(p, field.bytes, Slot);
     p += length;
   } else {
     p = copy_translated(p, field.bytes, length, c.crlf);

@@ -45,11 +45,11 @@ inline void set_host_text(Json& object, std::string_view name, std::string_view 
   set_host_text(object, name, text, text, work);
 }
 
-// A counted field as the listings print it (up to its first NUL), with its
-// stored bytes kept beside it when they hold more.
-template <std::size_t Slot>
-void set_counted(Json& object, std::string_view name, const CountedText<Slot>& field,
-                 TextWork& work) {
+// A counted field (a CountedText or a CountedSlot) as the listings print
+// it (up to its first NUL), with its stored bytes kept beside it when they
+// hold more.
+template <typename Counted>
+void set_counted(Json& object, std::string_view name, const Counted& field, TextWork& work) {
   set_host_text(object, name, field.text(), std::string_view(field.bytes, field.stored), work);
 }
 

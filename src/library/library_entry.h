@@ -43,18 +43,20 @@ inline constexpr std::size_t stamp_date_at = 177; // packed date
 
 } // namespace library_layout
 
+// The text fields are read where they lie in the record (see CountedSlot):
+// an entry is valid for as long as the record's bytes it was decoded from.
 struct LibraryEntry {
   std::int16_t number; // 0: a record that the listings pass over
   char type;
-  CountedText<library_layout::filename_slot> filename;
+  CountedSlot<library_layout::filename_slot> filename;
   PackedDate date;
-  CountedText<library_layout::author_id_slot> author_id;
-  CountedText<library_layout::author_name_slot> author_name;
+  CountedSlot<library_layout::author_id_slot> author_id;
+  CountedSlot<library_layout::author_name_slot> author_name;
   std::uint32_t description_offset; // where the description starts in FILER.CMP
   std::uint32_t description_length; // its length in bytes
-  CountedText<library_layout::desc_slot> desc;
+  CountedSlot<library_layout::desc_slot> desc;
   std::int16_t access;
-  CountedText<library_layout::kind_slot> kind;
+  CountedSlot<library_layout::kind_slot> kind;
   std::uint32_t size;
   PackedDate stamp_date;
   PackedTime stamp_time;
@@ -64,9 +66,10 @@ struct LibraryEntry {
 LibraryEntry
 decode_library_entry(std::span<const unsigned char, library_layout::record_size> record);
 
-// Reads the next whole record of FILER.IDX and decodes it into `entry`.
-// Returns false at the end of the file, when fewer than 179 bytes are left
-// (a trailing fragment is never decoded), or when the file is missing.
+// Reads the next whole record of FILER.IDX and decodes it into `entry`,
+// valid until the reader is used again. Returns false at the end of the
+// file, when fewer than 179 bytes are left (a trailing fragment is never
+// decoded), or when the file is missing.
 bool read_library_entry(Reader& index, LibraryEntry& entry);
 
 } // namespace zudezuv

@@ -21,26 +21,27 @@ constexpr std::string_view browse_rule = "--------------------------------------
 
 namespace layout = library_layout;
 
-// "%02d/%02d/%02d"
-constexpr std::size_t date_room = 3 * number_room + 2;
+// "%02d/%02d/%02d": every field of a packed date but the year is below 100,
+// and the year is printed as its last two digits, so this is always 8 bytes.
+constexpr std::size_t date_room = 8;
 
 void write_date(Cursor& c, const PackedDate& date) {
-  write_int(c, two_digit_year(date), 2, Pad::zero);
-  write_char(c, '/');
-  write_int(c, date.month, 2, Pad::zero);
-  write_char(c, '/');
-  write_int(c, date.day, 2, Pad::zero);
+  write_pair(c, static_cast<unsigned>(two_digit_year(date)));
+  write_bytes(c, "/");
+  write_pair(c, static_cast<unsigned>(date.month));
+  write_bytes(c, "/");
+  write_pair(c, static_cast<unsigned>(date.day));
 }
 
-// "%02d:%02d:%02d"
-constexpr std::size_t time_room = 3 * number_room + 2;
+// "%02d:%02d:%02d": every field of a packed time is below 64.
+constexpr std::size_t time_room = 8;
 
 void write_time(Cursor& c, const PackedTime& time) {
-  write_int(c, time.hours, 2, Pad::zero);
-  write_char(c, ':');
-  write_int(c, time.minutes, 2, Pad::zero);
-  write_char(c, ':');
-  write_int(c, time.seconds, 2, Pad::zero);
+  write_pair(c, static_cast<unsigned>(time.hours));
+  write_bytes(c, ":");
+  write_pair(c, static_cast<unsigned>(time.minutes));
+  write_bytes(c, ":");
+  write_pair(c, static_cast<unsigned>(time.seconds));
 }
 
 // One row of the table and its description line. The row is written in

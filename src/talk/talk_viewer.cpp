@@ -30,13 +30,7 @@ constexpr std::string_view users_heading =
 // by field through put_int, as it is printed once for every line of the room.
 constexpr std::size_t stamp_size = 20;
 
-// Two digits of a value below 100.
-inline void write_pair(Cursor& c, int value) {
-  std::memcpy(c.p, format_detail::digit_pairs + 2 * value, 2);
-  c.p += 2;
-}
-
-inline void write_stamp(Cursor& c, const TalkLineRecord& line) {
+void write_stamp(Cursor& c, const TalkLineRecord& line) {
   write_pair(c, line.line_date.year / 100);
   write_pair(c, line.line_date.year % 100);
   write_bytes(c, "/");

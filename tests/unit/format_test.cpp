@@ -61,6 +61,8 @@ TEST(Format, WideFillsAndEveryDigitCountMatchPrintf) {
       {"%lld", 0, Pad::right},    {"%32lld", 32, Pad::right}, {"%33lld", 33, Pad::right},
       {"%-33lld", 33, Pad::left}, {"%040lld", 40, Pad::zero}, {"%-32lld", 32, Pad::left},
       {"%032lld", 32, Pad::zero}, {"%02lld", 2, Pad::zero},   {"%1lld", 1, Pad::right},
+      {"%7lld", 7, Pad::right},   {"%8lld", 8, Pad::right},   {"%-8lld", 8, Pad::left},
+      {"%-7lld", 7, Pad::left},   {"%08lld", 8, Pad::zero},   {"%07lld", 7, Pad::zero},
   };
   for (const Conversion& c : conversions) {
     for (long long v : values) {
