@@ -238,29 +238,25 @@ inline void write_uint(Cursor& c, std::uint64_t value, int width = 0, Pad pad = 
   write_number(c, value, false, width, pad);
 }
 
-// %s with a width of at most short_fill of a decoded counted field: its
-// bytes up to the first NUL, found with one inline scan of the whole slot
-// (a decoded field has a NUL after its stored bytes, and every byte of the
-// slot set) and, when no line feed comes first, copied as the whole slot.
-template <std::size_t Slot>
-inline void write_field(Cursor& c, const CountedText<Slot>& field, int width = 0,
-                        Pad pad = Pad::right) {
-  using namespace format_detail;
+namespace format_detail {
+
+// The %s of a field's text, the `length` bytes at `bytes`: when `plain` (no
+// line feed among them) copied as `Copy` bytes, all of which may be read,
+// of which only the text is kept; otherwise byte by byte.
+template <std::size_t Copy>
+inline void write_field_text(Cursor& c, const char* bytes, std::size_t length, bool plain,
+                             int width, Pad pad) {
   assert(width <= short_fill);
-  std::size_t length = find_nul_or_lf_in_slot<Slot>(field.bytes);
-  const bool plain = length <= Slot && field.bytes[length] == '\0';
-  if (!plain) // a line feed before the end of the text
-    length = field.text().size();
   char* p = c.p;
   if (pad != Pad::left) {
     std::memcpy(p, spaces, short_fill);
     p += fill_for(width, length);
   }
   if (plain) {
-    std::memcpy(p, field.bytes, Slot + 1);
+    std::memcpy(p, bytes, Copy);
     p += length;
   } else {
-    p = copy_translated(p, field.bytes, length, c.crlf);
+    p = copy_translated(p, bytes, length, c.crlf);
   }
   if (pad == Pad::left) {
     std::memcpy(p, spaces, short_fill);
@@ -269,12 +265,19 @@ inline void write_field(Cursor& c, const CountedText<Slot>& field, int width = 0
   c.p = p;
 }
 
-// %02d of a value from 0 to 99 (a field of a packed date or time): its two
-// digits, with no width or sign to look at.
-inline void write_pair(Cursor& c, unsigned value) {
-  assert(value < 100);
-  std::memcpy(c.p, format_detail::digit_pairs + 2 * value, 2);
-  c.p += 2;
+} // namespace format_detail
+
+// %s with a width of at most short_fill of a decoded counted field: its
+// bytes up to the first NUL, found with one inline scan of the whole slot
+// (a decoded field has a NUL after its stored bytes, and every byte of the
+// slot set) and, when no line feed comes first, copied as the whole slot.
+template <std::size_t Slot>
+inline void write_field(Cursor& c, const CountedText<Slot>& field, int width = 0,
+                        Pad pad = Pad::right) {
+  const std::size_t found = find_nul_or_lf_in_slot<Slot>(field.bytes);
+  const bool plain = found <= Slot && field.bytes[found] == '\0';
+  const std::size_t length = plain ? found : field.text().size();
+  format_detail::write_field_text<Slot + 1>(c, field.bytes, length, plain, width, pad);
 }
 
 // %s with a width of at most short_fill of a counted field where it lies in
@@ -283,28 +286,18 @@ inline void write_pair(Cursor& c, unsigned value) {
 template <std::size_t Slot>
 inline void write_field(Cursor& c, const CountedSlot<Slot>& field, int width = 0,
                         Pad pad = Pad::right) {
-  using namespace format_detail;
-  assert(width <= short_fill);
-  std::size_t length = find_nul_or_lf_in_count<Slot>(field.bytes, field.stored);
-  const bool plain = length == field.stored || field.bytes[length] == '\0';
-  if (!plain) // a line feed before the end of the text
-    length = field.text().size();
-  char* p = c.p;
-  if (pad != Pad::left) {
-    std::memcpy(p, spaces, short_fill);
-    p += fill_for(width, length);
-  }
-  if (plain) {
-    std::memcpy(p, field.bytes, Slot);
-    p += length;
-  } else {
-    p = copy_translated(p, field.bytes, length, c.crlf);
-  }
-  if (pad == Pad::left) {
-    std::memcpy(p, spaces, short_fill);
-    p += fill_for(width, length);
-  }
-  c.p = p;
+  const std::size_t found = find_nul_or_lf_in_count<Slot>(field.bytes, field.stored);
+  const bool plain = found == field.stored || field.bytes[found] == '\0';
+  const std::size_t length = plain ? found : field.text().size();
+  format_detail::write_field_text<Slot>(c, field.bytes, length, plain, width, pad);
+}
+
+// %02d of a value from 0 to 99 (a field of a packed date or time): its two
+// digits, with no width or sign to look at.
+inline void write_pair(Cursor& c, unsigned value) {
+  assert(value < 100);
+  std::memcpy(c.p, format_detail::digit_pairs + 2 * value, 2);
+  c.p += 2;
 }
 
 // %c: one byte, a line feed as CR LF.
