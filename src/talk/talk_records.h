@@ -59,11 +59,13 @@ struct TalkRoomHeader {
   CountedText<room_title_slot> room_title;
 };
 
+// Its text fields are read where they lie in the record (see CountedSlot):
+// a line is valid for as long as the record's bytes it was decoded from.
 struct TalkLineRecord {
-  CountedText<speaker_id_slot> speaker_id;
+  CountedSlot<speaker_id_slot> speaker_id;
   PackedTime line_time;
   PackedDate line_date;
-  CountedText<line_text_slot> line_text;
+  CountedSlot<line_text_slot> line_text;
 };
 
 struct TalkUserHeader {
@@ -95,10 +97,10 @@ inline TalkRoomHeader decode_room_header(LineRecordBytes record) {
 }
 
 inline TalkLineRecord decode_line_record(LineRecordBytes record) {
-  return {decode_counted<speaker_id_slot>(record, speaker_id_offset),
+  return {counted_slot<speaker_id_offset, speaker_id_slot>(record),
           decode_time(le16(record.data() + line_time_offset)),
           decode_date(le16(record.data() + line_date_offset)),
-          decode_counted<line_text_slot>(record, line_text_offset)};
+          counted_slot<line_text_offset, line_text_slot>(record)};
 }
 
 inline TalkUserHeader decode_user_header(UserRecordBytes record) {

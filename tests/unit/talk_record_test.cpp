@@ -93,8 +93,8 @@ TEST(TalkRecords, CountsAreClampedToTheirSlots) {
 
 TEST(TalkRecords, ANulEndsTheTextButNotTheCount) {
   const std::string with_nul("ab\0cd", 5);
-  TalkLineRecord line =
-      decode_line_record(line_bytes(fixture::talk_line(with_nul, {2000, 1, 1, 0, 0, 0}, with_nul)));
+  const fixture::Record line_record = fixture::talk_line(with_nul, {2000, 1, 1, 0, 0, 0}, with_nul);
+  TalkLineRecord line = decode_line_record(line_bytes(line_record));
   EXPECT_EQ(line.speaker_id.text(), "ab");
   EXPECT_EQ(line.line_text.text(), "ab");
   TalkUserRecord user = decode_user_record(user_bytes(fixture::talk_user(with_nul, with_nul, 0)));
