@@ -43,6 +43,8 @@ std::size_t copy_counted_slot(char* dest, std::span<const unsigned char> record,
 // bytes copied; text() is what a %s conversion of it prints.
 template <std::size_t Slot>
 struct CountedText {
+  static constexpr std::size_t slot = Slot;
+
   char bytes[Slot + 1];
   std::size_t stored;
 
@@ -75,6 +77,8 @@ void decode_counted_into(CountedText<Slot>& field, std::span<const unsigned char
 // a CountedText. text() is what a %s conversion of it prints.
 template <std::size_t Slot>
 struct CountedSlot {
+  static constexpr std::size_t slot = Slot;
+
   const char* bytes;  // the slot: Slot bytes, not NUL-terminated
   std::size_t stored; // the count, at most Slot
 
@@ -83,6 +87,15 @@ struct CountedSlot {
     return all.substr(0, all.find('\0'));
   }
 };
+
+// The field copied out of its record, for a value that outlives it.
+template <std::size_t Slot>
+CountedText<Slot> owned_text(const CountedSlot<Slot>& field) {
+  CountedText<Slot> text;
+  copy_slot<Slot>(text.bytes, reinterpret_cast<const unsigned char*>(field.bytes), field.stored);
+  text.stored = field.stored;
+  return text;
+}
 
 // The field whose count byte is at `At` of `record`; the slot must lie
 // inside the record, which is checked when compiling.

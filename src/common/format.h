@@ -392,16 +392,15 @@ inline void put_text(Output& out, std::string_view text, int width, Pad pad = Pa
   put_text_slow(out, text, fill, pad);
 }
 
-// %s with a width of a decoded counted field: exactly what
-// put_text(out, field.text(), width, pad) writes.
-template <std::size_t Slot>
-inline void put_field(Output& out, const CountedText<Slot>& field, int width = 0,
-                      Pad pad = Pad::right) {
+// %s with a width of a counted field, a CountedText or a CountedSlot:
+// exactly what put_text(out, field.text(), width, pad) writes.
+template <typename Counted>
+inline void put_field(Output& out, const Counted& field, int width = 0, Pad pad = Pad::right) {
   if (width > format_detail::short_fill) {
     put_text(out, field.text(), width, pad);
     return;
   }
-  Cursor c = begin_write(out, field_room<Slot>);
+  Cursor c = begin_write(out, field_room<Counted::slot>);
   write_field(c, field, width, pad);
   end_write(out, c);
 }

@@ -74,60 +74,18 @@ std::string read_note_file_title(std::string_view bbs_dir, std::string_view name
   return std::string(title);
 }
 
-std::optional<BaseNoteEntry> read_base_note_entry(Reader& base_notes) {
-  unsigned char bytes[base_note_entry::size];
-  if (!read_record(base_notes, bytes, sizeof bytes))
-    return std::nullopt;
-  return decode_base_note_entry(bytes);
+bool refill_base_note_table(BaseNoteTable& table) {
+  // Keep the fragment left, so that an entry split across two reads of the
+  // file still arrives whole.
+  const std::size_t left = table.end - table.begin;
+  std::memmove(table.buffer, table.buffer + table.begin, left);
+  const std::size_t got =
+      read_at(table.file, table.next_offset, table.buffer + left, BaseNoteTable::capacity - left);
+  table.next_offset += got;
+  table.begin = 0;
+  table.end = left + got;
+  return table.end >= base_note_entry::size;
 }
-
-std::optional<BaseNoteEntry> read_base_note_entry(BaseNoteTable& table) {
-  constexpr std::size_t size = base_note_entry::size;
-  if (table.end - table.begin < size) {
-    // Keep the fragment left, so that an entry split across two reads of
-    // the file still arrives whole.
-    const std::size_t left = table.end - table.begin;
-    std::memmove(table.buffer, table.buffer + table.begin, left);
-    const std::size_t got =
-        read_at(table.file, table.next_offset, table.buffer + left, BaseNoteTable::capacity - left);
-    table.next_offset += got;
-    table.begin = 0;
-    table.end = left + got;
-    if (table.end < size)
-      return std::nullopt;
-  }
-  const unsigned char* bytes = table.buffer + table.begin;
-  table.begin += size;
-  return decode_base_note_entry(std::span<const unsigned char, size>(bytes, size));
-}
-
-std::optional<NoteRecord> read_note_record(const InputFile& note_index, int record_number) {
-  if (record_number < 0)
-    return std::nullopt;
-  unsigned char bytes[note_record::size];
-  std::uint64_t offset = static_cast<std::uint64_t>(record_number) * note_record::size;
-  if (read_at(note_index, offset, bytes, sizeof bytes) != sizeof bytes)
-    return std::nullopt;
-  return decode_note_record(bytes);
-}
-
-namespace {
-
-// A note record decoded where an optional holds it: the optional's in-place
-// constructor takes the record this converts to, built in place, without
-// clearing it first.
-struct DecodedRecord {
-  const unsigned char* bytes;
-
-  operator NoteRecord() const {
-    NoteRecord note;
-    decode_note_record(std::span<const unsigned char, note_record::size>(bytes, note_record::size),
-                       note);
-    return note;
-  }
-};
-
-} // namespace
 
 std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_number) {
   if (record_number < 0)
@@ -145,10 +103,8 @@ std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_num
     if (note_index.window_length < size)
       return std::nullopt;
   }
-  // Decoded straight into the optional returned, which is built in the
-  // caller's place: neither cleared first nor copied after.
-  return std::optional<NoteRecord>(
-      std::in_place, DecodedRecord{note_index.buffer + (offset - note_index.window_offset)});
+  return decode_note_record(std::span<const unsigned char, size>(
+      note_index.buffer + (offset - note_index.window_offset), size));
 }
 
 std::size_t read_note_text(const InputFile& note_texts, const NoteRecord& note,

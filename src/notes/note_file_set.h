@@ -70,15 +70,25 @@ std::string lookup_display_name(std::string_view name, std::string_view others_d
 // file is missing.
 std::string read_note_file_title(std::string_view bbs_dir, std::string_view name);
 
+// Reads more of the table, keeping the fragment of an entry left unread;
+// false when fewer than 6 bytes are then left.
+bool refill_base_note_table(BaseNoteTable& base_notes);
+
 // The next entry of the base-note table; nothing once fewer than 6 bytes
 // remain.
-std::optional<BaseNoteEntry> read_base_note_entry(Reader& base_notes);
-std::optional<BaseNoteEntry> read_base_note_entry(BaseNoteTable& base_notes);
+inline std::optional<BaseNoteEntry> read_base_note_entry(BaseNoteTable& base_notes) {
+  constexpr std::size_t size = base_note_entry::size;
+  if (base_notes.end - base_notes.begin < size && !refill_base_note_table(base_notes))
+    return std::nullopt;
+  const unsigned char* bytes = base_notes.buffer + base_notes.begin;
+  base_notes.begin += size;
+  return decode_base_note_entry(std::span<const unsigned char, size>(bytes, size));
+}
 
-// Reads and decodes record `record_number` of the note index. Gives nothing
-// when the record cannot be read whole: a negative number, one at or past
-// the end of the file, a short final record, or a missing index.
-std::optional<NoteRecord> read_note_record(const InputFile& note_index, int record_number);
+// Reads and decodes record `record_number` of the note index, valid until
+// the next call. Gives nothing when the record cannot be read whole: a
+// negative number, one at or past the end of the file, a short final
+// record, or a missing index.
 std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_number);
 
 // Reads the text of `note` into `dest` (note_text_capacity bytes) and returns

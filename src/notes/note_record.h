@@ -39,15 +39,17 @@ inline constexpr std::size_t closed = 98;
 inline constexpr std::size_t author_write_only = 99;
 } // namespace note_record
 
+// The text fields are read where they lie in the record (see CountedSlot):
+// a note is valid for as long as the record's bytes it was decoded from.
 struct NoteRecord {
-  CountedText<note_record::title_slot> title; // a base note's title, a response's subject
+  CountedSlot<note_record::title_slot> title; // a base note's title, a response's subject
   PackedTime note_time;
   PackedDate note_date;
-  CountedText<note_record::author_id_slot> author_id;
-  CountedText<note_record::author_name_slot> author_name;
+  CountedSlot<note_record::author_id_slot> author_id;
+  CountedSlot<note_record::author_name_slot> author_name;
   std::uint32_t text_offset;
   std::uint16_t text_length; // the stored length's low 16 bits: 0 to 65,535 bytes
-  CountedText<note_record::note_kind_slot> note_kind; // "Bas", "Res", or anything else
+  CountedSlot<note_record::note_kind_slot> note_kind; // "Bas", "Res", or anything else
   std::int16_t response_count;
   std::int16_t next_record; // 0 or negative: the last note of its thread
   std::int16_t note_number; // from 0 for a base note; within the thread for a response
@@ -57,9 +59,6 @@ struct NoteRecord {
 };
 
 NoteRecord decode_note_record(std::span<const unsigned char, note_record::size> bytes);
-
-// The same, field by field straight into `note`.
-void decode_note_record(std::span<const unsigned char, note_record::size> bytes, NoteRecord& note);
 
 // What note_kind says, compared exactly and case-sensitively: "bas" is
 // neither a base note nor a response.

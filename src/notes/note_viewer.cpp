@@ -111,7 +111,7 @@ void put_note(FullListing& listing, const NoteRecord& note) {
 
   if (kind == NoteKind::base) {
     context.shown_number = note.note_number + 1;
-    context.base_title = note.title;
+    context.base_title = owned_text(note.title);
     context.response_total = note.response_count;
     context.status_text = note.closed              ? closed_status
                           : note.author_write_only ? author_write_only_status

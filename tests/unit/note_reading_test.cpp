@@ -81,9 +81,16 @@ TEST(NoteIndex, GivesWhatReadingEachRecordAloneGives) {
   }
   index += std::string(50, 'x'); // a short final record
   fixture::TempDir dir;
-  const InputFile file = open_input(dir.write("NAME.IDX", index));
   auto window = std::make_unique<NoteIndex>();
-  window->file = open_input(dir.dir() + "NAME.IDX");
+  window->file = open_input(dir.write("NAME.IDX", index));
+  // Record `number` decoded from the bytes written, when they hold it whole.
+  const auto alone_at = [&](int number) -> std::optional<NoteRecord> {
+    const auto offset = static_cast<std::size_t>(number) * note_record::size;
+    if (number < 0 || offset + note_record::size > index.size())
+      return std::nullopt;
+    return decode_note_record(std::span<const unsigned char, note_record::size>(
+        reinterpret_cast<const unsigned char*>(index.data()) + offset, note_record::size));
+  };
 
   std::vector<int> numbers;
   for (int i = 0; i < count + 2; ++i)
@@ -93,7 +100,7 @@ TEST(NoteIndex, GivesWhatReadingEachRecordAloneGives) {
   for (int i = 0; i < 3000; i += 7)
     numbers.push_back(i * 37 % (count + 3));
   for (int number : numbers) {
-    const std::optional<NoteRecord> alone = read_note_record(file, number);
+    const std::optional<NoteRecord> alone = alone_at(number);
     const std::optional<NoteRecord> through = read_note_record(*window, number);
     ASSERT_EQ(through.has_value(), alone.has_value()) << number;
     if (alone) {
