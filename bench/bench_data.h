@@ -16,21 +16,18 @@ namespace zudezuv::bench {
 // How many of each thing a data set holds.
 struct Scale {
   std::string_view name;
-  // The note index holds at most 32,768 records (record numbers are signed
-  // 16-bit), so the base-note table's entries cycle over fewer threads of
-  // four notes each, laid out one after the other: entry e lists thread
-  // e mod note_threads. The small set keeps the same ratio of entries to
-  // threads, so that both sizes do the same work per byte of input.
+  // Threads of a base note and one response, laid out one after the
+  // other, each listed once. The note index holds at most 32,768 records
+  // (record numbers are signed 16-bit): 16,384 such threads fill it.
   int note_threads;
-  int note_entries;
   int library_entries;
   int talk_lines;
 };
 
-inline constexpr int notes_per_thread = 4; // a base note and three responses
+inline constexpr int notes_per_thread = 2; // a base note and its response
 
-inline constexpr Scale small_scale{"small", 64, 250, 1'500, 10'000};
-inline constexpr Scale large_scale{"large", 8'192, 32'000, 1'000'000, 1'000'000};
+inline constexpr Scale small_scale{"small", 128, 1'500, 10'000};
+inline constexpr Scale large_scale{"large", 16'384, 1'000'000, 1'000'000};
 
 // Where each data set lies below a size's directory, as the listings take
 // them: the note file BENCH, library directory BENCH, talk room 1.

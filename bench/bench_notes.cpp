@@ -1,8 +1,8 @@
-// The benchmark's note file set BENCH: threads of a base note and three
-// responses, laid out one after the other in the note index (records 4t to
-// 4t + 3 for thread t) with their texts side by side in the note text file,
-// and a base-note table whose entries cycle over the threads. Texts are 2 to
-// 6 KB of CR LF lines.
+// The benchmark's note file set BENCH: threads of a base note and one
+// response, laid out one after the other in the note index (records 2t and
+// 2t + 1 for thread t) with their texts side by side in the note text file,
+// and a base-note table that lists each thread once, in order. Texts are 2
+// to 6 KB of CR LF lines.
 #include "bench/bench_data.h"
 #include "fixture/notes_fixture.h"
 
@@ -44,7 +44,7 @@ fixture::Note make_note(int thread, int position) {
   } else {
     fields.kind = "Res";
     fields.note_number = position;
-    fields.deleted = thread % 32 == 7 && position == 2;
+    fields.deleted = thread % 32 == 7;
   }
   append_lines(note.text, r, static_cast<std::size_t>(r.between(2048, 6144)), 8, 76);
   return note;
@@ -72,13 +72,12 @@ void write_notes(const std::filesystem::path& root, const Scale& scale) {
   texts.finish();
 
   ChunkWriter base_notes(bbs / (name + ".BAS"));
-  for (int entry = 0; entry < scale.note_entries; ++entry)
-    base_notes.append(
-        fixture::base_note_entry(entry % scale.note_threads * notes_per_thread).bytes);
+  for (int thread = 0; thread < scale.note_threads; ++thread)
+    base_notes.append(fixture::base_note_entry(thread * notes_per_thread).bytes);
   base_notes.finish();
 
   ChunkWriter title(bbs / (name + ".MSG"));
-  title.append(fixture::crlf_lines({"Benchmark board: threads of four notes"}));
+  title.append(fixture::crlf_lines({"Benchmark board: threads of two notes"}));
   title.finish();
   ChunkWriter aliases(root / others_dir / "ALIAS.BBS");
   aliases.append(

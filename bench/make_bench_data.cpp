@@ -1,6 +1,6 @@
 // Writes the benchmark's data sets below the directory it is given:
 //   small/  about 1 MB of input per data set
-//   large/  about 1 GB in all (32,000 note threads, 1,000,000 library
+//   large/  about 1 GB in all (16,384 note threads, 1,000,000 library
 //           entries, 1,000,000 talk lines); left out with --small
 // Each size holds BBS/ and OTHERS/ (note file BENCH), FILER/BENCH/ and TALK/
 // (room 1). A size is written afresh each time.

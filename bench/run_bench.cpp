@@ -283,13 +283,24 @@ double call_ms(const Options& options, const Listing& listing, std::string_view 
   return took.count();
 }
 
+// Data set "empty": the listing's input files, each there and empty.
+void write_empty_inputs(const Options& options, const Listing& listing) {
+  for (const std::string& path : listing.inputs(listing.word, data_root(options, "empty"))) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream file(path, std::ios::trunc);
+    if (!file)
+      throw std::runtime_error(path + ": cannot be written");
+  }
+}
+
 // The large/small ratio of the listing's in-process time, each less its
-// time with every input file missing ("empty" names no data set): what a
-// call costs whatever its input, in buffers set aside, files looked for and
-// headings printed. The calls on the three take turns, so that the load of
-// a shared machine falls alike on all three, and the medians are taken:
-// --runs calls on the large data set, --calls on the others.
+// time on data set "empty", whose input files hold nothing: what a call
+// costs whatever its input, in buffers set aside, files opened and headings
+// printed. The calls on the three take turns, so that the load of a shared
+// machine falls alike on all three, and the medians are taken: --runs calls
+// on the large data set, --calls on the others.
 double time_ratio(const Options& options, const Listing& listing) {
+  write_empty_inputs(options, listing);
   std::vector<double> large, small, empty;
   call_ms(options, listing, "large"); // warm-up
   call_ms(options, listing, "small");
