@@ -118,6 +118,13 @@ inline void digits_ending_at(char* end, std::uint64_t value) {
 // carries into the next).
 inline std::uint64_t eight_digits(std::uint32_t value) {
   static_assert(std::endian::native == std::endian::little, "digits are laid low byte first");
+  if (value < 10000) {
+    const std::uint32_t high = value * 5243 >> 19, low = value - high * 100;
+    std::uint16_t high_pair, low_pair;
+    std::memcpy(&high_pair, digit_pairs + 2 * high, 2);
+    std::memcpy(&low_pair, digit_pairs + 2 * low, 2);
+    return 0x30303030u | std::uint64_t{high_pair} << 32 | std::uint64_t{low_pair} << 48;
+  }
   const std::uint64_t halves = value / 10000 | std::uint64_t{value % 10000} << 32;
   const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007F0000007Fu;
   const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;

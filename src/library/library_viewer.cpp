@@ -25,7 +25,7 @@ namespace layout = library_layout;
 // and the year is printed as its last two digits, so this is always 8 bytes.
 constexpr std::size_t date_room = 8;
 
-void write_date(Cursor& c, const PackedDate& date) {
+inline void write_date(Cursor& c, PackedDate date) {
   write_pair(c, static_cast<unsigned>(two_digit_year(date)));
   write_bytes(c, "/");
   write_pair(c, static_cast<unsigned>(date.month));
@@ -36,7 +36,7 @@ void write_date(Cursor& c, const PackedDate& date) {
 // "%02d:%02d:%02d": every field of a packed time is below 64.
 constexpr std::size_t time_room = 8;
 
-void write_time(Cursor& c, const PackedTime& time) {
+inline void write_time(Cursor& c, PackedTime time) {
   write_pair(c, static_cast<unsigned>(time.hours));
   write_bytes(c, ":");
   write_pair(c, static_cast<unsigned>(time.minutes));
