@@ -111,11 +111,12 @@ inline void digits_ending_at(char* end, std::uint64_t value) {
 }
 
 // The eight decimal digits of `value` (below 10^8), leading zeros
-// included, as the bytes of a word with the first digit in its lowest byte:
-// the value split in halves of four digits, each half into pairs and each
-// pair into digits, every lane of the word at once (each step's
-// multiply-and-shift is an exact division for the lane's range, and no lane
-// carries into the next).
+// included, as the bytes of a word with the first digit in its lowest byte.
+// A value of four digits or fewer (the counts and numbers of most fields)
+// is two pairs from the table; a longer one is split in halves of four
+// digits, each half into pairs and each pair into digits, every lane of the
+// word at once (each step's multiply-and-shift is an exact division for the
+// lane's range, and no lane carries into the next).
 inline std::uint64_t eight_digits(std::uint32_t value) {
   static_assert(std::endian::native == std::endian::little, "digits are laid low byte first");
   if (value < 10000) {
