@@ -54,36 +54,38 @@ inline constexpr char digit_pairs[] = "00010203040506070809"
                                       "80818283848586878889"
                                       "90919293949596979899";
 
+// 10^0 to 10^19.
+inline constexpr std::uint64_t powers_of_ten[] = {
+    1u,
+    10u,
+    100u,
+    1000u,
+    10000u,
+    100000u,
+    1000000u,
+    10000000u,
+    100000000u,
+    1000000000u,
+    10000000000u,
+    100000000000u,
+    1000000000000u,
+    10000000000000u,
+    100000000000000u,
+    1000000000000000u,
+    10000000000000000u,
+    100000000000000000u,
+    1000000000000000000u,
+    10000000000000000000u,
+};
+
 // The number of decimal digits of `value`, without a branch: the bit
 // length gives the count or one more, and one comparison settles which.
 inline int digit_count(std::uint64_t value) {
-  static constexpr std::uint64_t powers[] = {
-      1u,
-      10u,
-      100u,
-      1000u,
-      10000u,
-      100000u,
-      1000000u,
-      10000000u,
-      100000000u,
-      1000000000u,
-      10000000000u,
-      100000000000u,
-      1000000000000u,
-      10000000000000u,
-      100000000000000u,
-      1000000000000000u,
-      10000000000000000u,
-      100000000000000000u,
-      1000000000000000000u,
-      10000000000000000000u,
-  };
   // 1233 / 4096 is just above log10(2): the guess is the count or one more.
   // 0 is taken as 1, which has as many digits.
   value |= 1;
   const int guess = ((64 - __builtin_clzll(value)) * 1233 >> 12) + 1;
-  return guess - (value < powers[guess - 1] ? 1 : 0);
+  return guess - (value < powers_of_ten[guess - 1] ? 1 : 0);
 }
 
 // Writes the digits of `value` so that they end just before `end`. They are
@@ -117,6 +119,8 @@ inline void digits_ending_at(char* end, std::uint64_t value) {
 // digits, each half into pairs and each pair into digits, every lane of the
 // word at once (each step's multiply-and-shift is an exact division for the
 // lane's range, and no lane carries into the next).
+inline constexpr std::uint64_t zero_bytes = 0x3030303030303030u; // eight '0'
+
 inline std::uint64_t eight_digits(std::uint32_t value) {
   static_assert(std::endian::native == std::endian::little, "digits are laid low byte first");
   if (value < 10000) {
@@ -131,7 +135,7 @@ inline std::uint64_t eight_digits(std::uint32_t value) {
   const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
   const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Fu;
   const std::uint64_t digits = tens | (pairs - tens * 10) << 8;
-  return digits | 0x3030303030303030u;
+  return digits | zero_bytes;
 }
 
 inline constexpr std::uint64_t space_bytes = 0x2020202020202020u;
@@ -191,6 +195,30 @@ inline void write_number(Cursor& c, std::uint64_t magnitude, bool negative, int 
   if (width == 2 && pad == Pad::zero && !negative && magnitude < 100) { // %02d: dates, times
     std::memcpy(c.p, digit_pairs + 2 * magnitude, 2);
     c.p += 2;
+    return;
+  }
+  if (!negative && width >= 1 && width <= 8 && magnitude < powers_of_ten[width]) {
+    // The digits fit the width, so the conversion is exactly `width` bytes
+    // (a constant where the width is one): one word of the last `width`
+    // digits, the fill laid over the leading zeros or after the digits. The
+    // place of the next conversion then waits on nothing here.
+    std::uint64_t word = eight_digits(static_cast<std::uint32_t>(magnitude));
+    if (pad == Pad::left) {
+      const int count = digit_count(magnitude);
+      word >>= 8 * (8 - count);
+      word |= space_bytes & (~std::uint64_t{0} << (8 * count - 8) << 8);
+    } else {
+      word >>= 8 * (8 - width);
+      if (pad == Pad::right) {
+        // The first digit that is no leading zero; the last digit always
+        // counts, so 0 shows as "0".
+        const std::uint64_t significant = (word ^ zero_bytes) | std::uint64_t{1} << (8 * width - 8);
+        const std::uint64_t lead = (std::uint64_t{1} << (std::countr_zero(significant) & ~7)) - 1;
+        word = (word & ~lead) | (space_bytes & lead);
+      }
+    }
+    std::memcpy(c.p, &word, 8);
+    c.p += width;
     return;
   }
   const int count = digit_count(magnitude);
