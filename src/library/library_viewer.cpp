@@ -44,16 +44,15 @@ inline void write_time(Cursor& c, PackedTime time) {
   write_pair(c, static_cast<unsigned>(time.seconds));
 }
 
-// One row of the table and its description line. The row is written in
-// three pieces, as the host's viewer wrote it; the whole row, and then the
-// description line, go into room reserved at once.
+// One row of the table and its description line, both written into room
+// reserved at once.
 constexpr std::size_t dir_row_room = 3 * number_room + field_room<layout::filename_slot> + 2 +
                                      field_room<layout::author_id_slot> + date_room +
                                      field_room<layout::kind_slot> + 16;
 constexpr std::size_t desc_line_room = 12 + field_room<layout::desc_slot> + 2;
 
 void print_dir_entry(Output& out, const LibraryEntry& entry) {
-  Cursor c = begin_write(out, dir_row_room);
+  Cursor c = begin_write(out, dir_row_room + desc_line_room);
   // "%5d %-24s %c %-8s %02d/%02d/%02d "
   write_int(c, entry.number, 5);
   write_bytes(c, " ");
@@ -73,9 +72,6 @@ void print_dir_entry(Output& out, const LibraryEntry& entry) {
   write_bytes(c, " ");
   write_field(c, entry.kind);
   write_line_end(c);
-  end_write(out, c);
-
-  c = begin_write(out, desc_line_room);
   // "      Desc: %s\n"
   write_bytes(c, "      Desc: ");
   write_field(c, entry.desc);
