@@ -267,6 +267,45 @@ inline void gather_hits(const char* p, std::uint64_t& low, std::uint64_t& high) 
     gather_hits<Slot, WithTerminator, At + width>(p, low, high);
   }
 }
+
+// The piece of `Width` bytes at p, in the low bytes of a vector.
+template <std::size_t Width>
+inline __m128i load_piece(const char* p) {
+  if constexpr (Width == 16) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  } else if constexpr (Width == 8) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  } else {
+    Word<Width> word;
+    std::memcpy(&word, p, Width);
+    return _mm_cvtsi32_si128(static_cast<int>(word));
+  }
+}
+
+// Whether any of the first `count` (every byte of `count`) of the Slot
+// bytes at p is a NUL or an LF: each piece's hits kept where its places lie
+// below the count, all pieces folded into one vector, and one test. Lanes
+// past a piece's width have place 127, which no count reaches.
+template <std::size_t Slot, std::size_t At = 0>
+inline __m128i hits_before(const char* p, __m128i count) {
+  if constexpr (At == Slot) {
+    return _mm_setzero_si128();
+  } else {
+    constexpr std::size_t width = slot_piece<Slot>(At);
+    static_assert(At + width <= 127, "places are compared as signed bytes");
+    constexpr auto place = [](std::size_t i) {
+      return static_cast<char>(i < width ? At + i : 127);
+    };
+    const __m128i places = _mm_setr_epi8(place(0), place(1), place(2), place(3), place(4), place(5),
+                                         place(6), place(7), place(8), place(9), place(10),
+                                         place(11), place(12), place(13), place(14), place(15));
+    const __m128i v = load_piece<width>(p + At);
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    return _mm_or_si128(_mm_and_si128(hits, _mm_cmplt_epi8(places, count)),
+                        hits_before<Slot, At + width>(p, count));
+  }
+}
 #endif
 
 } // namespace scan_detail
@@ -309,6 +348,11 @@ inline std::size_t find_nul_or_lf_in_count(const char* p, std::size_t n) {
   assert(n <= Slot);
 #if defined(__SSE2__)
   if constexpr (Slot < 128) {
+    // Nearly every field holds neither byte: one folded test says so, and
+    // only a field that does is looked at place by place.
+    const __m128i count = _mm_set1_epi8(static_cast<char>(n));
+    if (_mm_movemask_epi8(scan_detail::hits_before<Slot>(p, count)) == 0)
+      return n;
     std::uint64_t low = 0, high = 0;
     scan_detail::gather_hits<Slot, false>(p, low, high);
     low &= n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
