@@ -140,6 +140,15 @@ inline std::uint64_t eight_digits(std::uint32_t value) {
 
 inline constexpr std::uint64_t space_bytes = 0x2020202020202020u;
 
+// The `length` digits in the low bytes of `word` with the zeros before the
+// first significant digit as spaces ('0' is 0x30, ' ' is 0x20); the last
+// digit always counts, so 0 stays "0".
+inline std::uint64_t blank_leading_zeros(std::uint64_t word, int length) {
+  const std::uint64_t significant = (word ^ zero_bytes) | std::uint64_t{1} << (8 * length - 8);
+  const std::uint64_t lead = (std::uint64_t{1} << (std::countr_zero(significant) & ~7)) - 1;
+  return word ^ (lead & 0x1010101010101010u);
+}
+
 // The columns a field of `length` bytes leaves to fill in `width`.
 inline int fill_for(int width, std::size_t length) {
   const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
@@ -197,50 +206,29 @@ inline void write_number(Cursor& c, std::uint64_t magnitude, bool negative, int 
     c.p += 2;
     return;
   }
-  if (!negative && width >= 1 && width <= 8 && magnitude < powers_of_ten[width]) {
-    // The digits fit the width, so the conversion is exactly `width` bytes
-    // (a constant where the width is one): one word of the last `width`
-    // digits, the fill laid over the leading zeros or after the digits. The
-    // place of the next conversion then waits on nothing here.
+  if (!negative && magnitude < 100000000 && width <= 8) {
+    // The whole conversion fits one word: its digits, shifted to their
+    // place, with the fill laid over the bytes before or after them. When
+    // the digits fit the width, as they nearly always do, the conversion is
+    // `width` bytes, a constant where the width is one, so the place of the
+    // next conversion waits on nothing here.
+    const bool fits = width >= 1 && magnitude < powers_of_ten[width];
+    const int length = fits ? width : digit_count(magnitude);
     std::uint64_t word = eight_digits(static_cast<std::uint32_t>(magnitude));
     if (pad == Pad::left) {
       const int count = digit_count(magnitude);
       word >>= 8 * (8 - count);
       word |= space_bytes & (~std::uint64_t{0} << (8 * count - 8) << 8);
     } else {
-      word >>= 8 * (8 - width);
-      if (pad == Pad::right) {
-        // The first digit that is no leading zero; the last digit always
-        // counts, so 0 shows as "0".
-        const std::uint64_t significant = (word ^ zero_bytes) | std::uint64_t{1} << (8 * width - 8);
-        const std::uint64_t lead = (std::uint64_t{1} << (std::countr_zero(significant) & ~7)) - 1;
-        word = (word & ~lead) | (space_bytes & lead);
-      }
-    }
-    std::memcpy(c.p, &word, 8);
-    c.p += width;
-    return;
-  }
-  const int count = digit_count(magnitude);
-  if (!negative && magnitude < 100000000 && width <= 8) {
-    // The whole conversion fits one word: its digits, shifted to their
-    // place, with the fill laid over the bytes before or after them.
-    const int length = count > width ? count : width;
-    std::uint64_t word = eight_digits(static_cast<std::uint32_t>(magnitude));
-    if (pad == Pad::left) {
-      word >>= 8 * (8 - count);
-      word |= space_bytes & (~std::uint64_t{0} << (8 * count - 8) << 8);
-    } else {
       word >>= 8 * (8 - length);
-      if (pad == Pad::right) {
-        const std::uint64_t lead = (std::uint64_t{1} << 8 * (length - count)) - 1;
-        word = (word & ~lead) | (space_bytes & lead);
-      }
+      if (pad == Pad::right)
+        word = blank_leading_zeros(word, length);
     }
     std::memcpy(c.p, &word, 8);
     c.p += length;
     return;
   }
+  const int count = digit_count(magnitude);
   const int fill = fill_for(width, static_cast<std::size_t>(count + (negative ? 1 : 0)));
   char* p = c.p;
   if (pad == Pad::right) {
