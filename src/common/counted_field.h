@@ -61,15 +61,6 @@ CountedText<Slot> decode_counted(std::span<const unsigned char> record, std::siz
   return field;
 }
 
-// decode_counted straight into a field of a decoded record. A field
-// decoded apart and then assigned is read back in wide pieces just after it
-// was written in narrow ones, which stalls on every record.
-template <std::size_t Slot>
-void decode_counted_into(CountedText<Slot>& field, std::span<const unsigned char> record,
-                         std::size_t offset) {
-  field.stored = copy_counted_slot<Slot>(field.bytes, record, offset);
-}
-
 // A counted field read where it lies, with nothing copied: the `Slot`
 // bytes after its count byte and the count, capped at the slot. It is valid
 // for as long as the record's bytes are (for a record in a Reader's buffer,

@@ -112,6 +112,9 @@ inline void digits_ending_at(char* end, std::uint64_t value) {
     digit_pairs_ending_at(end, value);
 }
 
+inline constexpr std::uint64_t zero_bytes = 0x3030303030303030u;  // eight '0'
+inline constexpr std::uint64_t space_bytes = 0x2020202020202020u; // eight ' '
+
 // The eight decimal digits of `value` (below 10^8), leading zeros
 // included, as the bytes of a word with the first digit in its lowest byte.
 // A value of four digits or fewer (the counts and numbers of most fields)
@@ -119,8 +122,6 @@ inline void digits_ending_at(char* end, std::uint64_t value) {
 // digits, each half into pairs and each pair into digits, every lane of the
 // word at once (each step's multiply-and-shift is an exact division for the
 // lane's range, and no lane carries into the next).
-inline constexpr std::uint64_t zero_bytes = 0x3030303030303030u; // eight '0'
-
 inline std::uint64_t eight_digits(std::uint32_t value) {
   static_assert(std::endian::native == std::endian::little, "digits are laid low byte first");
   if (value < 10000) {
@@ -137,8 +138,6 @@ inline std::uint64_t eight_digits(std::uint32_t value) {
   const std::uint64_t digits = tens | (pairs - tens * 10) << 8;
   return digits | zero_bytes;
 }
-
-inline constexpr std::uint64_t space_bytes = 0x2020202020202020u;
 
 // The `length` digits in the low bytes of `word` with the zeros before the
 // first significant digit as spaces ('0' is 0x30, ' ' is 0x20); the last

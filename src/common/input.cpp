@@ -106,12 +106,4 @@ bool hold(Reader& reader, std::size_t n) {
   return true;
 }
 
-bool read_record(Reader& reader, unsigned char* dest, std::size_t n) {
-  const unsigned char* record = next_record(reader, n);
-  if (record == nullptr)
-    return false;
-  std::memcpy(dest, record, n);
-  return true;
-}
-
 } // namespace zudezuv

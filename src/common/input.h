@@ -53,17 +53,14 @@ void open_reader(Reader& reader, const std::string& path);
 // Refills the buffer; returns false when the file has no more bytes.
 bool refill(Reader& reader);
 
-// Copies the next `n` bytes into `dest` if the file still holds all of
-// them; a final fragment shorter than `n` is never delivered.
-bool read_record(Reader& reader, unsigned char* dest, std::size_t n);
-
 // Refills until the buffer holds at least `n` unread bytes (n at most
 // capacity); false when the file ends first.
 bool hold(Reader& reader, std::size_t n);
 
 // The next `n` bytes of the file (n at most capacity) where they lie in the
 // reader's buffer, valid until the reader is used again; null when the file
-// holds fewer than `n` more. What read_record would copy out, left in place.
+// holds fewer than `n` more: a final fragment shorter than `n` is never
+// delivered.
 inline const unsigned char* next_record(Reader& reader, std::size_t n) {
   if (reader.end - reader.begin < n && !hold(reader, n))
     return nullptr;

@@ -34,8 +34,6 @@ TEST(Reader, MissingFileHasNoRecord) {
   Reader reader;
   open_reader(reader, "/nonexistent/zudezuv/RECORDS");
   EXPECT_EQ(next_record(reader, 6), nullptr);
-  unsigned char bytes[6];
-  EXPECT_FALSE(read_record(reader, bytes, sizeof bytes));
 }
 
 } // namespace
