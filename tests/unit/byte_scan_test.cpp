@@ -39,15 +39,17 @@ void check_slot() {
   // A field where it lies in its record: only the first n bytes count, and
   // nothing past the slot is read (the slot ends its allocation, for ASan).
   const auto slot = std::make_unique<char[]>(Slot);
-  for (std::size_t at = 0; at <= Slot; ++at) {
-    for (std::size_t i = 0; i < Slot; ++i)
-      slot[i] = i == at ? '\n' : "\x01\x0B\xFF"[i % 3];
-    if (at + 1 < Slot)
-      slot[at + 1] = '\0';
-    for (std::size_t n = 0; n <= Slot; ++n) {
-      const std::size_t want = plain_find(std::string(slot.get(), n));
-      EXPECT_EQ(find_nul_or_lf_in_count<Slot>(slot.get(), n), want)
-          << Slot << " at " << at << " counting " << n;
+  for (char hit : {'\0', '\n'}) {
+    for (std::size_t at = 0; at <= Slot; ++at) {
+      for (std::size_t i = 0; i < Slot; ++i)
+        slot[i] = i == at ? hit : "\x01\x0B\xFF"[i % 3];
+      if (at + 1 < Slot)
+        slot[at + 1] = hit == '\0' ? '\n' : '\0';
+      for (std::size_t n = 0; n <= Slot; ++n) {
+        const std::size_t want = plain_find(std::string(slot.get(), n));
+        EXPECT_EQ(find_nul_or_lf_in_count<Slot>(slot.get(), n), want)
+            << Slot << " at " << at << " counting " << n;
+      }
     }
   }
   // copy_slot keeps the first n bytes and clears the rest, the terminator too.
