@@ -8,8 +8,8 @@
 #include "common/counted_field.h"
 #include "common/output.h"
 #include "common/packed_datetime.h"
+#include "common/text_decoding.h"
 
-#include "json/text_decoding.h"
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>

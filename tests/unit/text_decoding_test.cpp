@@ -1,10 +1,11 @@
-#include "json/text_decoding.h"
+#include "common/text_decoding.h"
+
 #include <gtest/gtest.h>
 #include <span>
 #include <string>
 #include <vector>
 
-namespace zudezuv::json {
+namespace zudezuv {
 namespace {
 
 struct Case {
@@ -99,4 +100,4 @@ TEST(Hex, TwoLowercaseDigitsAByte) {
 }
 
 } // namespace
-} // namespace zudezuv::json
+} // namespace zudezuv

@@ -1,11 +1,11 @@
-#include "json/text_decoding.h"
+#include "common/text_decoding.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
-namespace zudezuv::json {
+namespace zudezuv {
 namespace {
 
 const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
@@ -156,4 +156,4 @@ void append_hex(std::string& hex, std::string_view bytes) {
   }
 }
 
-} // namespace zudezuv::json
+} // namespace zudezuv

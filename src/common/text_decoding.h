@@ -1,7 +1,8 @@
-// Text of the host's files turned into UTF-8 for the JSON export. The host
-// stored its texts in code page 932, decoded here with iconv(3) as glibc's
-// "CP932" (not "SHIFT_JIS", which reads 0x5C as a yen sign, 0x7E as an
-// overline and 0x8160 as another wave dash).
+// Text of the host's files turned into UTF-8, for the JSON export and for
+// the listings' UTF-8 output. The host stored its texts in code page 932,
+// decoded here with iconv(3) as glibc's "CP932" (not "SHIFT_JIS", which
+// reads 0x5C as a yen sign, 0x7E as an overline and 0x8160 as another wave
+// dash).
 //
 // Nothing stops a decoding: a byte that does not begin a valid character
 // gives U+FFFD and the decoding resumes with the next byte, and the text is
@@ -15,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace zudezuv::json {
+namespace zudezuv {
 
 // One iconv converter from a character set to UTF-8, opened once per run and
 // closed when it goes out of scope.
@@ -61,4 +62,4 @@ void end_text(Decoder& decoder, TextStream& stream, std::string& utf8);
 // `bytes` as lowercase hexadecimal, two digits a byte, appended to `hex`.
 void append_hex(std::string& hex, std::string_view bytes);
 
-} // namespace zudezuv::json
+} // namespace zudezuv
