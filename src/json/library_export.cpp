@@ -52,7 +52,7 @@ Json entry_object(const LibraryEntry& entry, std::int64_t record_number, TextWor
   set_counted(object, "desc", entry.desc, work);
   object["access"] = entry.access;
   set_counted(object, "kind", entry.kind, work);
-  object["size"] = entry.size;
+  object["size"] = entry.file_size;
   object["stamp_date"] = date_value(entry.stamp_date);
   object["stamp_time"] = time_value(entry.stamp_time);
   object["stamp_datetime"] = datetime_value(entry.stamp_date, entry.stamp_time);

@@ -14,7 +14,6 @@ namespace {
 struct NoteExportWork {
   NoteFileSet files;
   ThreadGuard guard;
-  unsigned char text[note_text_capacity];
   TextWork text_work;
 };
 
@@ -96,10 +95,11 @@ void export_note_file(Output& out, std::string_view name, std::string_view bbs_d
       // Every note's text, a deleted note's too: the listing leaves it out,
       // but the note text file still holds it. Only the bytes the file
       // holds are taken; text_read says how many that was.
-      const std::size_t read = read_note_text(work->files.note_texts, note, work->text);
+      const std::span<const unsigned char> text = read_note_text(work->files.note_texts, note);
       set_host_text(object, "text",
-                    std::string_view(reinterpret_cast<const char*>(work->text), read), text_work);
-      object["text_read"] = read;
+                    std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                    text_work);
+      object["text_read"] = text.size();
     }
     write_line(out, object, text_work);
     return !failed(out);

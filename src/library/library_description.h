@@ -4,39 +4,19 @@
 // pieces through one fixed buffer, so memory does not grow with it.
 #pragma once
 
-#include "common/input.h"
+#include "common/read_window.h"
 #include "library/library_entry.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 
 namespace zudezuv {
 
-// FILER.CMP and a window on it: buffer holds the window_length bytes of the
-// file that begin at window_offset. The window is kept between entries,
-// because descriptions usually lie side by side and one read then serves
-// many entries.
-struct DescriptionStore {
-  static constexpr std::size_t capacity = 64 * 1024;
-
-  InputFile file;
-  std::uint64_t window_offset = 0;
-  std::size_t window_length = 0;
-  bool window_at_end = false;  // the file ends where the window ends
-  std::uint64_t last_fill = 0; // the offset asked for when the window was last filled
-  unsigned char buffer[capacity];
-};
-
-void open_descriptions(DescriptionStore& store, const std::string& path);
-
-// The bytes of the file from `offset` on, at most `length` of them and at
-// least one, as far as the window can hold them; empty when the file holds
-// no byte at `offset` (it is missing, or ends at or before `offset`), or
-// when `length` is 0. The piece stays valid until the next call.
-std::span<const unsigned char> description_piece(DescriptionStore& store, std::uint64_t offset,
-                                                 std::uint64_t length);
+// FILER.CMP through a window (see ReadWindow), kept between entries:
+// descriptions usually lie side by side, and one read then serves many
+// entries.
+using DescriptionStore = ReadWindow<64 * 1024>;
 
 // Hands the description of `entry` to `take` piece by piece, in order. It
 // stops at the first byte that FILER.CMP does not hold, so a short or
@@ -48,7 +28,9 @@ void read_library_description(DescriptionStore& store, const LibraryEntry& entry
   std::uint64_t offset = entry.description_offset;
   std::uint64_t left = entry.description_length;
   while (left > 0) {
-    std::span<const unsigned char> piece = description_piece(store, offset, left);
+    const std::size_t wanted = left < DescriptionStore::capacity ? static_cast<std::size_t>(left)
+                                                                 : DescriptionStore::capacity;
+    const std::span<const unsigned char> piece = read_window(store, offset, wanted);
     if (piece.empty() || !take(piece))
       return;
     offset += piece.size();

@@ -3,10 +3,8 @@
 // FILER.IDX is just these records one after another.
 #pragma once
 
-#include "common/bytes.h"
-#include "common/counted_field.h"
 #include "common/input.h"
-#include "common/packed_datetime.h"
+#include "common/record_layout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,51 +12,39 @@
 
 namespace zudezuv {
 
-// Byte offsets in the record. A counted text field is its count byte at
-// *_at followed by a slot of *_slot bytes; each slot ends exactly where the
-// next field begins, so the count is capped at the slot. Numbers are
-// little-endian.
-namespace library_layout {
-
-inline constexpr std::size_t record_size = 179;
-
-inline constexpr std::size_t number_at = 0; // signed 16-bit
-inline constexpr std::size_t type_at = 2;   // one byte
-inline constexpr std::size_t filename_at = 3;
-inline constexpr std::size_t filename_slot = 40; // bytes 4-43; 44-45 are not used
-inline constexpr std::size_t date_at = 46;       // packed date
-inline constexpr std::size_t author_id_at = 48;
-inline constexpr std::size_t author_id_slot = 8; // bytes 49-56
-inline constexpr std::size_t author_name_at = 57;
-inline constexpr std::size_t author_name_slot = 16;      // bytes 58-73
-inline constexpr std::size_t description_offset_at = 74; // unsigned 32-bit
-inline constexpr std::size_t description_length_at = 78; // unsigned 32-bit
-inline constexpr std::size_t desc_at = 82;
-inline constexpr std::size_t desc_slot = 68;  // bytes 83-150
-inline constexpr std::size_t access_at = 151; // signed 16-bit
-inline constexpr std::size_t kind_at = 153;
-inline constexpr std::size_t kind_slot = 12;      // bytes 154-165; 166-170 are not used
-inline constexpr std::size_t size_at = 171;       // unsigned 32-bit
-inline constexpr std::size_t stamp_time_at = 175; // packed time
-inline constexpr std::size_t stamp_date_at = 177; // packed date
-
-} // namespace library_layout
+namespace library_entry {
+inline constexpr std::size_t size = 179;
+inline constexpr layout::Signed16<0> number;
+inline constexpr layout::Byte<2> type;
+inline constexpr layout::Text<3, 40> filename; // bytes 44-45 are not used
+inline constexpr layout::Date<46> date;
+inline constexpr layout::Text<48, 8> author_id;
+inline constexpr layout::Text<57, 16> author_name;
+inline constexpr layout::Unsigned32<74> description_offset;
+inline constexpr layout::Unsigned32<78> description_length;
+inline constexpr layout::Text<82, 68> desc;
+inline constexpr layout::Signed16<151> access;
+inline constexpr layout::Text<153, 12> kind; // bytes 166-170 are not used
+inline constexpr layout::Unsigned32<171> file_size;
+inline constexpr layout::Time<175> stamp_time;
+inline constexpr layout::Date<177> stamp_date;
+} // namespace library_entry
 
 // The text fields are read where they lie in the record (see CountedSlot):
 // an entry is valid for as long as the record's bytes it was decoded from.
 struct LibraryEntry {
   std::int16_t number; // 0: a record that the listings pass over
   char type;
-  CountedSlot<library_layout::filename_slot> filename;
+  CountedSlot<library_entry::filename.slot> filename;
   PackedDate date;
-  CountedSlot<library_layout::author_id_slot> author_id;
-  CountedSlot<library_layout::author_name_slot> author_name;
+  CountedSlot<library_entry::author_id.slot> author_id;
+  CountedSlot<library_entry::author_name.slot> author_name;
   std::uint32_t description_offset; // where the description starts in FILER.CMP
   std::uint32_t description_length; // its length in bytes
-  CountedSlot<library_layout::desc_slot> desc;
+  CountedSlot<library_entry::desc.slot> desc;
   std::int16_t access;
-  CountedSlot<library_layout::kind_slot> kind;
-  std::uint32_t size;
+  CountedSlot<library_entry::kind.slot> kind;
+  std::uint32_t file_size; // the size of the library's file, in bytes
   PackedDate stamp_date;
   PackedTime stamp_time;
 };
@@ -66,24 +52,23 @@ struct LibraryEntry {
 // Decodes one record. Every byte pattern decodes; nothing is validated.
 // Inline, as it runs for every entry of a library.
 inline LibraryEntry
-decode_library_entry(std::span<const unsigned char, library_layout::record_size> record) {
-  namespace at = library_layout;
-  const unsigned char* r = record.data();
+decode_library_entry(std::span<const unsigned char, library_entry::size> record) {
+  namespace at = library_entry;
   LibraryEntry entry;
-  entry.number = le16_signed(r + at::number_at);
-  entry.type = static_cast<char>(r[at::type_at]);
-  entry.filename = counted_slot<at::filename_at, at::filename_slot>(record);
-  entry.date = decode_date(le16(r + at::date_at));
-  entry.author_id = counted_slot<at::author_id_at, at::author_id_slot>(record);
-  entry.author_name = counted_slot<at::author_name_at, at::author_name_slot>(record);
-  entry.description_offset = le32(r + at::description_offset_at);
-  entry.description_length = le32(r + at::description_length_at);
-  entry.desc = counted_slot<at::desc_at, at::desc_slot>(record);
-  entry.access = le16_signed(r + at::access_at);
-  entry.kind = counted_slot<at::kind_at, at::kind_slot>(record);
-  entry.size = le32(r + at::size_at);
-  entry.stamp_time = decode_time(le16(r + at::stamp_time_at));
-  entry.stamp_date = decode_date(le16(r + at::stamp_date_at));
+  entry.number = read(record, at::number);
+  entry.type = static_cast<char>(read(record, at::type));
+  entry.filename = read(record, at::filename);
+  entry.date = read(record, at::date);
+  entry.author_id = read(record, at::author_id);
+  entry.author_name = read(record, at::author_name);
+  entry.description_offset = read(record, at::description_offset);
+  entry.description_length = read(record, at::description_length);
+  entry.desc = read(record, at::desc);
+  entry.access = read(record, at::access);
+  entry.kind = read(record, at::kind);
+  entry.file_size = read(record, at::file_size);
+  entry.stamp_time = read(record, at::stamp_time);
+  entry.stamp_date = read(record, at::stamp_date);
   return entry;
 }
 
@@ -93,11 +78,11 @@ decode_library_entry(std::span<const unsigned char, library_layout::record_size>
 // decoded), or when the file is missing.
 inline bool read_library_entry(Reader& index, LibraryEntry& entry) {
   // Decoded where it lies in the reader's buffer.
-  const unsigned char* record = next_record(index, library_layout::record_size);
+  const unsigned char* record = next_record(index, library_entry::size);
   if (record == nullptr)
     return false;
-  entry = decode_library_entry(std::span<const unsigned char, library_layout::record_size>(
-      record, library_layout::record_size));
+  entry = decode_library_entry(
+      std::span<const unsigned char, library_entry::size>(record, library_entry::size));
   return true;
 }
 

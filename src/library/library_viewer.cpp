@@ -19,8 +19,6 @@ constexpr std::string_view dir_heading =
 // Without its "\n", which put_line_end writes.
 constexpr std::string_view browse_rule = "----------------------------------------";
 
-namespace layout = library_layout;
-
 // "%02d/%02d/%02d": every field of a packed date but the year is below 100,
 // and the year is printed as its last two digits, so this is always 8 bytes.
 constexpr std::size_t date_room = 8;
@@ -46,10 +44,10 @@ inline void write_time(Cursor& c, PackedTime time) {
 
 // One row of the table and its description line, both written into room
 // reserved at once.
-constexpr std::size_t dir_row_room = 3 * number_room + field_room<layout::filename_slot> + 2 +
-                                     field_room<layout::author_id_slot> + date_room +
-                                     field_room<layout::kind_slot> + 16;
-constexpr std::size_t desc_line_room = 12 + field_room<layout::desc_slot> + 2;
+constexpr std::size_t dir_row_room = 3 * number_room + field_room<library_entry::filename.slot> +
+                                     2 + field_room<library_entry::author_id.slot> + date_room +
+                                     field_room<library_entry::kind.slot> + 16;
+constexpr std::size_t desc_line_room = 12 + field_room<library_entry::desc.slot> + 2;
 
 void print_dir_entry(Output& out, const LibraryEntry& entry) {
   Cursor c = begin_write(out, dir_row_room + desc_line_room);
@@ -65,7 +63,7 @@ void print_dir_entry(Output& out, const LibraryEntry& entry) {
   write_date(c, entry.date);
   write_bytes(c, " ");
   // "%7u "
-  write_uint(c, entry.size, 7);
+  write_uint(c, entry.file_size, 7);
   write_bytes(c, " ");
   // "%5d %s\n"
   write_int(c, entry.access, 5);
@@ -163,9 +161,9 @@ void finish_description(DescriptionWriter& writer) {
 // room reserved at once.
 constexpr std::size_t browse_head_room =
     2 * (browse_rule.size() + 2) + 10 * 10 + 2 * number_room + 2 * number_room +
-    field_room<layout::filename_slot> + field_room<layout::kind_slot> +
-    field_room<layout::author_id_slot> + field_room<layout::author_name_slot> + 2 * date_room +
-    time_room + field_room<layout::desc_slot> + 64;
+    field_room<library_entry::filename.slot> + field_room<library_entry::kind.slot> +
+    field_room<library_entry::author_id.slot> + field_room<library_entry::author_name.slot> +
+    2 * date_room + time_room + field_room<library_entry::desc.slot> + 64;
 
 void print_browse_entry(Output& out, DescriptionStore& descriptions, const LibraryEntry& entry) {
   Cursor c = begin_write(out, browse_head_room);
@@ -186,7 +184,7 @@ void print_browse_entry(Output& out, DescriptionStore& descriptions, const Libra
   write_line_end(c);
   // "Size    : %u\n"
   write_bytes(c, "Size    : ");
-  write_uint(c, entry.size);
+  write_uint(c, entry.file_size);
   write_line_end(c);
   // "Author  : %s (%s)\n"
   write_bytes(c, "Author  : ");

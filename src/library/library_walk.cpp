@@ -11,7 +11,7 @@ void open_library(Library& library, std::string_view library_dir) {
   open_reader(library.index, path);
   path.resize(prefix);
   path += "FILER.CMP";
-  open_descriptions(library.descriptions, path);
+  open_window(library.descriptions, path);
 }
 
 } // namespace zudezuv

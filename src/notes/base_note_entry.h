@@ -2,7 +2,7 @@
 // order the base notes are listed.
 #pragma once
 
-#include "common/bytes.h"
+#include "common/record_layout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace zudezuv {
 
 namespace base_note_entry {
 inline constexpr std::size_t size = 6;
-inline constexpr std::size_t base_record = 0; // signed 16-bit; bytes 2 to 5 are not used
+inline constexpr layout::Signed16<0> base_record; // bytes 2 to 5 are not used
 } // namespace base_note_entry
 
 struct BaseNoteEntry {
@@ -21,7 +21,7 @@ struct BaseNoteEntry {
 
 inline BaseNoteEntry
 decode_base_note_entry(std::span<const unsigned char, base_note_entry::size> bytes) {
-  return {le16_signed(bytes.data() + base_note_entry::base_record)};
+  return {read(bytes, base_note_entry::base_record)};
 }
 
 } // namespace zudezuv

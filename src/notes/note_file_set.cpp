@@ -40,11 +40,8 @@ void open_note_file_set(NoteFileSet& files, std::string_view bbs_dir, std::strin
   files.base_notes.next_offset = 0;
   files.base_notes.begin = 0;
   files.base_notes.end = 0;
-  files.note_index.file = open_input(join_path(bbs_dir, name, ".IDX"));
-  files.note_index.window_offset = 0;
-  files.note_index.window_length = 0;
-  files.note_index.last_end = 0;
-  files.note_texts = open_input(join_path(bbs_dir, name, ".CMP"));
+  open_window(files.note_index, join_path(bbs_dir, name, ".IDX"));
+  open_window(files.note_texts, join_path(bbs_dir, name, ".CMP"));
 }
 
 std::string lookup_display_name(std::string_view name, std::string_view others_dir) {
@@ -91,48 +88,11 @@ std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_num
   if (record_number < 0)
     return std::nullopt;
   constexpr std::size_t size = note_record::size;
-  const std::uint64_t offset = static_cast<std::uint64_t>(record_number) * size;
-  const std::uint64_t previous_end = note_index.last_end;
-  note_index.last_end = offset + size;
-  if (offset < note_index.window_offset ||
-      offset + size > note_index.window_offset + note_index.window_length) {
-    const bool follows = offset >= previous_end && offset - previous_end < NoteIndex::capacity;
-    const std::size_t wanted = follows ? NoteIndex::capacity : size;
-    note_index.window_offset = offset;
-    note_index.window_length = read_at(note_index.file, offset, note_index.buffer, wanted);
-    if (note_index.window_length < size)
-      return std::nullopt;
-  }
-  return decode_note_record(std::span<const unsigned char, size>(
-      note_index.buffer + (offset - note_index.window_offset), size));
-}
-
-std::size_t read_note_text(const InputFile& note_texts, const NoteRecord& note,
-                           unsigned char* dest) {
-  return read_at(note_texts, note.text_offset, dest, note.text_length);
-}
-
-std::span<const unsigned char> read_note_text(NoteTextWindow& window, const InputFile& note_texts,
-                                              const NoteRecord& note) {
-  const std::uint64_t offset = note.text_offset;
-  const std::size_t length = note.text_length;
-  const std::uint64_t previous_end = window.last_end;
-  window.last_end = offset + length;
-  if (length == 0)
-    return {};
-  const std::uint64_t window_end = window.window_offset + window.window_length;
-  if (offset >= window.window_offset && offset <= window_end &&
-      (offset + length <= window_end || window.window_at_end)) {
-    const auto start = static_cast<std::size_t>(offset - window.window_offset);
-    return {window.buffer + start,
-            std::min<std::size_t>(length, static_cast<std::size_t>(window_end - offset))};
-  }
-  const bool follows = offset >= previous_end && offset - previous_end < NoteTextWindow::capacity;
-  const std::size_t wanted = follows ? NoteTextWindow::capacity : length;
-  window.window_offset = offset;
-  window.window_length = read_at(note_texts, offset, window.buffer, wanted);
-  window.window_at_end = window.window_length < wanted;
-  return {window.buffer, std::min(length, window.window_length)};
+  const std::span<const unsigned char> bytes =
+      read_window(note_index, static_cast<std::uint64_t>(record_number) * size, size);
+  if (bytes.size() < size)
+    return std::nullopt;
+  return decode_note_record(bytes.first<size>());
 }
 
 } // namespace zudezuv

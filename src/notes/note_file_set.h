@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/input.h"
+#include "common/read_window.h"
 #include "notes/base_note_entry.h"
 #include "notes/note_record.h"
 
@@ -20,22 +21,10 @@ namespace zudezuv {
 // size of a buffer that holds any note's text or any one line of it.
 inline constexpr std::size_t note_text_capacity = 65536;
 
-// NAME.IDX, read by record number through a window of records. The
-// records of a thread, and the heads of the threads listed one after the
-// other, usually lie close together, so a record that lies at or a little
-// after the end of the one asked for before is read with a window's worth
-// of the records after it, and the next ones are found already read. Any
-// other record is read alone: scattered threads cost one read per record,
-// as before.
-struct NoteIndex {
-  static constexpr std::size_t capacity = 16 * 1024;
-
-  InputFile file;
-  std::uint64_t window_offset = 0;
-  std::size_t window_length = 0;
-  std::uint64_t last_end = 0; // where the record asked for last ends
-  unsigned char buffer[capacity];
-};
+// NAME.IDX, read by record number through a window of records (see
+// ReadWindow): the records of a thread, and the heads of the threads listed
+// one after the other, usually lie close together.
+using NoteIndex = ReadWindow<16 * 1024>;
 
 // NAME.BAS, read from its start entry after entry, a few thousand bytes at
 // a time: the table is small (6 bytes an entry), and a buffer as large as a
@@ -50,11 +39,16 @@ struct BaseNoteTable {
   unsigned char buffer[capacity];
 };
 
+// NAME.CMP, read by byte range through a window that holds any text whole
+// (see ReadWindow): the texts of a thread, and those of threads listed one
+// after the other, usually lie side by side.
+using NoteTextWindow = ReadWindow<2 * note_text_capacity>;
+
 // The three files a listing keeps open for the whole walk.
 struct NoteFileSet {
-  BaseNoteTable base_notes; // NAME.BAS, read from its start, entry after entry
-  NoteIndex note_index;     // NAME.IDX, read by record number
-  InputFile note_texts;     // NAME.CMP, read by byte range
+  BaseNoteTable base_notes;  // NAME.BAS, read from its start, entry after entry
+  NoteIndex note_index;      // NAME.IDX, read by record number
+  NoteTextWindow note_texts; // NAME.CMP, read by byte range
 };
 
 // Opens NAME.BAS, NAME.IDX and NAME.CMP of `bbs_dir` (paths joined as they
@@ -91,31 +85,11 @@ inline std::optional<BaseNoteEntry> read_base_note_entry(BaseNoteTable& base_not
 // record, or a missing index.
 std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_number);
 
-// Reads the text of `note` into `dest` (note_text_capacity bytes) and returns
-// the number of bytes read, fewer than text_length when the note text file
-// is missing or ends early.
-std::size_t read_note_text(const InputFile& note_texts, const NoteRecord& note,
-                           unsigned char* dest);
-
-// A window on NAME.CMP for reading texts one note after another. The texts
-// of a thread, and those of threads listed one after the other, usually lie
-// side by side, so a text that begins at or a little after the end of the
-// one before is read with the window's worth of text after it, and the next
-// notes find theirs already read. Any other text is read alone, as by
-// read_note_text: scattered notes cost one read each, as before.
-struct NoteTextWindow {
-  static constexpr std::size_t capacity = 2 * note_text_capacity; // holds any text whole
-
-  std::uint64_t window_offset = 0;
-  std::size_t window_length = 0;
-  bool window_at_end = false; // the file ended (or failed) where the window ends
-  std::uint64_t last_end = 0; // where the text asked for last ends
-  unsigned char buffer[capacity];
-};
-
-// The text of `note` through `window`: the same bytes read_note_text reads,
-// valid until the next call.
-std::span<const unsigned char> read_note_text(NoteTextWindow& window, const InputFile& note_texts,
-                                              const NoteRecord& note);
+// The text of `note`: its text_length bytes from text_offset, or as many of
+// them as the note text file holds. Valid until the next call.
+inline std::span<const unsigned char> read_note_text(NoteTextWindow& window,
+                                                     const NoteRecord& note) {
+  return read_window(window, note.text_offset, note.text_length);
+}
 
 } // namespace zudezuv

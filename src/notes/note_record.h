@@ -4,8 +4,7 @@
 // negative number) after the last.
 #pragma once
 
-#include "common/counted_field.h"
-#include "common/packed_datetime.h"
+#include "common/record_layout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,41 +14,33 @@ namespace zudezuv {
 
 namespace note_record {
 inline constexpr std::size_t size = 105;
-
-// Counted texts: the count byte's offset and the slot after it.
-inline constexpr std::size_t title = 0;
-inline constexpr std::size_t title_slot = 40;
-inline constexpr std::size_t author_id = 45;
-inline constexpr std::size_t author_id_slot = 8;
-inline constexpr std::size_t author_name = 54;
-inline constexpr std::size_t author_name_slot = 16;
-inline constexpr std::size_t note_kind = 79;
-inline constexpr std::size_t note_kind_slot = 3;
-
-inline constexpr std::size_t note_time = 41;      // PackedTime
-inline constexpr std::size_t note_date = 43;      // PackedDate
-inline constexpr std::size_t text_offset = 71;    // unsigned 32-bit, into the .CMP file
-inline constexpr std::size_t text_length = 75;    // unsigned 32-bit, low 16 bits used
-inline constexpr std::size_t response_count = 83; // signed 16-bit
-inline constexpr std::size_t next_record = 87;    // signed 16-bit
-inline constexpr std::size_t note_number = 95;    // signed 16-bit
-// Flag bytes, tested on bit 0 alone.
-inline constexpr std::size_t deleted = 97;
-inline constexpr std::size_t closed = 98;
-inline constexpr std::size_t author_write_only = 99;
+inline constexpr layout::Text<0, 40> title;
+inline constexpr layout::Time<41> note_time;
+inline constexpr layout::Date<43> note_date;
+inline constexpr layout::Text<45, 8> author_id;
+inline constexpr layout::Text<54, 16> author_name;
+inline constexpr layout::Unsigned32<71> text_offset; // into the .CMP file
+inline constexpr layout::Unsigned32<75> text_length; // low 16 bits used
+inline constexpr layout::Text<79, 3> note_kind;
+inline constexpr layout::Signed16<83> response_count;
+inline constexpr layout::Signed16<87> next_record;
+inline constexpr layout::Signed16<95> note_number;
+inline constexpr layout::Flag<97> deleted;
+inline constexpr layout::Flag<98> closed;
+inline constexpr layout::Flag<99> author_write_only;
 } // namespace note_record
 
 // The text fields are read where they lie in the record (see CountedSlot):
 // a note is valid for as long as the record's bytes it was decoded from.
 struct NoteRecord {
-  CountedSlot<note_record::title_slot> title; // a base note's title, a response's subject
+  CountedSlot<note_record::title.slot> title; // a base note's title, a response's subject
   PackedTime note_time;
   PackedDate note_date;
-  CountedSlot<note_record::author_id_slot> author_id;
-  CountedSlot<note_record::author_name_slot> author_name;
+  CountedSlot<note_record::author_id.slot> author_id;
+  CountedSlot<note_record::author_name.slot> author_name;
   std::uint32_t text_offset;
   std::uint16_t text_length; // the stored length's low 16 bits: 0 to 65,535 bytes
-  CountedSlot<note_record::note_kind_slot> note_kind; // "Bas", "Res", or anything else
+  CountedSlot<note_record::note_kind.slot> note_kind; // "Bas", "Res", or anything else
   std::int16_t response_count;
   std::int16_t next_record; // 0 or negative: the last note of its thread
   std::int16_t note_number; // from 0 for a base note; within the thread for a response

@@ -17,7 +17,6 @@ namespace {
 struct NoteListingWork {
   NoteFileSet files;
   ThreadGuard guard;
-  NoteTextWindow texts;
 };
 
 // The closed marker of the index line.
@@ -25,11 +24,9 @@ char closed_marker(const NoteRecord& note) {
   return note.closed ? '%' : ' ';
 }
 
-namespace layout = note_record;
-
 constexpr std::size_t index_line_room = 1 + 5 * number_room + 10 +
-                                        field_room<layout::author_id_slot> +
-                                        field_room<layout::title_slot> + 2;
+                                        field_room<note_record::author_id.slot> +
+                                        field_room<note_record::title.slot> + 2;
 
 void put_index_line(Output& out, const NoteRecord& note) {
   Cursor c = begin_write(out, index_line_room);
@@ -73,7 +70,7 @@ void show_index(Output& out, NoteListingWork& work, std::string_view note_file_t
 // in full renews it; it carries over from one thread to the next.
 struct BaseNoteContext {
   int shown_number = 0;
-  CountedText<note_record::title_slot> base_title{};
+  CountedText<note_record::title.slot> base_title{};
   int response_total = 0;
   std::string_view status_text;
 };
@@ -132,9 +129,10 @@ void put_note(FullListing& listing, const NoteRecord& note) {
   // once: nine numbers, five fields, the am/pm suffix, the status text and,
   // with every literal part and line end, fewer than 160 more bytes.
   constexpr std::size_t heading_room =
-      9 * number_room + field_room<layout::note_kind_slot> + 2 * field_room<layout::title_slot> +
-      field_room<layout::author_id_slot> + field_room<layout::author_name_slot> +
-      (2 + format_detail::short_fill) + author_write_only_status.size() + 160;
+      9 * number_room + field_room<note_record::note_kind.slot> +
+      2 * field_room<note_record::title.slot> + field_room<note_record::author_id.slot> +
+      field_room<note_record::author_name.slot> + (2 + format_detail::short_fill) +
+      author_write_only_status.size() + 160;
   Cursor c = begin_write(out, heading_room);
 
   // "[ %s%s ]%s\n" with the kind label and the response part: " with%4dRes"
@@ -204,8 +202,7 @@ void put_note(FullListing& listing, const NoteRecord& note) {
   // Only the bytes actually read are split into lines: a text the note text
   // file holds in part prints that part.
   NoteListingWork& work = listing.work;
-  const std::span<const unsigned char> text =
-      read_note_text(work.texts, work.files.note_texts, note);
+  const std::span<const unsigned char> text = read_note_text(work.files.note_texts, note);
   put_text_lines(out, text.data(), text.size()); // "%s\n" for each line
   put_line_end(out);
 }

@@ -11,9 +11,7 @@
 // count byte never reaches into the next field or past the record.
 #pragma once
 
-#include "common/bytes.h"
-#include "common/counted_field.h"
-#include "common/packed_datetime.h"
+#include "common/record_layout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,55 +19,57 @@
 
 namespace zudezuv::talk {
 
-inline constexpr std::size_t line_record_size = 94;
-inline constexpr std::size_t user_record_size = 31;
-
-using LineRecordBytes = std::span<const unsigned char, line_record_size>;
-using UserRecordBytes = std::span<const unsigned char, user_record_size>;
-
 // Room header, record 0 of the line file. Only the title is used.
-inline constexpr std::size_t room_title_offset = 13; // count byte; the title follows
-inline constexpr std::size_t room_title_slot = 80;
+namespace room_header {
+inline constexpr std::size_t size = 94;
+inline constexpr layout::Text<13, 80> room_title;
+} // namespace room_header
 
 // Line record, records 1, 2, ... of the line file.
-inline constexpr std::size_t speaker_id_offset = 0;
-inline constexpr std::size_t speaker_id_slot = 8;
-inline constexpr std::size_t line_time_offset = 9;  // PackedTime word
-inline constexpr std::size_t line_date_offset = 11; // PackedDate word
-inline constexpr std::size_t line_text_offset = 13;
-inline constexpr std::size_t line_text_slot = 80;
+namespace line_record {
+inline constexpr std::size_t size = 94;
+inline constexpr layout::Text<0, 8> speaker_id;
+inline constexpr layout::Time<9> line_time;
+inline constexpr layout::Date<11> line_date;
+inline constexpr layout::Text<13, 80> line_text;
+} // namespace line_record
 
 // User file header, record 0 of the user file. Only the label is used.
-inline constexpr std::size_t room_label_offset = 0;
-inline constexpr std::size_t room_label_slot = 7;
+namespace user_header {
+inline constexpr std::size_t size = 31;
+inline constexpr layout::Text<0, 7> room_label;
+} // namespace user_header
 
 // User record, records 1, 2, ... of the user file.
-inline constexpr std::size_t user_id_offset = 0;
-inline constexpr std::size_t user_id_slot = 12;
-inline constexpr std::size_t user_name_offset = 13;
-inline constexpr std::size_t user_name_slot = 16;
-inline constexpr std::size_t user_flags_offset = 30;
+namespace user_record {
+inline constexpr std::size_t size = 31;
+inline constexpr layout::Text<0, 12> user_id;
+inline constexpr layout::Text<13, 16> user_name;
+inline constexpr layout::Byte<user_name.at> user_name_count; // user_name's count byte as stored
+inline constexpr layout::Byte<30> user_flags;
+} // namespace user_record
 
 // The three marks of user_flags; bits 3 to 7 mean nothing.
 inline constexpr std::uint8_t mark_s_mask = 0x01;
 inline constexpr std::uint8_t mark_k_mask = 0x02;
 inline constexpr std::uint8_t mark_l_mask = 0x04;
 
+// The text fields of all four are read where they lie in the record (see
+// CountedSlot): each is valid for as long as the record's bytes it was
+// decoded from.
 struct TalkRoomHeader {
-  CountedText<room_title_slot> room_title;
+  CountedSlot<room_header::room_title.slot> room_title;
 };
 
-// Its text fields are read where they lie in the record (see CountedSlot):
-// a line is valid for as long as the record's bytes it was decoded from.
 struct TalkLineRecord {
-  CountedSlot<speaker_id_slot> speaker_id;
+  CountedSlot<line_record::speaker_id.slot> speaker_id;
   PackedTime line_time;
   PackedDate line_date;
-  CountedSlot<line_text_slot> line_text;
+  CountedSlot<line_record::line_text.slot> line_text;
 };
 
 struct TalkUserHeader {
-  CountedText<room_label_slot> room_label;
+  CountedSlot<user_header::room_label.slot> room_label;
 };
 
 // Each mark as shown: its letter when its bit is set, a space when not.
@@ -80,8 +80,8 @@ struct UserMarks {
 };
 
 struct TalkUserRecord {
-  CountedText<user_id_slot> user_id;
-  CountedText<user_name_slot> user_name;
+  CountedSlot<user_record::user_id.slot> user_id;
+  CountedSlot<user_record::user_name.slot> user_name;
   std::uint8_t user_name_count; // the count byte as stored, which may exceed the slot
   std::uint8_t user_flags;
   UserMarks marks;
@@ -92,26 +92,23 @@ inline UserMarks decode_marks(std::uint8_t flags) {
           (flags & mark_l_mask) ? 'L' : ' '};
 }
 
-inline TalkRoomHeader decode_room_header(LineRecordBytes record) {
-  return {decode_counted<room_title_slot>(record, room_title_offset)};
+inline TalkRoomHeader decode_room_header(std::span<const unsigned char, room_header::size> record) {
+  return {read(record, room_header::room_title)};
 }
 
-inline TalkLineRecord decode_line_record(LineRecordBytes record) {
-  return {counted_slot<speaker_id_offset, speaker_id_slot>(record),
-          decode_time(le16(record.data() + line_time_offset)),
-          decode_date(le16(record.data() + line_date_offset)),
-          counted_slot<line_text_offset, line_text_slot>(record)};
+inline TalkLineRecord decode_line_record(std::span<const unsigned char, line_record::size> record) {
+  return {read(record, line_record::speaker_id), read(record, line_record::line_time),
+          read(record, line_record::line_date), read(record, line_record::line_text)};
 }
 
-inline TalkUserHeader decode_user_header(UserRecordBytes record) {
-  return {decode_counted<room_label_slot>(record, room_label_offset)};
+inline TalkUserHeader decode_user_header(std::span<const unsigned char, user_header::size> record) {
+  return {read(record, user_header::room_label)};
 }
 
-inline TalkUserRecord decode_user_record(UserRecordBytes record) {
-  std::uint8_t flags = record[user_flags_offset];
-  return {decode_counted<user_id_slot>(record, user_id_offset),
-          decode_counted<user_name_slot>(record, user_name_offset), record[user_name_offset], flags,
-          decode_marks(flags)};
+inline TalkUserRecord decode_user_record(std::span<const unsigned char, user_record::size> record) {
+  const std::uint8_t flags = read(record, user_record::user_flags);
+  return {read(record, user_record::user_id), read(record, user_record::user_name),
+          read(record, user_record::user_name_count), flags, decode_marks(flags)};
 }
 
 } // namespace zudezuv::talk

@@ -10,9 +10,8 @@
 namespace zudezuv {
 namespace {
 
+using talk::TalkDataSet;
 using talk::TalkLineRecord;
-using talk::TalkRoom;
-using talk::TalkUserHeader;
 using talk::TalkUserRecord;
 
 // "-- この部屋にはつぎの人たちがいます --\n" ("the following people are in
@@ -48,8 +47,8 @@ void write_stamp(Cursor& c, const TalkLineRecord& line) {
 
 // A line of the room, with its prefix or without, written into room
 // reserved at once.
-constexpr std::size_t line_room =
-    stamp_size + field_room<talk::speaker_id_slot> + 1 + field_room<talk::line_text_slot> + 2;
+constexpr std::size_t line_room = stamp_size + field_room<talk::line_record::speaker_id.slot> + 1 +
+                                  field_room<talk::line_record::line_text.slot> + 2;
 
 // Prints the room as /TA (with_prefix) or /TI.
 struct TextPrinter {
@@ -58,16 +57,18 @@ struct TextPrinter {
 
   bool stopped() const { return failed(out); }
 
-  void room(const TalkRoom&) {}
-
-  void users_begin(const TalkRoom& room, const TalkUserHeader& header) {
+  // The heading and the users are printed only for a room with both
+  // headers.
+  void data_set(const TalkDataSet& room) {
+    if (room.room_header == nullptr || room.user_header == nullptr)
+      return;
     // "Room [%s] : %-6s ; Title \"%s\" (%d lines.)\n"
     put(out, "Room [");
     put(out, room.room);
     put(out, "] : ");
-    put_field(out, header.room_label, 6, Pad::left);
+    put_field(out, room.user_header->room_label, 6, Pad::left);
     put(out, " ; Title \"");
-    put_field(out, room.header.room_title);
+    put_field(out, room.room_header->room_title);
     put(out, "\" (");
     put_int(out, room.line_count);
     put(out, " lines.)");
@@ -78,8 +79,8 @@ struct TextPrinter {
   void user(const TalkUserRecord& user, std::int64_t index) {
     // The fill follows the count byte, not the name as printed, so that a
     // name cut short by a NUL still keeps the columns of its count.
-    const int fill = static_cast<int>(talk::user_name_slot) -
-                     std::min<int>(user.user_name_count, talk::user_name_slot);
+    const int fill = static_cast<int>(talk::user_record::user_name.slot) -
+                     std::min<int>(user.user_name_count, talk::user_record::user_name.slot);
     // "%-8s    [%s]%s  %c%c%c" with user_id, user_name, name_fill and the
     // S, L, K marks
     put_field(out, user.user_id, 8, Pad::left);

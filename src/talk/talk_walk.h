@@ -1,6 +1,6 @@
-// The walk over one talk room's two files, apart from how it is printed:
-// the text listing of /TA and /TI and any other form of the room take the
-// same records in the same order, with the same guards.
+// The walk over one talk room's two files, the one reader of a room: the
+// text listing of /TA and /TI and the JSON export are printers that it
+// hands what it reads, in the same order, with the same guards.
 #pragma once
 
 #include "common/input.h"
@@ -13,32 +13,36 @@
 
 namespace zudezuv::talk {
 
-// What is known of the room once its header has been read.
-struct TalkRoom {
-  std::string_view room;   // the room number as typed
-  std::int64_t line_count; // whole line records after the header, from the file's size
-  TalkRoomHeader header;
+// The paths of a room's files: talk_dir + "R" + room + extension, each
+// part used whole.
+struct TalkRoomPaths {
+  std::string line_file; // R<room>.IDX
+  std::string user_file; // R<room>.USR
 };
 
-// talk_dir + "R" + room + extension, each used whole.
-inline std::string room_file_path(std::string_view talk_dir, std::string_view room,
-                                  std::string_view extension) {
-  std::string path;
-  path.reserve(talk_dir.size() + 1 + room.size() + extension.size());
-  path.append(talk_dir).append("R").append(room).append(extension);
-  return path;
-}
+TalkRoomPaths talk_room_paths(std::string_view room, std::string_view talk_dir);
+
+// What is known of the room once both headers have been looked for. A
+// header is null when its file is too short to hold it (or missing); the
+// user file is not opened, nor its header looked for, when the line file
+// has no header.
+struct TalkDataSet {
+  std::string_view room;     // the room number as typed
+  std::string_view talk_dir; // as typed
+  const TalkRoomPaths& paths;
+  const TalkRoomHeader* room_header;
+  std::int64_t line_count; // whole line records after the header, from the file's size
+  const TalkUserHeader* user_header;
+};
 
 // Walks room `room` of `talk_dir`, telling `printer`, in this order:
-//   room(TalkRoom)              once the room header is read; a line file too
-//                               short for it ends the walk before anything
-//                               is told and before the user file is opened
-//   users_begin(TalkRoom, TalkUserHeader)
-//                               when the user file header is read; then
-//     user(TalkUserRecord, i)   for each whole user record, i counting from 0
-//     users_end(count)          after the last one
-//   lines_begin()               always, after the users (or in their place)
-//   line(TalkLineRecord)        for each whole line record
+//   data_set(TalkDataSet)     always, first; a room without its header
+//                             ends the walk there
+//   user(TalkUserRecord, i)   for each whole user record, i counting from 0,
+//   users_end(count)          and after the last one, when the user file
+//                             has its header
+//   lines_begin()             after the users (or in their place)
+//   line(TalkLineRecord)      for each whole line record
 // printer.stopped() is asked before each user and each line; once it is
 // true the walk ends.
 template <class Printer>
@@ -49,28 +53,37 @@ void walk_talk_room(std::string_view room, std::string_view talk_dir, Printer& p
     Reader users;
   };
   auto files = std::make_unique_for_overwrite<Files>();
+  const TalkRoomPaths paths = talk_room_paths(room, talk_dir);
 
-  open_reader(files->lines, room_file_path(talk_dir, room, ".IDX"));
+  open_reader(files->lines, paths.line_file);
   // The size is taken by seeking before the first read, so the count is
   // known without reading the records and the reader still starts at 0.
   const std::uint64_t size = file_size(files->lines.file);
-  // Each record is decoded where it lies in its reader's buffer.
-  const unsigned char* line_bytes = next_record(files->lines, line_record_size);
-  if (line_bytes == nullptr)
+  const std::int64_t line_count = static_cast<std::int64_t>(size / line_record::size) - 1;
+  // Each record is decoded where it lies in its reader's buffer; the two
+  // headers stay valid through data_set, as each lies in its own reader's.
+  const unsigned char* line_bytes = next_record(files->lines, room_header::size);
+  if (line_bytes == nullptr) {
+    printer.data_set(TalkDataSet{room, talk_dir, paths, nullptr, line_count, nullptr});
     return;
-  const TalkRoom talk_room{room, static_cast<std::int64_t>(size / line_record_size) - 1,
-                           decode_room_header(LineRecordBytes(line_bytes, line_record_size))};
-  printer.room(talk_room);
+  }
+  const TalkRoomHeader room_head = decode_room_header(
+      std::span<const unsigned char, room_header::size>(line_bytes, room_header::size));
 
-  open_reader(files->users, room_file_path(talk_dir, room, ".USR"));
-  const unsigned char* user_bytes = next_record(files->users, user_record_size);
-  if (user_bytes != nullptr) {
-    printer.users_begin(talk_room,
-                        decode_user_header(UserRecordBytes(user_bytes, user_record_size)));
+  open_reader(files->users, paths.user_file);
+  const unsigned char* user_bytes = next_record(files->users, user_header::size);
+  if (user_bytes == nullptr) {
+    printer.data_set(TalkDataSet{room, talk_dir, paths, &room_head, line_count, nullptr});
+  } else {
+    const TalkUserHeader user_head = decode_user_header(
+        std::span<const unsigned char, user_header::size>(user_bytes, user_header::size));
+    printer.data_set(TalkDataSet{room, talk_dir, paths, &room_head, line_count, &user_head});
     std::int64_t user_count = 0;
     while (!printer.stopped() &&
-           (user_bytes = next_record(files->users, user_record_size)) != nullptr) {
-      printer.user(decode_user_record(UserRecordBytes(user_bytes, user_record_size)), user_count);
+           (user_bytes = next_record(files->users, user_record::size)) != nullptr) {
+      printer.user(decode_user_record(std::span<const unsigned char, user_record::size>(
+                       user_bytes, user_record::size)),
+                   user_count);
       ++user_count;
     }
     printer.users_end(user_count);
@@ -78,8 +91,9 @@ void walk_talk_room(std::string_view room, std::string_view talk_dir, Printer& p
 
   printer.lines_begin();
   while (!printer.stopped() &&
-         (line_bytes = next_record(files->lines, line_record_size)) != nullptr)
-    printer.line(decode_line_record(LineRecordBytes(line_bytes, line_record_size)));
+         (line_bytes = next_record(files->lines, line_record::size)) != nullptr)
+    printer.line(decode_line_record(
+        std::span<const unsigned char, line_record::size>(line_bytes, line_record::size)));
 }
 
 } // namespace zudezuv::talk

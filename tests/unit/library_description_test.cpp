@@ -63,7 +63,7 @@ TEST(DescriptionStore, GivesTheFileBytesAtEveryOffsetInAnyOrder) {
   };
   for (const auto& order : orders) {
     auto store = std::make_unique<DescriptionStore>();
-    open_descriptions(*store, path);
+    open_window(*store, path);
     for (const Request& r : order)
       EXPECT_EQ(read_whole(*store, r.offset, r.length), held(file, r.offset, r.length))
           << r.offset << "+" << r.length;
@@ -73,7 +73,7 @@ TEST(DescriptionStore, GivesTheFileBytesAtEveryOffsetInAnyOrder) {
 TEST(DescriptionStore, AMissingFileGivesNothing) {
   fixture::TempDir dir;
   auto store = std::make_unique<DescriptionStore>();
-  open_descriptions(*store, dir.dir() + "FILER.CMP");
+  open_window(*store, dir.dir() + "FILER.CMP");
   EXPECT_EQ(read_whole(*store, 0, 10), "");
   EXPECT_EQ(read_whole(*store, 0xFFFFFFFFu, 0xFFFFFFFFu), "");
 }
@@ -82,7 +82,7 @@ TEST(DescriptionStore, StopsWhenTheTakerSaysSo) {
   fixture::TempDir dir;
   std::string path = dir.write("FILER.CMP", std::string(200000, 'x'));
   auto store = std::make_unique<DescriptionStore>();
-  open_descriptions(*store, path);
+  open_window(*store, path);
   LibraryEntry entry{};
   entry.description_length = 200000;
   std::size_t pieces = 0;

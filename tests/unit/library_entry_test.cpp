@@ -8,9 +8,9 @@ namespace zudezuv {
 namespace {
 
 LibraryEntry decoded(const fixture::Record& record) {
-  EXPECT_EQ(record.bytes.size(), library_layout::record_size);
-  return decode_library_entry(std::span<const unsigned char, library_layout::record_size>(
-      reinterpret_cast<const unsigned char*>(record.bytes.data()), library_layout::record_size));
+  EXPECT_EQ(record.bytes.size(), library_entry::size);
+  return decode_library_entry(std::span<const unsigned char, library_entry::size>(
+      reinterpret_cast<const unsigned char*>(record.bytes.data()), library_entry::size));
 }
 
 // The text fields are capped at their slots and cut at a NUL; a field never
@@ -79,7 +79,7 @@ TEST(LibraryEntry, NumbersAreLittleEndianWithTheirSignedness) {
   EXPECT_EQ(e.description_offset, 0xFFFFFFFEu);
   EXPECT_EQ(e.description_length, 0x80000001u);
   EXPECT_EQ(e.access, -32768);
-  EXPECT_EQ(e.size, 12345678u);
+  EXPECT_EQ(e.file_size, 12345678u);
   EXPECT_EQ(e.filename.text(), "");
   EXPECT_EQ(e.kind.text(), "");
 }
@@ -142,7 +142,7 @@ TEST(LibraryEntry, TheFixtureRecordDecodesToItsFields) {
   EXPECT_EQ(e.desc.text(), "A game");
   EXPECT_EQ(e.access, 12);
   EXPECT_EQ(e.kind.text(), "LZH");
-  EXPECT_EQ(e.size, 70000u);
+  EXPECT_EQ(e.file_size, 70000u);
   EXPECT_EQ(e.stamp_time.hours, 21);
   EXPECT_EQ(e.stamp_time.minutes, 5);
   EXPECT_EQ(e.stamp_time.seconds, 58);

@@ -32,7 +32,8 @@ NoteRecord note_at(std::uint32_t offset, std::uint16_t length) {
 TEST(NoteTextWindow, GivesWhatReadingEachTextAloneGives) {
   fixture::TempDir dir;
   const std::size_t size = 3 * NoteTextWindow::capacity + 1000;
-  const InputFile file = open_input(dir.write("NAME.CMP", numbered_bytes(size)));
+  const std::string path = dir.write("NAME.CMP", numbered_bytes(size));
+  const InputFile file = open_input(path);
   std::vector<NoteRecord> notes;
   for (std::uint32_t at = 0; at < 200000; at += 4000)
     notes.push_back(note_at(at, 4000)); // side by side
@@ -48,10 +49,11 @@ TEST(NoteTextWindow, GivesWhatReadingEachTextAloneGives) {
   notes.push_back(note_at(20, 30));
 
   auto window = std::make_unique<NoteTextWindow>();
+  open_window(*window, path);
   std::vector<unsigned char> alone(note_text_capacity);
   for (const NoteRecord& note : notes) {
-    const std::size_t n = read_note_text(file, note, alone.data());
-    const std::span<const unsigned char> text = read_note_text(*window, file, note);
+    const std::size_t n = read_at(file, note.text_offset, alone.data(), note.text_length);
+    const std::span<const unsigned char> text = read_note_text(*window, note);
     EXPECT_EQ(std::string(text.begin(), text.end()),
               std::string(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(n)))
         << note.text_offset << " + " << note.text_length;
@@ -59,10 +61,11 @@ TEST(NoteTextWindow, GivesWhatReadingEachTextAloneGives) {
 }
 
 TEST(NoteTextWindow, MissingFileGivesEmptyTexts) {
+  fixture::TempDir dir;
   auto window = std::make_unique<NoteTextWindow>();
-  const InputFile missing;
-  EXPECT_TRUE(read_note_text(*window, missing, note_at(0, 100)).empty());
-  EXPECT_TRUE(read_note_text(*window, missing, note_at(100, 100)).empty());
+  open_window(*window, dir.dir() + "NAME.CMP");
+  EXPECT_TRUE(read_note_text(*window, note_at(0, 100)).empty());
+  EXPECT_TRUE(read_note_text(*window, note_at(100, 100)).empty());
 }
 
 // The window on the note index gives, record after record, what reading
@@ -82,7 +85,7 @@ TEST(NoteIndex, GivesWhatReadingEachRecordAloneGives) {
   index += std::string(50, 'x'); // a short final record
   fixture::TempDir dir;
   auto window = std::make_unique<NoteIndex>();
-  window->file = open_input(dir.write("NAME.IDX", index));
+  open_window(*window, dir.write("NAME.IDX", index));
   // Record `number` decoded from the bytes written, when they hold it whole.
   const auto alone_at = [&](int number) -> std::optional<NoteRecord> {
     const auto offset = static_cast<std::size_t>(number) * note_record::size;
@@ -113,7 +116,9 @@ TEST(NoteIndex, GivesWhatReadingEachRecordAloneGives) {
 }
 
 TEST(NoteIndex, MissingFileHasNoRecord) {
+  fixture::TempDir dir;
   auto window = std::make_unique<NoteIndex>();
+  open_window(*window, dir.dir() + "NAME.IDX");
   EXPECT_FALSE(read_note_record(*window, 0));
   EXPECT_FALSE(read_note_record(*window, 1));
 }

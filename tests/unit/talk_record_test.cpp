@@ -7,14 +7,16 @@
 namespace zudezuv::talk {
 namespace {
 
-LineRecordBytes line_bytes(const fixture::Record& record) {
-  return LineRecordBytes(reinterpret_cast<const unsigned char*>(record.bytes.data()),
-                         line_record_size);
+// Line records and the room header, user records and the user file header,
+// have one size each.
+std::span<const unsigned char, line_record::size> line_bytes(const fixture::Record& record) {
+  return std::span<const unsigned char, line_record::size>(
+      reinterpret_cast<const unsigned char*>(record.bytes.data()), line_record::size);
 }
 
-UserRecordBytes user_bytes(const fixture::Record& record) {
-  return UserRecordBytes(reinterpret_cast<const unsigned char*>(record.bytes.data()),
-                         user_record_size);
+std::span<const unsigned char, user_record::size> user_bytes(const fixture::Record& record) {
+  return std::span<const unsigned char, user_record::size>(
+      reinterpret_cast<const unsigned char*>(record.bytes.data()), user_record::size);
 }
 
 TEST(TalkLineRecord, DecodesTimeThenDateFromBytes9To12) {
@@ -28,7 +30,7 @@ TEST(TalkLineRecord, DecodesTimeThenDateFromBytes9To12) {
       {"\xFF\xFF\xFF\xFF", {31, 63, 62}, {2107, 15, 31}}, // no range check
   };
   for (const Case& c : cases) {
-    fixture::Record record(line_record_size);
+    fixture::Record record(line_record::size);
     record.counted(0, "abc").raw(9, c.words).counted(13, "hello");
     TalkLineRecord line = decode_line_record(line_bytes(record));
     EXPECT_EQ(line.speaker_id.text(), "abc");
@@ -64,23 +66,23 @@ TEST(TalkUserRecord, MarksAreOneBitEach) {
 TEST(TalkRecords, CountsAreClampedToTheirSlots) {
   const std::string x80(80, 'x');
   {
-    fixture::Record record(line_record_size);
+    fixture::Record record(line_record::size);
     record.counted(13, x80, 255);
     EXPECT_EQ(decode_room_header(line_bytes(record)).room_title.text(), x80);
     EXPECT_EQ(decode_line_record(line_bytes(record)).line_text.text(), x80);
   }
   {
-    fixture::Record record(line_record_size);
+    fixture::Record record(line_record::size);
     record.counted(0, "abcdefgh", 9).u8(9, 'T'); // byte 9 is the time word
     EXPECT_EQ(decode_line_record(line_bytes(record)).speaker_id.text(), "abcdefgh");
   }
   {
-    fixture::Record record(user_record_size);
+    fixture::Record record(user_record::size);
     record.counted(0, "abcdefgh", 200); // the label holds 7 bytes at most
     EXPECT_EQ(decode_user_header(user_bytes(record)).room_label.text(), "abcdefg");
   }
   {
-    fixture::Record record(user_record_size);
+    fixture::Record record(user_record::size);
     // The ID's count reaches over the name's count byte at 13; the name's
     // count reaches over the flags at 30.
     record.counted(0, "123456789012", 13).counted(13, "ABCDEFGHIJKLMNOP", 20).u8(30, 'Z');
@@ -97,14 +99,15 @@ TEST(TalkRecords, ANulEndsTheTextButNotTheCount) {
   TalkLineRecord line = decode_line_record(line_bytes(line_record));
   EXPECT_EQ(line.speaker_id.text(), "ab");
   EXPECT_EQ(line.line_text.text(), "ab");
-  TalkUserRecord user = decode_user_record(user_bytes(fixture::talk_user(with_nul, with_nul, 0)));
+  const fixture::Record user_record = fixture::talk_user(with_nul, with_nul, 0);
+  TalkUserRecord user = decode_user_record(user_bytes(user_record));
   EXPECT_EQ(user.user_id.text(), "ab");
   EXPECT_EQ(user.user_name.text(), "ab");
   EXPECT_EQ(user.user_name_count, 5);
-  EXPECT_EQ(decode_room_header(line_bytes(fixture::talk_room_header(with_nul))).room_title.text(),
-            "ab");
-  EXPECT_EQ(decode_user_header(user_bytes(fixture::talk_user_header(with_nul))).room_label.text(),
-            "ab");
+  const fixture::Record room_head = fixture::talk_room_header(with_nul);
+  EXPECT_EQ(decode_room_header(line_bytes(room_head)).room_title.text(), "ab");
+  const fixture::Record user_head = fixture::talk_user_header(with_nul);
+  EXPECT_EQ(decode_user_header(user_bytes(user_head)).room_label.text(), "ab");
 }
 
 } // namespace
