@@ -13,23 +13,16 @@
 namespace zudezuv::json {
 namespace {
 
-// Everything the export holds for the length of one run, set aside once.
-struct LibraryExportWork {
-  Library library;
-  TextWork text_work;
-  std::string piece; // the UTF-8 of one piece of a description
-};
-
-void write_data_set(Output& out, TextWork& work, std::string_view library_dir, bool dir_form) {
+void write_data_set(Output& out, TextWork& work, const LibraryDataSet& library, bool dir_form) {
   Json files;
-  set_local_text(files, "index_file", std::string(library_dir) + "FILER.IDX", work);
-  set_local_text(files, "description_store", std::string(library_dir) + "FILER.CMP", work);
+  set_local_text(files, "index_file", library.paths.index_file, work);
+  set_local_text(files, "description_store", library.paths.description_store, work);
 
   Json data_set;
   data_set["record"] = "data_set";
   data_set["kind"] = "library";
   data_set["dir_form"] = dir_form;
-  set_local_text(data_set, "library_dir", library_dir, work);
+  set_local_text(data_set, "library_dir", library.library_dir, work);
   data_set["files"] = std::move(files);
   write_line(out, data_set, work);
 }
@@ -66,10 +59,9 @@ Json entry_object(const LibraryEntry& entry, std::int64_t record_number, TextWor
 // byte did not decode, the description is read a second time for its exact
 // bytes in hex. Only the bytes that FILER.CMP holds are taken;
 // "description_read" says how many that was.
-void write_entry_with_description(Output& out, LibraryExportWork& work, const LibraryEntry& entry,
+void write_entry_with_description(Output& out, TextWork& text_work, std::string& utf8_piece,
+                                  DescriptionStore& store, const LibraryEntry& entry,
                                   const Json& object) {
-  TextWork& text_work = work.text_work;
-  DescriptionStore& store = work.library.descriptions;
   write_open(out, object, text_work);
 
   write_string_key(out, "description");
@@ -77,15 +69,15 @@ void write_entry_with_description(Output& out, LibraryExportWork& work, const Li
   begin_text(text_work.host, stream);
   std::uint64_t read = 0;
   read_library_description(store, entry, [&](std::span<const unsigned char> piece) {
-    work.piece.clear();
-    decode_piece(text_work.host, stream, piece, work.piece);
-    write_string_piece(out, work.piece, text_work);
+    utf8_piece.clear();
+    decode_piece(text_work.host, stream, piece, utf8_piece);
+    write_string_piece(out, utf8_piece, text_work);
     read += piece.size();
     return !failed(out);
   });
-  work.piece.clear();
-  end_text(text_work.host, stream, work.piece);
-  write_string_piece(out, work.piece, text_work);
+  utf8_piece.clear();
+  end_text(text_work.host, stream, utf8_piece);
+  write_string_piece(out, utf8_piece, text_work);
   write_string_end(out);
 
   if (!stream.clean && !failed(out)) {
@@ -108,25 +100,39 @@ void write_entry_with_description(Output& out, LibraryExportWork& work, const Li
   write_close(out);
 }
 
+// The printer of walk_library: the data set, then one object per record,
+// whether the listings show it or not.
+struct JsonLibraryPrinter {
+  Output& out;
+  TextWork& work;
+  bool dir_form;
+  std::string piece; // the UTF-8 of one piece of a description
+
+  bool stopped() const { return failed(out); }
+
+  void data_set(const LibraryDataSet& library) { write_data_set(out, work, library, dir_form); }
+
+  void entry(const LibraryEntry& entry, std::int64_t record_number, DescriptionStore& descriptions) {
+    const Json object = entry_object(entry, record_number, work);
+    if (dir_form)
+      write_line(out, object, work);
+    else
+      write_entry_with_description(out, work, piece, descriptions, entry, object);
+  }
+
+  void unlisted(const LibraryEntry& entry, std::int64_t record_number,
+                DescriptionStore& descriptions) {
+    this->entry(entry, record_number, descriptions);
+  }
+};
+
 } // namespace
 
 void export_file_library(Output& out, std::string_view library_dir, int dir_form) {
-  auto work = std::make_unique<LibraryExportWork>(); // once per run, not per entry
-  open_text_work(work->text_work);
-  open_library(work->library, library_dir);
-  write_data_set(out, work->text_work, library_dir, dir_form != 0);
-
-  std::int64_t record_number = 0;
-  walk_library(work->library, [&](const LibraryEntry& entry) {
-    if (failed(out))
-      return false;
-    const Json object = entry_object(entry, record_number++, work->text_work);
-    if (dir_form != 0)
-      write_line(out, object, work->text_work);
-    else
-      write_entry_with_description(out, *work, entry, object);
-    return true;
-  });
+  auto work = std::make_unique<TextWork>(); // once per run, not per entry
+  open_text_work(*work);
+  JsonLibraryPrinter printer{out, *work, dir_form != 0, {}};
+  walk_library(library_dir, printer);
 }
 
 } // namespace zudezuv::json

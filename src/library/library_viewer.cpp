@@ -5,7 +5,6 @@
 #include "library/library_walk.h"
 
 #include <cstring>
-#include <memory>
 #include <span>
 #include <string_view>
 
@@ -228,30 +227,49 @@ void print_browse_entry(Output& out, DescriptionStore& descriptions, const Libra
   put_line_end(out);
 }
 
-} // namespace
+// The table of /FI.
+struct DirPrinter {
+  Output& out;
 
-void show_file_library(Output& out, std::string_view library_dir, int dir_form) {
-  auto library = std::make_unique<Library>(); // one allocation per listing, not per entry
-  open_library(*library, library_dir);
-  if (dir_form != 0) {
+  bool stopped() const { return failed(out); }
+
+  void data_set(const LibraryDataSet&) {
     // "  No. File Name             Type Author   YY/MM/DD Bytes  Access Kind\n"
     // "----- ------------------------ - -------- -------- ------- ----- --------------\n"
     put(out, dir_heading);
-    walk_library(*library, [&](const LibraryEntry& entry) {
-      if (failed(out))
-        return false;
-      if (entry.number != 0)
-        print_dir_entry(out, entry);
-      return true;
-    });
+  }
+
+  void entry(const LibraryEntry& entry, std::int64_t, DescriptionStore&) {
+    print_dir_entry(out, entry);
+  }
+
+  void unlisted(const LibraryEntry&, std::int64_t, DescriptionStore&) {}
+};
+
+// The labelled blocks of /FA.
+struct BrowsePrinter {
+  Output& out;
+
+  bool stopped() const { return failed(out); }
+
+  void data_set(const LibraryDataSet&) {}
+
+  void entry(const LibraryEntry& entry, std::int64_t, DescriptionStore& descriptions) {
+    print_browse_entry(out, descriptions, entry);
+  }
+
+  void unlisted(const LibraryEntry&, std::int64_t, DescriptionStore&) {}
+};
+
+} // namespace
+
+void show_file_library(Output& out, std::string_view library_dir, int dir_form) {
+  if (dir_form != 0) {
+    DirPrinter printer{out};
+    walk_library(library_dir, printer);
   } else {
-    walk_library(*library, [&](const LibraryEntry& entry) {
-      if (failed(out))
-        return false;
-      if (entry.number != 0)
-        print_browse_entry(out, library->descriptions, entry);
-      return true;
-    });
+    BrowsePrinter printer{out};
+    walk_library(library_dir, printer);
   }
 }
 
