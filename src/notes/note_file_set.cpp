@@ -35,21 +35,28 @@ std::string upper_cased(std::string_view text) {
 
 } // namespace
 
-void open_note_file_set(NoteFileSet& files, std::string_view bbs_dir, std::string_view name) {
-  files.base_notes.file = open_input(join_path(bbs_dir, name, ".BAS"));
+NoteFilePaths note_file_paths(std::string_view name, std::string_view bbs_dir,
+                              std::string_view others_dir) {
+  return {join_path(others_dir, "ALIAS.BBS", ""), join_path(bbs_dir, name, ".MSG"),
+          join_path(bbs_dir, name, ".BAS"), join_path(bbs_dir, name, ".IDX"),
+          join_path(bbs_dir, name, ".CMP")};
+}
+
+void open_note_file_set(NoteFileSet& files, const NoteFilePaths& paths) {
+  files.base_notes.file = open_input(paths.base_note_table);
   files.base_notes.next_offset = 0;
   files.base_notes.begin = 0;
   files.base_notes.end = 0;
-  open_window(files.note_index, join_path(bbs_dir, name, ".IDX"));
-  open_window(files.note_texts, join_path(bbs_dir, name, ".CMP"));
+  open_window(files.note_index, paths.note_index);
+  open_window(files.note_texts, paths.note_text_file);
 }
 
-std::string lookup_display_name(std::string_view name, std::string_view others_dir) {
+std::string lookup_display_name(std::string_view name, const std::string& alias_list) {
   // The name is taken whole, however long: a name longer than an alias line
   // simply matches no pair.
   const std::string wanted = upper_cased(up_to_nul(name));
   auto reader = std::make_unique_for_overwrite<Reader>();
-  open_reader(*reader, join_path(others_dir, "ALIAS.BBS", ""));
+  open_reader(*reader, alias_list);
   char display[line_capacity];
   char file_name[line_capacity];
   // A line that stores no bytes, empty or the end of the file, ends the
@@ -63,9 +70,9 @@ std::string lookup_display_name(std::string_view name, std::string_view others_d
   return wanted;
 }
 
-std::string read_note_file_title(std::string_view bbs_dir, std::string_view name) {
+std::string read_note_file_title(const std::string& title_file) {
   auto reader = std::make_unique_for_overwrite<Reader>();
-  open_reader(*reader, join_path(bbs_dir, name, ".MSG"));
+  open_reader(*reader, title_file);
   char title[line_capacity];
   read_text_line(title, line_capacity, *reader);
   return std::string(title);

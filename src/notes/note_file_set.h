@@ -44,25 +44,38 @@ struct BaseNoteTable {
 // after the other, usually lie side by side.
 using NoteTextWindow = ReadWindow<2 * note_text_capacity>;
 
-// The three files a listing keeps open for the whole walk.
+// The paths of a note file set's files: each directory (which ends with
+// the directory separator) used whole, with the name and extension appended
+// as they are.
+struct NoteFilePaths {
+  std::string alias_list;      // OTHERS/ALIAS.BBS
+  std::string title_file;      // BBS/NAME.MSG
+  std::string base_note_table; // BBS/NAME.BAS
+  std::string note_index;      // BBS/NAME.IDX
+  std::string note_text_file;  // BBS/NAME.CMP
+};
+
+NoteFilePaths note_file_paths(std::string_view name, std::string_view bbs_dir,
+                              std::string_view others_dir);
+
+// The three files a walk keeps open throughout.
 struct NoteFileSet {
   BaseNoteTable base_notes;  // NAME.BAS, read from its start, entry after entry
   NoteIndex note_index;      // NAME.IDX, read by record number
   NoteTextWindow note_texts; // NAME.CMP, read by byte range
 };
 
-// Opens NAME.BAS, NAME.IDX and NAME.CMP of `bbs_dir` (paths joined as they
-// are, with no separator added).
-void open_note_file_set(NoteFileSet& files, std::string_view bbs_dir, std::string_view name);
+// Opens NAME.BAS, NAME.IDX and NAME.CMP.
+void open_note_file_set(NoteFileSet& files, const NoteFilePaths& paths);
 
-// The first line of the first pair of lines of `others_dir`ALIAS.BBS whose
-// second line is `name` regardless of the case of a to z; the upper-cased
-// `name` when no pair matches. An empty line ends the lookup.
-std::string lookup_display_name(std::string_view name, std::string_view others_dir);
+// The first line of the first pair of lines of the alias list whose second
+// line is `name` regardless of the case of a to z; the upper-cased `name`
+// when no pair matches. An empty line ends the lookup.
+std::string lookup_display_name(std::string_view name, const std::string& alias_list);
 
-// The first line of `bbs_dir``name`.MSG (at most 255 bytes); empty when the
-// file is missing.
-std::string read_note_file_title(std::string_view bbs_dir, std::string_view name);
+// The first line of the title file (at most 255 bytes); empty when the file
+// is missing.
+std::string read_note_file_title(const std::string& title_file);
 
 // Reads more of the table, keeping the fragment of an entry left unread;
 // false when fewer than 6 bytes are then left.

@@ -6,18 +6,10 @@
 #include "notes/note_walk.h"
 #include "notes/twelve_hour.h"
 
-#include <memory>
-#include <string>
+#include <span>
 
 namespace zudezuv {
 namespace {
-
-// Everything a listing holds for the length of one call: set aside once, so
-// that nothing is allocated per note.
-struct NoteListingWork {
-  NoteFileSet files;
-  ThreadGuard guard;
-};
 
 // The closed marker of the index line.
 char closed_marker(const NoteRecord& note) {
@@ -49,22 +41,27 @@ void put_index_line(Output& out, const NoteRecord& note) {
   end_write(out, c);
 }
 
-void show_index(Output& out, NoteListingWork& work, std::string_view note_file_title,
-                std::string_view display_name) {
-  // "[ INDEX ]  %s  (%s)\n"
-  put(out, "[ INDEX ]  ");
-  put(out, note_file_title);
-  put(out, "  (");
-  put(out, display_name);
-  put(out, ")");
-  put_line_end(out);
-  put(out, "Num__  Date____  Res  Sender__  Title____________________\n");
-  walk_notes(work.files, work.guard, WalkDepth::heads_only, [&](const NoteRecord& note, NotePlace) {
+// The index of /BI: a heading, one line per thread, and an end line.
+struct IndexPrinter {
+  Output& out;
+
+  bool stopped() const { return failed(out); }
+
+  void data_set(const NoteDataSet& notes) {
+    // "[ INDEX ]  %s  (%s)\n"
+    put(out, "[ INDEX ]  ");
+    put(out, notes.note_file_title);
+    put(out, "  (");
+    put(out, notes.display_name);
+    put(out, ")");
+    put_line_end(out);
+    put(out, "Num__  Date____  Res  Sender__  Title____________________\n");
+  }
+
+  void note(const NoteRecord& note, const NotePlace&, std::span<const unsigned char>) {
     put_index_line(out, note);
-    return !failed(out);
-  });
-  put(out, "-- END --\n");
-}
+  }
+};
 
 // What a response shows of the base note before it. Only a base note shown
 // in full renews it; it carries over from one thread to the next.
@@ -80,10 +77,9 @@ constexpr std::string_view author_write_only_status = "         (Author write on
 
 struct FullListing {
   Output& out;
-  NoteListingWork& work;
-  std::string_view note_file_title;
-  std::string_view display_name;
-  BaseNoteContext context;
+  std::string_view note_file_title{};
+  std::string_view display_name{};
+  BaseNoteContext context{};
 };
 
 void put_deleted_note(Output& out, const NoteRecord& note) {
@@ -101,7 +97,7 @@ void put_deleted_note(Output& out, const NoteRecord& note) {
   put_line_end(out);
 }
 
-void put_note(FullListing& listing, const NoteRecord& note) {
+void put_note(FullListing& listing, const NoteRecord& note, std::span<const unsigned char> text) {
   Output& out = listing.out;
   BaseNoteContext& context = listing.context;
   const NoteKind kind = kind_of(note);
@@ -201,37 +197,41 @@ void put_note(FullListing& listing, const NoteRecord& note) {
 
   // Only the bytes actually read are split into lines: a text the note text
   // file holds in part prints that part.
-  NoteListingWork& work = listing.work;
-  const std::span<const unsigned char> text = read_note_text(work.files.note_texts, note);
   put_text_lines(out, text.data(), text.size()); // "%s\n" for each line
   put_line_end(out);
 }
 
-void show_all(Output& out, NoteListingWork& work, std::string_view note_file_title,
-              std::string_view display_name) {
-  FullListing listing{out, work, note_file_title, display_name, {}};
-  walk_notes(work.files, work.guard, WalkDepth::whole_threads,
-             [&](const NoteRecord& note, NotePlace) {
-               if (note.deleted)
-                 put_deleted_note(out, note);
-               else
-                 put_note(listing, note);
-               return !failed(out);
-             });
-}
+// Every note of /BA, in full.
+struct FullPrinter {
+  FullListing listing;
+
+  bool stopped() const { return failed(listing.out); }
+
+  void data_set(const NoteDataSet& notes) {
+    listing.note_file_title = notes.note_file_title;
+    listing.display_name = notes.display_name;
+  }
+
+  void note(const NoteRecord& note, const NotePlace&, std::span<const unsigned char> text) {
+    if (note.deleted)
+      put_deleted_note(listing.out, note);
+    else
+      put_note(listing, note, text);
+  }
+};
 
 } // namespace
 
 void show_note_file(Output& out, std::string_view name, std::string_view bbs_dir,
                     std::string_view others_dir, int index_only) {
-  const std::string display_name = lookup_display_name(name, others_dir);
-  const std::string note_file_title = read_note_file_title(bbs_dir, name);
-  auto work = std::make_unique_for_overwrite<NoteListingWork>();
-  open_note_file_set(work->files, bbs_dir, name);
-  if (index_only != 0)
-    show_index(out, *work, note_file_title, display_name);
-  else
-    show_all(out, *work, note_file_title, display_name);
+  if (index_only != 0) {
+    IndexPrinter printer{out};
+    walk_note_file(name, bbs_dir, others_dir, WalkDepth::heads_only, printer);
+    put(out, "-- END --\n");
+  } else {
+    FullPrinter printer{{out}};
+    walk_note_file(name, bbs_dir, others_dir, WalkDepth::whole_threads, printer);
+  }
 }
 
 } // namespace zudezuv

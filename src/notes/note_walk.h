@@ -1,15 +1,19 @@
-// The walk over a note file's threads, shared by every listing of a note
-// file: the base-note table in file order, and from each base note along
-// next_record to the end of its thread. What is printed for a note is the
-// visitor's business; which notes are visited, and in what order, is fixed
-// here.
+// The walk over a note file set, the one reader of a note file: the
+// listings and the JSON export are printers that it hands the same notes,
+// in the same order, with the same guards. It reads the display name and
+// the title, then the base-note table in file order, and from each base
+// note along next_record to the end of its thread.
 #pragma once
 
 #include "notes/note_file_set.h"
 #include "notes/note_record.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace zudezuv {
 
@@ -44,7 +48,17 @@ inline bool first_in_thread(ThreadGuard& guard, int record_number) {
 
 enum class WalkDepth {
   heads_only,    // the record each base-note entry points to, never following next_record
-  whole_threads, // every note of each thread, in the order of the links
+  whole_threads, // every note of each thread, in the order of the links, with its text
+};
+
+// What the walk knows before the first note.
+struct NoteDataSet {
+  std::string_view name;       // the note file's name, as typed
+  std::string_view bbs_dir;    // as typed
+  std::string_view others_dir; // as typed
+  const NoteFilePaths& paths;
+  std::string_view display_name;    // from the alias list
+  std::string_view note_file_title; // from NAME.MSG
 };
 
 // Where a visited note stands.
@@ -55,24 +69,53 @@ struct NotePlace {
   std::int16_t base_record; // the record that entry points to: its thread's head
 };
 
-// Calls `visit(const NoteRecord&, NotePlace)` for each note read whole, in
-// listing order; the walk stops as soon as `visit` returns false. A thread
-// ends at a record that cannot be read whole (it is not visited), at one
-// already visited in this thread, and after a note whose next_record is 0 or
-// negative.
-template <typename Visit>
-void walk_notes(NoteFileSet& files, ThreadGuard& guard, WalkDepth depth, Visit&& visit) {
+// Everything a walk holds for the length of one call: set aside once, so
+// that nothing is allocated per note.
+struct NoteWalkWork {
+  NoteFileSet files;
+  ThreadGuard guard;
+};
+
+// Walks note file `name` of `bbs_dir`, with the alias list of `others_dir`,
+// telling `printer`, in this order:
+//   data_set(NoteDataSet)       once the display name and title are read and
+//                               the three files of the walk are open
+//   note(NoteRecord, NotePlace, text)
+//                               for each note read whole, in listing order;
+//                               with WalkDepth::whole_threads `text` is the
+//                               note's text, as much of it as NAME.CMP holds
+//                               (valid until the next call); otherwise empty
+// printer.stopped() is asked before each note; once it is true the walk
+// ends. A thread ends at a record that cannot be read whole (it is not
+// told), at one already told in this thread, and after a note whose
+// next_record is 0 or negative.
+template <class Printer>
+void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string_view others_dir,
+                    WalkDepth depth, Printer& printer) {
+  const NoteFilePaths paths = note_file_paths(name, bbs_dir, others_dir);
+  const std::string display_name = lookup_display_name(name, paths.alias_list);
+  const std::string note_file_title = read_note_file_title(paths.title_file);
+  auto work = std::make_unique_for_overwrite<NoteWalkWork>();
+  NoteFileSet& files = work->files;
+  open_note_file_set(files, paths);
+  printer.data_set(NoteDataSet{name, bbs_dir, others_dir, paths, display_name, note_file_title});
+
   std::int64_t entry_number = 0;
   while (std::optional<BaseNoteEntry> entry = read_base_note_entry(files.base_notes)) {
-    begin_thread(guard);
+    begin_thread(work->guard);
     NotePlace place{entry->base_record, true, entry_number++, entry->base_record};
-    while (place.record_number >= 0 && first_in_thread(guard, place.record_number)) {
+    while (place.record_number >= 0 && first_in_thread(work->guard, place.record_number)) {
       std::optional<NoteRecord> note = read_note_record(files.note_index, place.record_number);
       if (!note)
         break;
-      if (!visit(*note, place))
+      if (printer.stopped())
         return;
-      if (depth == WalkDepth::heads_only || note->next_record <= 0)
+      if (depth == WalkDepth::heads_only) {
+        printer.note(*note, place, std::span<const unsigned char>());
+        break;
+      }
+      printer.note(*note, place, read_note_text(files.note_texts, *note));
+      if (note->next_record <= 0)
         break;
       place.record_number = note->next_record;
       place.thread_head = false;
