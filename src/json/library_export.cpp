@@ -112,7 +112,8 @@ struct JsonLibraryPrinter {
 
   void data_set(const LibraryDataSet& library) { write_data_set(out, work, library, dir_form); }
 
-  void entry(const LibraryEntry& entry, std::int64_t record_number, DescriptionStore& descriptions) {
+  void entry(const LibraryEntry& entry, std::int64_t record_number,
+             DescriptionStore& descriptions) {
     const Json object = entry_object(entry, record_number, work);
     if (dir_form)
       write_line(out, object, work);
