@@ -6,40 +6,22 @@
 #include <poll.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zudezuv {
+namespace {
 
-void attach_fd(Output& out, int fd, LineEnds ends) {
-  out.fd = fd;
-  out.memory = nullptr;
-  out.crlf = ends == LineEnds::crlf;
-  out.error = 0;
-  out.used = 0;
-}
-
-void attach_memory(Output& out, std::string& memory, LineEnds ends) {
-  out.fd = -1;
-  out.memory = &memory;
-  out.crlf = ends == LineEnds::crlf;
-  out.error = 0;
-  out.used = 0;
-}
-
-bool flush(Output& out) {
-  if (out.error != 0) {
-    out.used = 0;
-    return false;
-  }
+// Writes the `n` bytes at `p` to where `out` points.
+bool write_out(Output& out, const char* p, std::size_t n) {
   if (out.memory != nullptr) {
-    out.memory->append(out.buffer, out.used);
-    out.used = 0;
+    out.memory->append(p, n);
     return true;
   }
-  const char* p = out.buffer;
-  std::size_t left = out.used;
-  out.used = 0;
-  while (left > 0) {
-    ssize_t n = ::write(out.fd, p, left);
-    if (n < 0) {
+  while (n > 0) {
+    ssize_t written = ::write(out.fd, p, n);
+    if (written < 0) {
       if (errno == EINTR)
         continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -52,10 +34,255 @@ bool flush(Output& out) {
       out.error = errno;
       return false;
     }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+    p += written;
+    n -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+// No byte of code page 932 gives more than three bytes of UTF-8, and the
+// converters below write up to 16 bytes past what they keep.
+constexpr std::size_t converted_capacity = 3 * Output::capacity + 32;
+
+// The UTF-8 of the character that begins at `p` (a byte of 0x80 or over,
+// or a CR), written at `o`, which is moved past it; returns how many bytes
+// the character took. `p[1]` must be readable: a lead byte's pair is always
+// looked up, and a CR before an LF gives nothing (the LF comes next).
+inline std::size_t convert_one_character(Cp932Table& table, const unsigned char* p, char*& o) {
+  const unsigned char b = p[0];
+  const Cp932Table::Entry* entry = &table.single[b];
+  std::size_t taken = 1;
+  if (entry->flags & Cp932Table::lead) {
+    entry = &pair(table, b, p[1]);
+    taken = entry->flags & Cp932Table::one_byte ? 1 : 2;
+  }
+  std::memcpy(o, entry, sizeof *entry);
+  std::size_t length = entry->flags & Cp932Table::length_bits;
+  if (b == '\r' && p[1] == '\n')
+    length = 0;
+  o += length;
+  return taken;
+}
+
+#if defined(__SSE2__)
+inline void copy16(char* o, const unsigned char* p) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Copies the `n` bytes at `p` to `o` in pieces of sixteen, the last of
+// them running past the end.
+inline void copy_run(char* o, const unsigned char* p, std::size_t n) {
+  copy16(o, p);
+  for (std::size_t i = 16; i < n; i += 16)
+    copy16(o + i, p + i);
+}
+
+// What the converter needs to know of the 64 bytes of a block, one bit a
+// byte: the bytes that are no plain ASCII to copy as they stand (each byte
+// of 0x80 or over, and each CR), and the lead bytes.
+struct BlockBits {
+  std::uint64_t stops = 0;
+  std::uint64_t leads = 0;
+};
+
+BlockBits bits_of_block(const Cp932Table& table, const unsigned char* p) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  BlockBits bits;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const auto stops =
+        static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    __m128i lead = zero;
+    for (int r = 0; r < table.lead_ranges; ++r) {
+      // In the range when its distance from the first is at most the width.
+      const __m128i from_first =
+          _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(table.lead_first[r])));
+      const __m128i width =
+          _mm_set1_epi8(static_cast<char>(table.lead_last[r] - table.lead_first[r]));
+      lead = _mm_or_si128(lead, _mm_cmpeq_epi8(_mm_subs_epu8(from_first, width), zero));
+    }
+    bits.stops |= static_cast<std::uint64_t>(stops) << (16 * i);
+    bits.leads |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lead)))
+                  << (16 * i);
+  }
+  return bits;
+}
+
+// Of the bytes that could be lead bytes (`could`), the ones that are,
+// when the first byte begins a character: in each run of such bytes the
+// first, third, fifth... (the others are second bytes). Runs that begin at
+// an even place and runs that begin at an odd place are taken apart: the
+// carry of adding a run's first bit runs through the whole run.
+std::uint64_t leads_of(std::uint64_t could) {
+  constexpr std::uint64_t even = 0x5555555555555555;
+  const std::uint64_t firsts = could & ~(could << 1);
+  const std::uint64_t even_runs = could & ~(could + (firsts & even));
+  const std::uint64_t odd_runs = could & ~even_runs;
+  return (even_runs & even) | (odd_runs & ~even);
+}
+
+// Converts blocks of 64 bytes from `p` on, while at least 96 are left (the
+// copies read up to 80 bytes into a block), and returns where it stopped.
+// Within a block only the stops cost a step each, and the steps do not wait
+// on each other: where each character begins is known for the whole block
+// before the first is looked up. The plain bytes between the stops are
+// copied sixteen at a time.
+const unsigned char* convert_blocks(Cp932Table& table, const unsigned char* p,
+                                    const unsigned char* end, char*& to) {
+  char* o = to;
+  while (end - p >= 96) {
+    const BlockBits bits = bits_of_block(table, p);
+    const std::uint64_t leads = leads_of(bits.leads);
+    std::uint64_t stops = bits.stops & ~(leads << 1); // a pair's second byte is part of its stop
+    std::size_t at = 0;
+    bool taken_up = false;
+    while (stops != 0) {
+      const auto k = static_cast<std::size_t>(__builtin_ctzll(stops));
+      stops &= stops - 1;
+      copy_run(o, p + at, k - at);
+      o += k - at;
+      const unsigned char b = p[k];
+      const Cp932Table::Entry* entry = &table.single[b];
+      const std::size_t is_lead = (leads >> k) & 1;
+      if (is_lead) {
+        entry = &pair(table, b, p[k + 1]);
+        if (entry->flags & Cp932Table::one_byte) [[unlikely]] {
+          // No pair: the second byte begins a character, and the places
+          // found for the rest of the block are wrong. Take up from it.
+          std::memcpy(o, entry, sizeof *entry);
+          o += entry->flags & Cp932Table::length_bits;
+          at = k + 1;
+          taken_up = true;
+          break;
+        }
+      }
+      std::memcpy(o, entry, sizeof *entry);
+      std::size_t length = entry->flags & Cp932Table::length_bits;
+      if (b == '\r' && p[k + 1] == '\n')
+        length = 0;
+      o += length;
+      at = k + 1 + is_lead;
+    }
+    if (!taken_up && at < 64) {
+      copy_run(o, p + at, 64 - at);
+      o += 64 - at;
+      at = 64;
+    }
+    p += at; // 65 after a pair that ends past the block
+  }
+  to = o;
+  return p;
+}
+#endif
+
+// Converts the `n` bytes at `in` to UTF-8 at `to`, each CR LF as LF, and
+// returns how many it took. A last byte that may begin a pair or a CR LF is
+// left untaken unless `final`.
+std::size_t convert_to_utf8(Cp932Table& table, const unsigned char* in, std::size_t n, bool final,
+                            char*& to) {
+  const unsigned char* p = in;
+  const unsigned char* const end = in + n;
+  char* o = to;
+#if defined(__SSE2__)
+  if (table.lead_ranges > 0)
+    p = convert_blocks(table, p, end, o);
+#endif
+  while (p < end) {
+    const unsigned char b = *p;
+    if (b < 0x80 && b != '\r') {
+      *o++ = static_cast<char>(b);
+      ++p;
+    } else if (end - p >= 2) {
+      p += convert_one_character(table, p, o);
+    } else {
+      // The last byte: held when it may begin what the next buffer ends.
+      if (!final && (b == '\r' || table.single[b].flags & Cp932Table::lead))
+        break;
+      const Cp932Table::Entry& entry = table.single[b];
+      std::memcpy(o, &entry, sizeof entry);
+      o += entry.flags & Cp932Table::length_bits;
+      ++p;
+    }
+  }
+  to = o;
+  return static_cast<std::size_t>(p - in);
+}
+
+// Converts and writes the buffer of `out`, in UTF-8 form.
+bool write_converted(Output& out, bool final) {
+  Utf8Form& form = *out.utf8;
+  const auto* in = reinterpret_cast<const unsigned char*>(out.buffer);
+  std::size_t n = out.used;
+  char* const start = form.converted.get();
+  char* o = start;
+  if (form.holding && (n > 0 || final)) {
+    // The held byte with the first of this buffer (when there is one): the
+    // conversion takes the held byte at least, and the next byte too when
+    // it ends the held one's character or is a character of its own.
+    const unsigned char joined[2] = {static_cast<unsigned char>(form.held),
+                                     static_cast<unsigned char>(n > 0 ? in[0] : 0)};
+    const std::size_t taken =
+        convert_to_utf8(form.table, joined, n > 0 ? 2 : 1, final && n == 0, o);
+    form.holding = false;
+    in += taken - 1;
+    n -= taken - 1;
+  }
+  const std::size_t taken = convert_to_utf8(form.table, in, n, final, o);
+  if (taken < n) {
+    form.holding = true;
+    form.held = static_cast<char>(in[taken]);
+  }
+  return write_out(out, start, static_cast<std::size_t>(o - start));
+}
+
+} // namespace
+
+void attach_fd(Output& out, int fd, LineEnds ends) {
+  out.fd = fd;
+  out.memory = nullptr;
+  out.crlf = ends == LineEnds::crlf;
+  out.error = 0;
+  out.used = 0;
+  out.utf8 = nullptr;
+}
+
+void attach_memory(Output& out, std::string& memory, LineEnds ends) {
+  out.fd = -1;
+  out.memory = &memory;
+  out.crlf = ends == LineEnds::crlf;
+  out.error = 0;
+  out.used = 0;
+  out.utf8 = nullptr;
+}
+
+void use_utf8(Output& out, Utf8Form& form) {
+  if (form.converted == nullptr) {
+    open_table(form.table);
+    form.converted.reset(new char[converted_capacity]);
+  }
+  form.holding = false;
+  out.utf8 = &form;
+}
+
+bool flush(Output& out) {
+  if (out.error != 0) {
+    out.used = 0;
+    return false;
+  }
+  const bool written =
+      out.utf8 != nullptr ? write_converted(out, false) : write_out(out, out.buffer, out.used);
+  out.used = 0;
+  return written;
+}
+
+bool finish(Output& out) {
+  if (out.error != 0 || out.utf8 == nullptr)
+    return flush(out);
+  const bool written = write_converted(out, true);
+  out.used = 0;
+  return written;
 }
 
 void make_room(Output& out, std::size_t n) {

@@ -4,10 +4,18 @@
 // leaves unchanged. The translation happens here and nowhere else. An Output
 // for a program whose format wants plain LF line ends (the JSON export) is
 // attached with LineEnds::lf and writes every byte unchanged.
+//
+// An Output in UTF-8 form (use_utf8) fills its buffer exactly as above and
+// converts it as it writes it out: code page 932 to UTF-8, each CR LF as LF.
+// The listings so print the same bytes either way, and only the writing of
+// a full buffer costs more.
 #pragma once
+
+#include "common/text_decoding.h"
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +26,16 @@ enum class LineEnds {
   lf,   // bytes leave unchanged
 };
 
+// What the UTF-8 form needs beside the buffer: the code page table, room
+// for a buffer's worth of UTF-8, and the last byte of the previous buffer
+// when it may begin a character or a CR LF that the next one ends.
+struct Utf8Form {
+  Cp932Table table;
+  std::unique_ptr<char[]> converted;
+  bool holding = false;
+  char held = 0;
+};
+
 struct Output {
   static constexpr std::size_t capacity = 64 * 1024;
 
@@ -25,6 +43,7 @@ struct Output {
   std::string* memory = nullptr; // ...or appended here, when set (tests, fuzzing)
   int error = 0;                 // errno of the first failed write; 0 while all is well
   bool crlf = true;              // LineEnds::crlf
+  Utf8Form* utf8 = nullptr;      // set by use_utf8
   std::size_t used = 0;
   char buffer[capacity];
 };
@@ -33,9 +52,18 @@ struct Output {
 void attach_fd(Output& out, int fd, LineEnds ends = LineEnds::crlf);
 void attach_memory(Output& out, std::string& memory, LineEnds ends = LineEnds::crlf);
 
+// Puts `out` in UTF-8 form, with `form` for its state, from the next byte
+// written on. Throws std::system_error when the C library has no converter
+// from code page 932.
+void use_utf8(Output& out, Utf8Form& form);
+
 // Writes the buffered bytes out. Returns false once any write has failed;
 // after a failure further output is dropped, and `error` keeps the reason.
 bool flush(Output& out);
+
+// The end of the output: flushes, and in UTF-8 form converts a byte held
+// from the last buffer (a lead byte with nothing after it gives U+FFFD).
+bool finish(Output& out);
 
 inline bool failed(const Output& out) {
   return out.error != 0;

@@ -147,6 +147,120 @@ void end_text(Decoder& decoder, TextStream& stream, std::string& utf8) {
   stream.held_count = 0;
 }
 
+namespace {
+
+enum class Outcome { character, bad, unfinished };
+
+// Converts the `n` bytes at `in` (one character, or not one) with `cd`,
+// from its start state, into `entry`.
+Outcome convert_one(iconv_t cd, const char* in, std::size_t n, Cp932Table::Entry& entry) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* src = const_cast<char*>(in);
+  std::size_t src_left = n;
+  char out[8];
+  char* dst = out;
+  std::size_t dst_left = sizeof out;
+  if (iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<std::size_t>(-1))
+    return errno == EINVAL ? Outcome::unfinished : Outcome::bad;
+  const auto length = static_cast<std::size_t>(dst - out);
+  if (length == 0 || length > sizeof entry.utf8)
+    return Outcome::bad; // no code page 932 character is longer; never seen
+  std::memcpy(entry.utf8, out, length);
+  entry.flags = static_cast<std::uint8_t>(length);
+  return Outcome::character;
+}
+
+Cp932Table::Entry replacement_entry(std::uint8_t flags) {
+  Cp932Table::Entry entry{};
+  std::memcpy(entry.utf8, replacement.data(), replacement.size());
+  entry.flags = static_cast<std::uint8_t>(replacement.size() | flags | Cp932Table::not_reversible);
+  return entry;
+}
+
+// Marks `entry`, the character of the `n` bytes at `bytes`, when its UTF-8
+// does not encode back to them through `back`.
+void mark_reversibility(iconv_t back, const char* bytes, std::size_t n, Cp932Table::Entry& entry) {
+  Cp932Table::Entry again{};
+  const std::size_t length = entry.flags & Cp932Table::length_bits;
+  if (convert_one(back, entry.utf8, length, again) != Outcome::character ||
+      (again.flags & Cp932Table::length_bits) != n || std::memcmp(again.utf8, bytes, n) != 0)
+    entry.flags |= Cp932Table::not_reversible;
+}
+
+} // namespace
+
+void open_table(Cp932Table& table, bool reversibility) {
+  open_decoder(table.decoder, "CP932");
+  if (reversibility) {
+    table.back.cd = iconv_open("CP932", "UTF-8");
+    if (table.back.cd == no_converter)
+      throw std::system_error(errno, std::generic_category(), "no converter from UTF-8 to CP932");
+  }
+  // Left unset (and so untouched memory) but for the rows asked.
+  table.pairs.reset(new Cp932Table::Entry[256 * 256]);
+  for (unsigned b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    Cp932Table::Entry& entry = table.single[b];
+    switch (convert_one(table.decoder.cd, &byte, 1, entry)) {
+    case Outcome::character:
+      if (reversibility)
+        mark_reversibility(table.back.cd, &byte, 1, entry);
+      break;
+    case Outcome::bad:
+      entry = replacement_entry(0);
+      break;
+    case Outcome::unfinished:
+      entry = replacement_entry(Cp932Table::lead | Cp932Table::row_missing);
+      break;
+    }
+  }
+  int ranges = 0;
+  for (unsigned b = 0; b < 256; ++b) {
+    if (!(table.single[b].flags & Cp932Table::lead))
+      continue;
+    if (ranges > 0 && table.lead_last[ranges - 1] == b - 1) {
+      table.lead_last[ranges - 1] = static_cast<unsigned char>(b);
+    } else if (ranges < 2) {
+      table.lead_first[ranges] = table.lead_last[ranges] = static_cast<unsigned char>(b);
+      ++ranges;
+    } else {
+      ranges = -1;
+      break;
+    }
+  }
+  table.lead_ranges = ranges < 0 ? 0 : ranges;
+}
+
+void fill_row(Cp932Table& table, unsigned char lead) {
+  Cp932Table::Entry* row = &table.pairs[static_cast<std::size_t>(lead) << 8];
+  for (unsigned second = 0; second < 256; ++second) {
+    const char pair[2] = {static_cast<char>(lead), static_cast<char>(second)};
+    Cp932Table::Entry& entry = row[second];
+    if (convert_one(table.decoder.cd, pair, 2, entry) != Outcome::character)
+      entry = replacement_entry(Cp932Table::one_byte);
+    else if (table.back.cd != no_converter)
+      mark_reversibility(table.back.cd, pair, 2, entry);
+  }
+  table.single[lead].flags &= static_cast<std::uint8_t>(~Cp932Table::row_missing);
+}
+
+bool reencodes_exactly(Cp932Table& table, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    const Cp932Table::Entry* entry = &table.single[*p];
+    std::size_t taken = 1;
+    if (entry->flags & Cp932Table::lead && end - p >= 2) {
+      entry = &pair(table, p[0], p[1]);
+      taken = entry->flags & Cp932Table::one_byte ? 1 : 2;
+    }
+    if (entry->flags & Cp932Table::not_reversible)
+      return false;
+    p += taken;
+  }
+  return true;
+}
+
 void append_hex(std::string& hex, std::string_view bytes) {
   static constexpr char digits[] = "0123456789abcdef";
   for (char c : bytes) {

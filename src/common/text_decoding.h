@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iconv.h>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +60,61 @@ void decode_piece(Decoder& decoder, TextStream& stream, std::span<const unsigned
 // The end of the text: bytes still held began a character that never ended,
 // and each gives U+FFFD.
 void end_text(Decoder& decoder, TextStream& stream, std::string& utf8);
+
+// Code page 932 as a table, for converting a whole listing at speed: the
+// UTF-8 of every single byte and of every pair of bytes, each asked of the
+// iconv converter itself, so that a conversion by the table and one by
+// decode_text give the same text, U+FFFD for U+FFFD. The single bytes are
+// asked when the table is opened; the pairs of a lead byte when the first
+// of them is looked up (a run meets only some of the lead bytes, and asking
+// all of them would cost more than a small listing).
+struct Cp932Table {
+  struct Entry {
+    char utf8[3]; // the first `flags & length_bits` bytes are the character's
+    std::uint8_t flags;
+  };
+  static constexpr std::uint8_t length_bits = 0x03;
+  // A single byte that begins a pair: its entry is the U+FFFD it gives at
+  // the end of a text, and its pairs are looked up with pair().
+  static constexpr std::uint8_t lead = 0x04;
+  // A pair that is no character: the entry is the U+FFFD of its lead byte
+  // alone, and the second byte is read again on its own.
+  static constexpr std::uint8_t one_byte = 0x08;
+  // U+FFFD, or (with reversibility) a character whose UTF-8 encodes back to
+  // other bytes.
+  static constexpr std::uint8_t not_reversible = 0x10;
+  static constexpr std::uint8_t row_missing = 0x20; // lead: its pairs are not asked yet
+
+  Entry single[256];
+  // The lead bytes as at most two ranges of bytes, first to last, for
+  // finding them sixteen at a time; lead_ranges is 0 when they are not.
+  unsigned char lead_first[2] = {}, lead_last[2] = {};
+  int lead_ranges = 0;
+  std::unique_ptr<Entry[]> pairs; // [lead << 8 | second], only the asked rows set
+  Decoder decoder;                // CP932 to UTF-8
+  Decoder back;                   // UTF-8 to CP932, with reversibility
+};
+
+// Opens `table` on glibc's "CP932" converter. With `reversibility`, each
+// character is also encoded back from UTF-8 and marked `not_reversible`
+// where it does not come back as its own bytes (the duplicates of the NEC
+// and IBM extensions). Throws std::system_error when the C library has no
+// such converter.
+void open_table(Cp932Table& table, bool reversibility = false);
+
+// Asks the converter for every pair that begins with `lead`.
+void fill_row(Cp932Table& table, unsigned char lead);
+
+// The entry of the pair `lead`, `second`; `lead` has the flag `lead`.
+inline const Cp932Table::Entry& pair(Cp932Table& table, unsigned char lead, unsigned char second) {
+  if (table.single[lead].flags & Cp932Table::row_missing) [[unlikely]]
+    fill_row(table, lead);
+  return table.pairs[static_cast<std::size_t>(lead) << 8 | second];
+}
+
+// True when `bytes` decode with no U+FFFD and their UTF-8 encodes back to
+// exactly `bytes`. `table` must be opened with `reversibility`.
+bool reencodes_exactly(Cp932Table& table, std::string_view bytes);
 
 // `bytes` as lowercase hexadecimal, two digits a byte, appended to `hex`.
 void append_hex(std::string& hex, std::string_view bytes);

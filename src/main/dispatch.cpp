@@ -1,6 +1,7 @@
 #include "main/dispatch.h"
 
 #include "library/library_viewer.h"
+#include "main/output_form.h"
 #include "main/usage_text.h"
 #include "notes/note_viewer.h"
 #include "talk/talk_viewer.h"
@@ -26,29 +27,48 @@ constexpr Switch switches[] = {
 
 } // namespace
 
-const EntryPoints listings = {show_note_file, show_file_library, show_talk_room, usage_text};
+const EntryPoints listings = {show_note_file, show_file_library, show_talk_room, usage_text,
+                              set_output_form};
 
 int run_command(Output& out, int argc, const char* const* argv, const EntryPoints& entry_points) {
-  if (argc < 2) {
+  // The options, up to the first word that is none; the last form named
+  // holds.
+  int first = 1;
+  OutputForm form = OutputForm::automatic;
+  for (; first < argc && std::string_view(argv[first]).starts_with("--"); ++first) {
+    const std::string_view option = argv[first];
+    if (entry_points.set_output_form != nullptr && option == "--utf-8")
+      form = OutputForm::utf8;
+    else if (entry_points.set_output_form != nullptr && option == "--exact")
+      form = OutputForm::exact;
+    else
+      return exit_unknown_switch;
+  }
+  if (entry_points.set_output_form != nullptr)
+    entry_points.set_output_form(out, form);
+  if (first >= argc) {
     put(out, entry_points.usage);
     return exit_ok;
   }
   // A parameter that was not typed is an empty text, so a missing directory
   // means the current one. Nothing past the word list is read.
-  auto word = [&](int i) { return i < argc ? std::string_view(argv[i]) : std::string_view(); };
-  const std::string_view typed = argv[1];
+  auto word = [&](int i) {
+    i += first;
+    return i < argc ? std::string_view(argv[i]) : std::string_view();
+  };
+  const std::string_view typed = argv[first];
   for (const Switch& s : switches) {
     if (typed != s.word)
       continue;
     switch (s.viewer) {
     case Viewer::notes:
-      entry_points.note_file(out, word(2), word(3), word(4), s.flag);
+      entry_points.note_file(out, word(1), word(2), word(3), s.flag);
       break;
     case Viewer::library:
-      entry_points.file_library(out, word(2), s.flag);
+      entry_points.file_library(out, word(1), s.flag);
       break;
     case Viewer::talk:
-      entry_points.talk_room(out, word(2), word(3), s.flag);
+      entry_points.talk_room(out, word(1), word(2), s.flag);
       break;
     }
     return exit_ok;

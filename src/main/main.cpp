@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -20,8 +21,16 @@ int main(int argc, char** argv) {
   // parent left SIGPIPE ignored.
   std::signal(SIGPIPE, SIG_DFL);
   zudezuv::attach_fd(standard_output, STDOUT_FILENO);
-  int status = zudezuv::run_command(standard_output, argc, argv);
-  if (!zudezuv::flush(standard_output)) {
+  int status = zudezuv::exit_ok;
+  try {
+    status = zudezuv::run_command(standard_output, argc, argv);
+  } catch (const std::system_error& e) {
+    // --utf-8 with a C library that has no converter from code page 932:
+    // said before anything is written.
+    std::fprintf(stderr, "zudezuv: %s\n", e.what());
+    return zudezuv::exit_write_error;
+  }
+  if (!zudezuv::finish(standard_output)) {
     if (standard_output.error != EPIPE)
       std::fprintf(stderr, "zudezuv: write error: %s\n", std::strerror(standard_output.error));
     return zudezuv::exit_write_error;

@@ -1,0 +1,46 @@
+#include "main/output_form.h"
+
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace zudezuv {
+namespace {
+
+Utf8Form utf8_form; // static: the table and the room for converted bytes are large
+
+} // namespace
+
+bool is_utf8_terminal(int fd) {
+  if (fd < 0 || ::isatty(fd) != 1)
+    return false;
+  // The environment's character set is read, and the C locale put back, so
+  // that nothing else the program does depends on the environment's locale.
+  std::setlocale(LC_CTYPE, "");
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+void set_output_form(Output& out, OutputForm form) {
+  switch (form) {
+  case OutputForm::exact:
+    return;
+  case OutputForm::utf8:
+    use_utf8(out, utf8_form);
+    return;
+  case OutputForm::automatic:
+    if (!is_utf8_terminal(out.fd))
+      return;
+    try {
+      use_utf8(out, utf8_form);
+    } catch (const std::system_error&) {
+      // No converter: the exact bytes, as on any other output.
+    }
+    return;
+  }
+}
+
+} // namespace zudezuv

@@ -1,0 +1,153 @@
+#include "common/output.h"
+#include "common/text_decoding.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zudezuv {
+namespace {
+
+struct Conversion {
+  std::string bytes; // as a listing puts them in the buffer, CR LF line ends and all
+  std::string utf8;  // as the UTF-8 form writes them
+};
+
+// ASCII and its two bytes that Shift-JIS reads otherwise, double-byte and
+// single-byte kana and kanji, the NEC and IBM extensions and the
+// user-defined area, every kind of bad byte (none stops the conversion), a
+// lead byte that ends the output, and each line end.
+const std::vector<Conversion> conversions = {
+    {"plain ASCII", "plain ASCII"},
+    {"\x5C\x7E", "\\~"},
+    {"\x93\xFA\x96\x7B\x8C\xEA", "日本語"},
+    {"\x82\xA0\x83\x41", "あア"},
+    {"\xB1\xDD\xDF", "ｱﾝﾟ"},
+    {"\x81\x60\x81\x7C", "～－"},
+    {"\x87\x40\x87\x90", "①≒"},            // NEC row 13
+    {"\xED\x40\xFA\x40\xFA\x5C", "纊ⅰ纊"}, // NEC-selected IBM and IBM extensions
+    {"\xF0\x40\xF9\xFC", "\uE000\uE757"},  // the user-defined area
+    {"A\x80"
+     "B\xA0"
+     "C\xFD\xFE\xFF",
+     "A\uFFFDB\uFFFDC\uFFFD\uFFFD\uFFFD"},
+    {"\x81\x20Z", "\uFFFD Z"},        // a second byte that cannot follow the lead
+    {"\x81\x0D\x0A", "\uFFFD\n"},     // a lead byte that ends a line
+    {"\x85\x40", "\uFFFD@"},          // a pair that is no character
+    {"\x82\x82\xA0", "\uFF42\uFFFD"}, // a lead byte's value as a second byte
+    {"\x93", "\uFFFD"},               // a lead byte that ends the output
+    {"a\r\nb\r\n", "a\nb\n"},
+    {"a\rb\r", "a\rb\r"}, // a lone CR stays, at the end too
+    {"a\r\r\n\n", "a\r\n\n"},
+    {std::string("\0\x1A\x7F", 3), std::string("\0\x1A\x7F", 3)},
+};
+
+// Where two long texts first differ, for a message of a useful length.
+std::string first_difference(const std::string& got, const std::string& expected) {
+  std::size_t i = 0;
+  while (i < got.size() && i < expected.size() && got[i] == expected[i])
+    ++i;
+  if (i == got.size() && i == expected.size())
+    return "";
+  return "at " + std::to_string(i) + ": got " + testing::PrintToString(got.substr(i, 12)) +
+         ", expected " + testing::PrintToString(expected.substr(i, 12));
+}
+
+std::string convert_through_output(const std::string& bytes, std::size_t filler = 0) {
+  static Output out; // 64 KiB: not on the stack
+  static Utf8Form form;
+  std::string memory;
+  attach_memory(out, memory);
+  use_utf8(out, form);
+  const std::string before(filler, 'x');
+  put_verbatim(out, before.data(), before.size());
+  put_verbatim(out, bytes.data(), bytes.size());
+  EXPECT_TRUE(finish(out));
+  return memory;
+}
+
+TEST(Utf8Output, ConvertsCodePage932WithCrLfAsLf) {
+  for (const Conversion& c : conversions)
+    EXPECT_EQ(convert_through_output(c.bytes), c.utf8) << testing::PrintToString(c.bytes);
+}
+
+// Each case cut at each of its bytes by the edge of the output buffer: a
+// character or a CR LF split between two buffers is converted whole.
+TEST(Utf8Output, ABufferEdgeInsideACharacterChangesNothing) {
+  for (const Conversion& c : conversions) {
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      const std::size_t filler = Output::capacity - cut;
+      EXPECT_EQ(first_difference(convert_through_output(c.bytes, filler),
+                                 std::string(filler, 'x') + c.utf8),
+                "")
+          << testing::PrintToString(c.bytes) << " cut after " << cut;
+    }
+  }
+}
+
+// The table against the decoder on a long text of every kind of byte in
+// runs, lead bytes and CRs most of all: the same UTF-8 as decode_text
+// gives, once each CR LF is taken as LF.
+TEST(Utf8Output, LongMixedTextConvertsAsTheDecoderReadsIt) {
+  std::string bytes;
+  std::uint32_t seed = 1;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  static const char picks[] = "\x81\x82\x83\x88\x9F\xE0\xED\xFA\xFC\r\n@A~\x7F\x80\xA0\xB1\xFD";
+  while (bytes.size() < 3 * Output::capacity) {
+    const std::uint32_t r = next();
+    const std::size_t run = 1 + r % 40;
+    for (std::size_t i = 0; i < run; ++i)
+      bytes += (r >> 7) % 3 == 0 ? static_cast<char>(next()) : picks[next() % (sizeof picks - 1)];
+  }
+  Decoder decoder;
+  open_decoder(decoder, "CP932");
+  std::string decoded;
+  decode_text(decoder, bytes, decoded);
+  std::string expected;
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    if (!(decoded[i] == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n'))
+      expected += decoded[i];
+  }
+  EXPECT_EQ(first_difference(convert_through_output(bytes), expected), "");
+}
+
+TEST(Utf8Output, LineFeedsPutThroughTheOutputLeaveAsLf) {
+  static Output out;
+  static Utf8Form form;
+  std::string memory;
+  attach_memory(out, memory);
+  use_utf8(out, form);
+  put(out, "a\n\x82\xA0");
+  put_line_end(out);
+  put(out, '\n');
+  ASSERT_TRUE(finish(out));
+  EXPECT_EQ(memory, "a\nあ\n\n");
+}
+
+TEST(Cp932Table, TellsWhichCodesDoNotReencodeToThemselves) {
+  Cp932Table table;
+  open_table(table, true);
+  const struct {
+    std::string bytes;
+    bool exact;
+  } cases[] = {
+      {"", true},
+      {"ABC\x5C\x7E\r\n", true},
+      {"\x93\xFA\xB1\x87\x40\xFA\x40\xF0\x40", true},
+      {"\x87\x90", false}, // NEC row 13 duplicate of 0x81E0
+      {"\xED\x40", false}, // NEC-selected IBM extension, comes back as 0xFA5C
+      {"\xFA\x4A", false}, // IBM extension duplicate of a NEC row 13 character
+      {"A\x80", false},
+      {"\x81\x20", false},
+      {"\x93", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(reencodes_exactly(table, c.bytes), c.exact) << testing::PrintToString(c.bytes);
+}
+
+} // namespace
+} // namespace zudezuv
