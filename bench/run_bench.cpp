@@ -260,6 +260,87 @@ Measure measure(const Options& options, const Listing& listing, std::string_view
   return m;
 }
 
+// A listing in UTF-8 on one data set: the exact listing, the listing with
+// --utf-8, and the exact listing piped through the conversion it replaces,
+// `iconv -f CP932 -t UTF-8 | tr -d '\r'`, taking turns --runs times.
+struct Utf8Measure {
+  double exact_ms = 0;
+  double utf8_ms = 0;
+  double pipeline_ms = 0;
+  long exact_kib = 0; // the exact peak of one traced run with --utf-8
+};
+
+std::string shell_quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  quoted += '\'';
+  return quoted;
+}
+
+Utf8Measure measure_utf8(const Options& options, const Listing& listing, std::string_view size) {
+  const std::string root = data_root(options, size);
+  std::vector<std::string> exact = {options.tool};
+  std::vector<std::string> utf8 = {options.tool, "--utf-8"};
+  std::string line = shell_quoted(options.tool);
+  for (const std::string& a : listing.arguments(listing.word, root)) {
+    exact.push_back(a);
+    utf8.push_back(a);
+    line += ' ';
+    line += shell_quoted(a);
+  }
+  const std::vector<std::string> pipeline = {"/bin/sh", "-c",
+                                             line + " | iconv -f CP932 -t UTF-8 | tr -d '\\r'"};
+  timed(options, "/dev/null", utf8); // warm-up
+  timed(options, "/dev/null", pipeline);
+  std::vector<double> exact_ms, utf8_ms, pipeline_ms;
+  for (int i = 0; i < options.runs; ++i) {
+    exact_ms.push_back(timed(options, "/dev/null", exact).ms);
+    utf8_ms.push_back(timed(options, "/dev/null", utf8).ms);
+    pipeline_ms.push_back(timed(options, "/dev/null", pipeline).ms);
+  }
+  Utf8Measure m;
+  m.exact_ms = median(exact_ms);
+  m.utf8_ms = median(utf8_ms);
+  m.pipeline_ms = median(pipeline_ms);
+  m.exact_kib = exact_peak_kib(options, utf8);
+  return m;
+}
+
+// The second table: each listing with --utf-8 beside the exact listing and
+// beside the pipeline, on the large data set (the small one with --small),
+// with the growth of its peak memory from the small set to the large one.
+void print_utf8_table(const Options& options) {
+  std::printf("\nWith --utf-8, %s data set; medians of %d runs taking turns\n\n"
+              "| Listing | Exact ms | --utf-8 ms | x exact | Pipeline ms | x pipeline | "
+              "Growth KiB | Targets |\n"
+              "|---|---:|---:|---:|---:|---:|---:|---|\n",
+              options.small_only ? "small" : "large", options.runs);
+  std::fflush(stdout);
+  for (const Listing& listing : listings) {
+    const std::string word(listing.word);
+    std::fprintf(stderr, "timing %s --utf-8\n", word.c_str());
+    const Utf8Measure small = measure_utf8(options, listing, "small");
+    const Utf8Measure m = options.small_only ? small : measure_utf8(options, listing, "large");
+    const long growth = m.exact_kib - small.exact_kib;
+    std::string missed;
+    if (m.utf8_ms > 1.5 * m.exact_ms)
+      missed += " time";
+    if (m.utf8_ms >= m.pipeline_ms)
+      missed += " pipeline";
+    if (growth > 64)
+      missed += " memory";
+    std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.2f | %+ld | %s |\n", word.c_str(), m.exact_ms,
+                m.utf8_ms, m.utf8_ms / m.exact_ms, m.pipeline_ms, m.utf8_ms / m.pipeline_ms, growth,
+                missed.empty() ? "met" : ("missed:" + missed).c_str());
+    std::fflush(stdout);
+  }
+}
+
 // One call of the listing's entry point on data set `size`; its time in
 // milliseconds.
 double call_ms(const Options& options, const Listing& listing, std::string_view size) {
@@ -424,6 +505,7 @@ int main(int argc, char** argv) {
       // The large listing's output is only needed for its floor.
       fs::remove(options.out + "/large-" + std::string(listing.word.substr(1)) + ".out");
     }
+    print_utf8_table(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "run_bench: %s\n", e.what());
     return 1;
