@@ -9,7 +9,12 @@
 namespace zudezuv {
 namespace {
 
-Utf8Form utf8_form; // static: the table and the room for converted bytes are large
+// Made on first use, so that a run with exact output sets up (and tears
+// down) nothing of it.
+Utf8Form& utf8_form() {
+  static Utf8Form form; // static: the table and the room for converted bytes are large
+  return form;
+}
 
 } // namespace
 
@@ -29,13 +34,13 @@ void set_output_form(Output& out, OutputForm form) {
   case OutputForm::exact:
     return;
   case OutputForm::utf8:
-    use_utf8(out, utf8_form);
+    use_utf8(out, utf8_form());
     return;
   case OutputForm::automatic:
     if (!is_utf8_terminal(out.fd))
       return;
     try {
-      use_utf8(out, utf8_form);
+      use_utf8(out, utf8_form());
     } catch (const std::system_error&) {
       // No converter: the exact bytes, as on any other output.
     }
