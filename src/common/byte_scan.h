@@ -60,7 +60,10 @@ inline std::size_t find_lone_lf_from(const char* p, std::size_t n, bool after_cr
     return 0;
   std::size_t i = 1; // from here each byte's predecessor lies inside the run
 #if defined(__SSE2__)
-  const __m128i nul = _mm_setzero_si128();
+  __m128i nul = _mm_setzero_si128();
+  // Kept in a register through the loop: g++ would otherwise lay the zero
+  // down again on every round, one instruction in fifteen.
+  __asm__("" : "+x"(nul));
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   for (; i + 16 <= n; i += 16) {

@@ -14,15 +14,6 @@ void put_run(Output& out, const char* run, int n) {
 
 } // namespace
 
-char* copy_translated(char* p, const char* text, std::size_t length, bool crlf) {
-  for (std::size_t i = 0; i < length; ++i) {
-    if (text[i] == '\n' && crlf)
-      *p++ = '\r';
-    *p++ = text[i];
-  }
-  return p;
-}
-
 void put_number_wide(Output& out, std::uint64_t magnitude, bool negative, int fill, Pad pad) {
   if (pad == Pad::right)
     put_run(out, spaces, fill);

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 namespace zudezuv {
@@ -154,10 +155,6 @@ inline int fill_for(int width, std::size_t length) {
   return length < columns ? static_cast<int>(columns - length) : 0;
 }
 
-// `length` bytes of `text` at `p` with each LF written as CR LF when `crlf`
-// is set; returns the end.
-char* copy_translated(char* p, const char* text, std::size_t length, bool crlf);
-
 // Slow paths of the put_ forms: a fill wider than short_fill, or a text too
 // long to reserve room for.
 void put_number_wide(Output& out, std::uint64_t magnitude, bool negative, int fill, Pad pad);
@@ -165,36 +162,79 @@ void put_text_slow(Output& out, std::string_view text, int fill, Pad pad);
 
 } // namespace format_detail
 
-// A place in room reserved in an Output's buffer, and whether line feeds
-// leave as CR LF. A line of fixed fields reserves the sum of the rooms of
-// its conversions (number_room, field_room<Slot> and the length of its
-// literal bytes) once, writes them one after the other, and commits:
-//   Cursor c = begin_write(out, 2 * number_room + 3);
-//   write_int(c, day, 2, Pad::zero);  // "%02d/%02d"
-//   write_char(c, '/');
-//   write_int(c, month, 2, Pad::zero);
-//   end_write(out, c);
-struct Cursor {
-  char* p;
-  bool crlf;
+// The room a line needs in the output's buffer (see begin_write), worked
+// out from what each of its conversions may write: `kept`, the most bytes
+// it leaves, and `overhang`, how far past them its fixed-size copies (a fill
+// of short_fill spaces, a counted field's whole slot) may reach before the
+// next conversion writes over them.
+struct Room {
+  std::size_t kept = 0;
+  std::size_t overhang = 0;
+
+  constexpr std::size_t bytes() const { return kept + overhang; }
 };
 
-inline Cursor begin_write(Output& out, std::size_t room) {
-  return {reserve(out, room), out.crlf};
+constexpr Room operator+(Room a, Room b) {
+  return {a.kept + b.kept, a.overhang > b.overhang ? a.overhang : b.overhang};
 }
 
-inline void end_write(Output& out, const Cursor& c) {
-  assert(c.p >= out.buffer + out.used && c.p <= out.buffer + Output::capacity);
-  commit(out, c.p);
+// The room of whichever of two lines is written.
+constexpr Room either(Room a, Room b) {
+  return {a.kept > b.kept ? a.kept : b.kept, a.overhang > b.overhang ? a.overhang : b.overhang};
 }
 
-// The room a write_int or write_uint needs.
-inline constexpr std::size_t number_room = 1 + 20 + 2 * format_detail::short_fill;
+// The room of a line written with the write_ forms below as the printf
+// format `format` says: literal bytes (a line feed leaves as two), and %c,
+// %d, %u and %s conversions with the flags - and 0 and a width of at most
+// short_fill. Each %s takes the next of `texts`, the longest text it prints:
+// its counted field's slot, or a fixed text's length. A format that does
+// not parse, or whose %s do not match `texts`, does not compile.
+consteval Room format_room(std::string_view format, std::initializer_list<std::size_t> texts = {}) {
+  using format_detail::short_fill;
+  Room room;
+  const std::size_t* text = texts.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      room = room + Room{format[i] == '\n' ? 2u : 1u, 0};
+      continue;
+    }
+    ++i;
+    while (format.at(i) == '-' || format.at(i) == '0')
+      ++i;
+    std::size_t width = 0;
+    for (; format.at(i) >= '0' && format.at(i) <= '9'; ++i)
+      width = 10 * width + static_cast<std::size_t>(format[i] - '0');
+    if (width > short_fill)
+      throw "a width of at most short_fill";
+    switch (format.at(i)) {
+    case 'c': // a line feed leaves as two bytes
+      room = room + Room{2, 0};
+      break;
+    case 'd': // the sign and 20 digits, the fill laid down as short_fill bytes
+    case 'u':
+      room = room + Room{width > 21 ? width : 21, short_fill};
+      break;
+    case 's': { // each byte a line feed, the whole slot copied
+      if (text == texts.end())
+        throw "a text for each %s";
+      const std::size_t longest = *text++;
+      room = room + Room{(width > longest ? width : longest) + longest,
+                         longest + 1 > short_fill ? longest + 1 : short_fill};
+      break;
+    }
+    default:
+      throw "a conversion of %c, %d, %u or %s";
+    }
+  }
+  if (text != texts.end())
+    throw "a %s for each text";
+  return room;
+}
 
-// The room a write_field of a Slot-byte field needs (each byte a line feed,
-// and the fill).
-template <std::size_t Slot>
-inline constexpr std::size_t field_room = 2 * Slot + 1 + format_detail::short_fill;
+template <Room R>
+inline Cursor begin_write(Output& out) {
+  return begin_write<R.bytes()>(out);
+}
 
 // %d or %u (`negative` gives the sign) with a width of at most short_fill.
 inline void write_number(Cursor& c, std::uint64_t magnitude, bool negative, int width, Pad pad) {
@@ -279,7 +319,9 @@ inline void write_field_text(Cursor& c, const char* bytes, std::size_t length, b
     std::memcpy(p, bytes, Copy);
     p += length;
   } else {
-    p = copy_translated(p, bytes, length, c.crlf);
+    c.p = p;
+    copy_translated(c, bytes, length);
+    p = c.p;
   }
   if (pad == Pad::left) {
     std::memcpy(p, spaces, short_fill);
@@ -323,13 +365,6 @@ inline void write_pair(Cursor& c, unsigned value) {
   c.p += 2;
 }
 
-// %c: one byte, a line feed as CR LF.
-inline void write_char(Cursor& c, char byte) {
-  if (byte == '\n' && c.crlf)
-    *c.p++ = '\r';
-  *c.p++ = byte;
-}
-
 // Bytes that hold no line feed, as they are: the literal parts of a format.
 inline void write_bytes(Cursor& c, std::string_view bytes) {
   if (!bytes.empty())
@@ -355,13 +390,6 @@ inline void write_text(Cursor& c, std::string_view text, int width, Pad pad = Pa
   }
 }
 
-// "\n".
-inline void write_line_end(Cursor& c) {
-  if (c.crlf)
-    *c.p++ = '\r';
-  *c.p++ = '\n';
-}
-
 // %d with a width: the decimal value, padded to `width` columns as `pad` says.
 inline void put_int(Output& out, std::int64_t value, int width = 0, Pad pad = Pad::right) {
   const std::uint64_t magnitude =
@@ -373,7 +401,7 @@ inline void put_int(Output& out, std::int64_t value, int width = 0, Pad pad = Pa
                                    pad);
     return;
   }
-  Cursor c = begin_write(out, number_room);
+  Cursor c = begin_write<format_room("%32d")>(out);
   write_number(c, magnitude, value < 0, width, pad);
   end_write(out, c);
 }
@@ -385,7 +413,7 @@ inline void put_uint(Output& out, std::uint64_t value, int width = 0, Pad pad = 
     format_detail::put_number_wide(out, value, false, format_detail::fill_for(width, count), pad);
     return;
   }
-  Cursor c = begin_write(out, number_room);
+  Cursor c = begin_write<format_room("%32u")>(out);
   write_number(c, value, false, width, pad);
   end_write(out, c);
 }
@@ -398,8 +426,8 @@ inline void put_text(Output& out, std::string_view text, int width, Pad pad = Pa
   const int fill = fill_for(width, text.size());
   constexpr std::size_t short_text = 1024;
   if (fill <= short_fill && text.size() <= short_text &&
-      (!out.crlf || text.empty() || std::memchr(text.data(), '\n', text.size()) == nullptr)) {
-    Cursor c = begin_write(out, short_text + short_fill);
+      (text.empty() || std::memchr(text.data(), '\n', text.size()) == nullptr)) {
+    Cursor c = begin_write<format_room("%32s", {short_text})>(out);
     if (pad != Pad::left) {
       std::memcpy(c.p, spaces, short_fill);
       c.p += fill;
@@ -423,7 +451,7 @@ inline void put_field(Output& out, const Counted& field, int width = 0, Pad pad 
     put_text(out, field.text(), width, pad);
     return;
   }
-  Cursor c = begin_write(out, field_room<Counted::slot>);
+  Cursor c = begin_write<format_room("%32s", {Counted::slot})>(out);
   write_field(c, field, width, pad);
   end_write(out, c);
 }
@@ -435,7 +463,7 @@ inline void put_spaces(Output& out, int n) {
     put_text_slow(out, std::string_view(), n, Pad::right);
     return;
   }
-  Cursor c = begin_write(out, short_fill);
+  Cursor c = begin_write<short_fill>(out);
   std::memcpy(c.p, spaces, short_fill);
   c.p += n > 0 ? n : 0;
   end_write(out, c);

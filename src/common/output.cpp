@@ -290,7 +290,10 @@ void make_room(Output& out, std::size_t n) {
     flush(out);
 }
 
-void put_verbatim(Output& out, const char* bytes, std::size_t n) {
+namespace {
+
+// Copies `n` bytes that hold no line feed as they are.
+void put_unchanged(Output& out, const char* bytes, std::size_t n) {
   while (n > 0) {
     if (out.used == Output::capacity)
       flush(out);
@@ -300,6 +303,37 @@ void put_verbatim(Output& out, const char* bytes, std::size_t n) {
     bytes += k;
     n -= k;
   }
+}
+
+} // namespace
+
+void put_crlf_text(Output& out, const char* bytes, std::size_t n) {
+  if (out.crlf) {
+    put_unchanged(out, bytes, n);
+    return;
+  }
+  // Each pair's CR goes; its LF is the line end of an LF output.
+  for (const char* const end = bytes + n; bytes < end;) {
+    const void* lf = std::memchr(bytes, '\n', static_cast<std::size_t>(end - bytes));
+    if (lf == nullptr) {
+      put_unchanged(out, bytes, static_cast<std::size_t>(end - bytes));
+      return;
+    }
+    const char* at = static_cast<const char*>(lf);
+    const char* cut = at > bytes && at[-1] == '\r' ? at - 1 : at;
+    put_unchanged(out, bytes, static_cast<std::size_t>(cut - bytes));
+    put_line_end(out);
+    bytes = at + 1;
+  }
+}
+
+char* copy_translated_to(char* p, const char* text, std::size_t length, bool crlf) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] == '\n' && crlf)
+      *p++ = '\r';
+    *p++ = text[i];
+  }
+  return p;
 }
 
 void write_translated(Output& out, std::string_view bytes) {

@@ -96,34 +96,65 @@ inline void put(Output& out, char c) {
   out.buffer[out.used++] = c;
 }
 
-// Writes bytes that are already in their output form, unchanged: the
-// caller vouches that each LF among them is meant to leave as it is (the LF
-// of a CR LF it writes on purpose). For runs copied from CR LF text whose
-// line ends are the listing's own.
-void put_verbatim(Output& out, const char* bytes, std::size_t n);
+// Writes `n` bytes of the host's CR LF text in which every LF ends a CR LF
+// pair, each pair being one line end: to a CR LF output the bytes are their
+// own printed form and go out as they are; to an LF output each pair leaves
+// as an LF. Every other byte, a lone CR included, leaves unchanged.
+void put_crlf_text(Output& out, const char* bytes, std::size_t n);
 
-// Direct writes into the buffer, for the formatters: reserve(out, n) makes
-// room for n bytes (at most capacity), flushing when it must, and returns
-// where they go; the caller writes at most n bytes there, none of them a line
-// feed (nothing translates them), and hands the end of what it wrote to
-// commit. Bytes written past that end are not output.
-inline char* reserve(Output& out, std::size_t n) {
-  if (Output::capacity - out.used < n)
+// A place in room reserved in an Output's buffer, for the formatters (see
+// format.h), which write a line of fixed fields through it with one check of
+// the buffer for the whole line: begin_write<Room>(out) makes room for Room
+// bytes, flushing when it must, and a line too long for the buffer is
+// refused when compiling. The caller writes at most Room bytes through the
+// cursor, line feeds only through write_char, write_line_end and
+// copy_translated (which translate them), and hands the cursor to end_write;
+// bytes written past its end are not output.
+struct Cursor {
+  char* p;
+  bool crlf; // LineEnds::crlf
+};
+
+template <std::size_t Room>
+inline Cursor begin_write(Output& out) {
+  static_assert(Room <= Output::capacity, "the line fits the output's buffer");
+  if (Output::capacity - out.used < Room)
     flush(out);
-  return out.buffer + out.used;
+  return {out.buffer + out.used, out.crlf};
 }
 
-inline void commit(Output& out, char* end) {
-  out.used = static_cast<std::size_t>(end - out.buffer);
+inline void end_write(Output& out, const Cursor& c) {
+  out.used = static_cast<std::size_t>(c.p - out.buffer);
+}
+
+// "\n": CR LF, or LF alone for LineEnds::lf.
+inline void write_line_end(Cursor& c) {
+  if (c.crlf)
+    *c.p++ = '\r';
+  *c.p++ = '\n';
+}
+
+// %c: one byte, a line feed as the line end.
+inline void write_char(Cursor& c, char byte) {
+  if (byte == '\n' && c.crlf)
+    *c.p++ = '\r';
+  *c.p++ = byte;
+}
+
+// Slow path of copy_translated; returns the end of what it wrote.
+char* copy_translated_to(char* p, const char* text, std::size_t length, bool crlf);
+
+// `length` bytes of `text`, each line feed as the line end: at most twice
+// `length` bytes.
+inline void copy_translated(Cursor& c, const char* text, std::size_t length) {
+  c.p = copy_translated_to(c.p, text, length, c.crlf);
 }
 
 // "\n": CR LF, or LF alone for LineEnds::lf.
 inline void put_line_end(Output& out) {
-  char* p = reserve(out, 2);
-  if (out.crlf)
-    *p++ = '\r';
-  *p++ = '\n';
-  commit(out, p);
+  Cursor c = begin_write<2>(out);
+  write_line_end(c);
+  end_write(out, c);
 }
 
 } // namespace zudezuv

@@ -64,12 +64,6 @@ std::int64_t next_text_line(char* dest, std::size_t capacity, const unsigned cha
 
 namespace {
 
-// Writes `n` bytes of a line, none of them an LF, as they are.
-void put_line_bytes(Output& out, const char* bytes, std::size_t n) {
-  if (n > 0)
-    put_verbatim(out, bytes, n);
-}
-
 // The position after the LF of the first CR LF pair that ends at or after
 // `from` + 1; `end` when there is none.
 std::size_t after_next_pair(const char* p, std::size_t from, std::size_t end) {
@@ -107,20 +101,14 @@ void put_text_lines(Output& out, const unsigned char* block, std::size_t length)
 
   std::size_t at = 0;
   while (at < body) {
-    // To a CR LF output a run stops at a NUL or a lone LF only; to an LF
-    // output at every LF, as each pair's CR must go.
-    const std::size_t stop = at + (out.crlf ? find_nul_or_lone_lf(p + at, body - at)
-                                            : find_nul_or_lf(p + at, body - at));
-    const bool pair = stop < body && p[stop] == lf && stop > 0 && p[stop - 1] == cr;
-    if (out.crlf || !pair)
-      put_line_bytes(out, p + at, stop - at);
-    else
-      put_line_bytes(out, p + at, stop - at - 1);
+    // A run of whole lines stops at a NUL or a lone LF only: its pairs are
+    // its line ends.
+    const std::size_t stop = at + find_nul_or_lone_lf(p + at, body - at);
+    if (stop > at)
+      put_crlf_text(out, p + at, stop - at);
     if (stop == body)
       break;
     if (p[stop] == lf) {
-      if (pair)
-        put_line_end(out);
       at = stop + 1; // a lone LF is dropped
       continue;
     }
@@ -140,7 +128,7 @@ void put_text_lines(Output& out, const unsigned char* block, std::size_t length)
       const void* found = std::memchr(p + from, lf, end - from);
       const std::size_t to =
           found == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(found) - p);
-      put_line_bytes(out, p + from, to - from);
+      put_crlf_text(out, p + from, to - from);
       from = to + 1;
     }
     put_line_end(out);

@@ -20,7 +20,6 @@ constexpr std::string_view browse_rule = "--------------------------------------
 
 // "%02d/%02d/%02d": every field of a packed date but the year is below 100,
 // and the year is printed as its last two digits, so this is always 8 bytes.
-constexpr std::size_t date_room = 8;
 
 inline void write_date(Cursor& c, PackedDate date) {
   write_pair(c, static_cast<unsigned>(two_digit_year(date)));
@@ -31,7 +30,6 @@ inline void write_date(Cursor& c, PackedDate date) {
 }
 
 // "%02d:%02d:%02d": every field of a packed time is below 64.
-constexpr std::size_t time_room = 8;
 
 inline void write_time(Cursor& c, PackedTime time) {
   write_pair(c, static_cast<unsigned>(time.hours));
@@ -43,13 +41,14 @@ inline void write_time(Cursor& c, PackedTime time) {
 
 // One row of the table and its description line, both written into room
 // reserved at once.
-constexpr std::size_t dir_row_room = 3 * number_room + field_room<library_entry::filename.slot> +
-                                     2 + field_room<library_entry::author_id.slot> + date_room +
-                                     field_room<library_entry::kind.slot> + 16;
-constexpr std::size_t desc_line_room = 12 + field_room<library_entry::desc.slot> + 2;
+constexpr Room dir_entry_room =
+    format_room("%5d %-24s %c %-8s %02d/%02d/%02d %7u %5d %s\n"
+                "      Desc: %s\n",
+                {library_entry::filename.slot, library_entry::author_id.slot,
+                 library_entry::kind.slot, library_entry::desc.slot});
 
 void print_dir_entry(Output& out, const LibraryEntry& entry) {
-  Cursor c = begin_write(out, dir_row_room + desc_line_room);
+  Cursor c = begin_write<dir_entry_room>(out);
   // "%5d %-24s %c %-8s %02d/%02d/%02d "
   write_int(c, entry.number, 5);
   write_bytes(c, " ");
@@ -77,75 +76,44 @@ void print_dir_entry(Output& out, const LibraryEntry& entry) {
 }
 
 // Writes a description as it comes, piece by piece: each CR LF pair becomes
-// one "\n" (which the output stream writes as CR LF); every other byte goes
-// out as it is, so a lone LF also leaves as CR LF, a lone CR as a bare CR and
-// a NUL as a NUL. A CR at the end of a piece is held until the next byte is
-// known, so a pair split between two pieces is still one line end.
-//
-// To a CR LF output that comes to every byte going out as it is but a lone
-// LF, which leaves as CR LF (a CR LF pair already is the line end the output
-// writes), so the pieces go out in runs between lone LFs, and a CR at the end
-// of a piece is written at once; only whether the next piece's first LF
-// pairs with it is kept.
+// one "\n" (the output's line end); every other byte goes out as it is, so a
+// lone LF also leaves as the line end, a lone CR as a bare CR and a NUL as a
+// NUL. A CR at the end of a piece is held until the next byte is known, so
+// that a pair split between two pieces is still one line end, and each run
+// handed to put_crlf_text holds its pairs whole.
 struct DescriptionWriter {
   Output& out;
-  bool held_cr = false;  // LF output: a CR not yet written
-  bool after_cr = false; // CR LF output: the last byte written was a CR
+  bool held_cr = false; // the last byte of the piece before was a CR, not yet written
 };
-
-void write_description_runs(DescriptionWriter& writer, std::span<const unsigned char> piece) {
-  const char* const p = reinterpret_cast<const char*>(piece.data());
-  const std::size_t n = piece.size();
-  for (std::size_t at = 0; at < n;) {
-    const bool after_cr = at == 0 ? writer.after_cr : false; // else after a lone LF
-    const std::size_t lone = at + find_lone_lf(p + at, n - at, after_cr);
-    put_verbatim(writer.out, p + at, lone - at);
-    if (lone == n)
-      break;
-    put_line_end(writer.out); // the lone LF, as CR LF
-    at = lone + 1;
-  }
-  writer.after_cr = p[n - 1] == '\r';
-}
 
 void write_description_piece(DescriptionWriter& writer, std::span<const unsigned char> piece) {
   if (piece.empty())
     return;
-  if (writer.out.crlf) {
-    write_description_runs(writer, piece);
-    return;
-  }
-  const char* p = reinterpret_cast<const char*>(piece.data());
-  const char* const end = p + piece.size();
+  const char* const p = reinterpret_cast<const char*>(piece.data());
+  std::size_t at = 0;
+  std::size_t n = piece.size();
   if (writer.held_cr) {
     writer.held_cr = false;
-    if (*p == '\n') {
+    if (p[0] == '\n') {
       put_line_end(writer.out);
-      ++p;
+      at = 1;
     } else {
       put(writer.out, '\r');
     }
   }
-  const char* run = p; // bytes not yet written, all going out unchanged
-  while (p < end) {
-    const void* found = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
-    if (found == nullptr)
-      break;
-    const char* cr = static_cast<const char*>(found);
-    if (cr + 1 == end) {
-      put(writer.out, std::string_view(run, static_cast<std::size_t>(cr - run)));
-      writer.held_cr = true;
-      return;
-    }
-    if (cr[1] == '\n') {
-      put(writer.out, std::string_view(run, static_cast<std::size_t>(cr - run)));
-      put_line_end(writer.out);
-      run = p = cr + 2;
-    } else {
-      p = cr + 1; // a lone CR stays in the run
-    }
+  if (n > at && p[n - 1] == '\r') {
+    writer.held_cr = true;
+    --n;
   }
-  put(writer.out, std::string_view(run, static_cast<std::size_t>(end - run)));
+  // Runs between lone LFs: the byte before each run is never a CR to pair with.
+  while (at < n) {
+    const std::size_t lone = at + find_lone_lf(p + at, n - at, false);
+    put_crlf_text(writer.out, p + at, lone - at);
+    if (lone == n)
+      break;
+    put_line_end(writer.out);
+    at = lone + 1;
+  }
 }
 
 // The end of the description: a CR that was its last byte (or the last byte
@@ -158,14 +126,24 @@ void finish_description(DescriptionWriter& writer) {
 
 // The labelled block of one entry, up to its description, written into
 // room reserved at once.
-constexpr std::size_t browse_head_room =
-    2 * (browse_rule.size() + 2) + 10 * 10 + 2 * number_room + 2 * number_room +
-    field_room<library_entry::filename.slot> + field_room<library_entry::kind.slot> +
-    field_room<library_entry::author_id.slot> + field_room<library_entry::author_name.slot> +
-    2 * date_room + time_room + field_room<library_entry::desc.slot> + 64;
+constexpr Room browse_head_room = format_room(
+    "----------------------------------------\n"
+    "Number  : %5d\n"
+    "Filename: %s\n"
+    "Kind    : %s\n"
+    "Size    : %u\n"
+    "Author  : %s (%s)\n"
+    "Date    : %02d/%02d/%02d\n"
+    "Stamp   : %02d/%02d/%02d %02d:%02d:%02d\n"
+    "Access  : %5d\n"
+    "Desc.   : %s\n"
+    "----------------------------------------\n"
+    "Description:\n",
+    {library_entry::filename.slot, library_entry::kind.slot, library_entry::author_id.slot,
+     library_entry::author_name.slot, library_entry::desc.slot});
 
 void print_browse_entry(Output& out, DescriptionStore& descriptions, const LibraryEntry& entry) {
-  Cursor c = begin_write(out, browse_head_room);
+  Cursor c = begin_write<browse_head_room>(out);
   // "----------------------------------------\n"
   write_bytes(c, browse_rule);
   write_line_end(c);

@@ -16,13 +16,11 @@ char closed_marker(const NoteRecord& note) {
   return note.closed ? '%' : ' ';
 }
 
-constexpr std::size_t index_line_room = 1 + 5 * number_room + 10 +
-                                        field_room<note_record::author_id.slot> +
-                                        field_room<note_record::title.slot> + 2;
+constexpr Room index_line_room = format_room(
+    "%c%4d  %02d/%02d/%02d  %3d  %s  %s\n", {note_record::author_id.slot, note_record::title.slot});
 
 void put_index_line(Output& out, const NoteRecord& note) {
-  Cursor c = begin_write(out, index_line_room);
-  // "%c%4d  %02d/%02d/%02d  %3d  %s  %s\n"
+  Cursor c = begin_write<index_line_room>(out);
   write_char(c, closed_marker(note));
   write_int(c, note.note_number + 1, 4);
   write_bytes(c, "  ");
@@ -122,14 +120,17 @@ void put_note(FullListing& listing, const NoteRecord& note, std::span<const unsi
   put_line_end(out);
 
   // The rest of the heading, of fixed fields, written into room reserved at
-  // once: nine numbers, five fields, the am/pm suffix, the status text and,
-  // with every literal part and line end, fewer than 160 more bytes.
-  constexpr std::size_t heading_room =
-      9 * number_room + field_room<note_record::note_kind.slot> +
-      2 * field_room<note_record::title.slot> + field_room<note_record::author_id.slot> +
-      field_room<note_record::author_name.slot> + (2 + format_detail::short_fill) +
-      author_write_only_status.size() + 160;
-  Cursor c = begin_write(out, heading_room);
+  // once: the kind line (one of three forms), the title and subject lines,
+  // the line of size, date and author, and an empty line.
+  constexpr std::size_t status = author_write_only_status.size(); // the longer status text
+  constexpr Room heading_room =
+      either(either(format_room("[ BASENOTE with%4dRes ]%s\n", {status}),
+                    format_room("[ RESPONSE:%4d of%4d ]%s\n", {status})),
+             format_room("[ %s ]%s\n", {note_record::note_kind.slot, status})) +
+      format_room("Title: %s\nSubject: %s\n", {note_record::title.slot, note_record::title.slot}) +
+      format_room("Bytes: %-6d  Date : %d:%02d%-2s  %d/%2d/%02d  Author: %s (%s)\n\n",
+                  {2, note_record::author_id.slot, note_record::author_name.slot});
+  Cursor c = begin_write<heading_room>(out);
 
   // "[ %s%s ]%s\n" with the kind label and the response part: " with%4dRes"
   // for a base note with responses, ":%4d of%4d" for a response, nothing for

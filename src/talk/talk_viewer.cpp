@@ -24,10 +24,9 @@ constexpr std::string_view users_heading =
 
 // "%04d/%02d/%02d %02d:%02d:%02d " of a line's date and time. Each field is
 // a bit field of the packed words, so the year is 1980 to 2107 and every
-// other field 0 to 63: each prints in exactly its width, and the stamp is
-// always 20 bytes. Written here straight into the output rather than field
-// by field through put_int, as it is printed once for every line of the room.
-constexpr std::size_t stamp_size = 20;
+// other field 0 to 63: each prints in exactly its width, as a pair of
+// digits. Written here straight into the output rather than field by field
+// through put_int, as it is printed once for every line of the room.
 
 void write_stamp(Cursor& c, const TalkLineRecord& line) {
   write_pair(c, line.line_date.year / 100);
@@ -47,8 +46,9 @@ void write_stamp(Cursor& c, const TalkLineRecord& line) {
 
 // A line of the room, with its prefix or without, written into room
 // reserved at once.
-constexpr std::size_t line_room = stamp_size + field_room<talk::line_record::speaker_id.slot> + 1 +
-                                  field_room<talk::line_record::line_text.slot> + 2;
+constexpr Room line_room =
+    format_room("%04d/%02d/%02d %02d:%02d:%02d %-8s %s\n",
+                {talk::line_record::speaker_id.slot, talk::line_record::line_text.slot});
 
 // Prints the room as /TA (with_prefix) or /TI.
 struct TextPrinter {
@@ -112,7 +112,7 @@ struct TextPrinter {
   }
 
   void line(const TalkLineRecord& line) {
-    Cursor c = begin_write(out, line_room);
+    Cursor c = begin_write<line_room>(out);
     if (with_prefix) {
       // "%04d/%02d/%02d %02d:%02d:%02d %-8s "
       write_stamp(c, line);

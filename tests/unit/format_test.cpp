@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -203,7 +205,7 @@ void check_fields(std::initializer_list<std::string_view> texts) {
           << c.format << " of " << testing::PrintToString(std::string(t)) << " in " << Slot;
       if (c.width <= format_detail::short_fill) {
         EXPECT_EQ(captured([&](Output& o) {
-                    Cursor cursor = begin_write(o, field_room<Slot>);
+                    Cursor cursor = begin_write<format_room("%32s", {Slot})>(o);
                     write_field(cursor, field, c.width, c.pad);
                     end_write(o, cursor);
                   }),
@@ -246,34 +248,35 @@ TEST(Format, CursorWritersMatchPrintf) {
     std::snprintf(expected, sizeof expected, "%5lld %-24s %c %-8s %02lld:%-6lld|%7llu|%lld\n", v,
                   name.text().data(), 'B', id.text().data(), v, v,
                   static_cast<unsigned long long>(v < 0 ? -v : v), v);
-    EXPECT_EQ(captured([&](Output& o) {
-                Cursor c = begin_write(o, 7 * number_room + field_room<40> + field_room<8> + 16);
-                write_int(c, v, 5);
-                write_bytes(c, " ");
-                write_field(c, name, 24, Pad::left);
-                write_bytes(c, " ");
-                write_char(c, 'B');
-                write_bytes(c, " ");
-                write_field(c, id, 8, Pad::left);
-                write_bytes(c, " ");
-                write_int(c, v, 2, Pad::zero);
-                write_char(c, ':');
-                write_int(c, v, 6, Pad::left);
-                write_bytes(c, "|");
-                write_uint(c, static_cast<unsigned long long>(v < 0 ? -v : v), 7);
-                write_bytes(c, "|");
-                write_int(c, v);
-                write_line_end(c);
-                end_write(o, c);
-              }),
-              with_crlf(expected))
+    EXPECT_EQ(
+        captured([&](Output& o) {
+          Cursor c = begin_write<format_room("%5d %-24s %c %-8s %02d:%-6d|%7u|%d\n", {40, 8})>(o);
+          write_int(c, v, 5);
+          write_bytes(c, " ");
+          write_field(c, name, 24, Pad::left);
+          write_bytes(c, " ");
+          write_char(c, 'B');
+          write_bytes(c, " ");
+          write_field(c, id, 8, Pad::left);
+          write_bytes(c, " ");
+          write_int(c, v, 2, Pad::zero);
+          write_char(c, ':');
+          write_int(c, v, 6, Pad::left);
+          write_bytes(c, "|");
+          write_uint(c, static_cast<unsigned long long>(v < 0 ? -v : v), 7);
+          write_bytes(c, "|");
+          write_int(c, v);
+          write_line_end(c);
+          end_write(o, c);
+        }),
+        with_crlf(expected))
         << v;
   }
   for (const char* t : {"", "am", "a fixed text"}) {
     char expected[128];
     std::snprintf(expected, sizeof expected, "%-2s|%6s|%s|%-32s|", t, t, t, t);
     EXPECT_EQ(captured([&](Output& o) {
-                Cursor c = begin_write(o, 4 * (format_detail::short_fill + 16) + 4);
+                Cursor c = begin_write<format_room("%-2s|%6s|%s|%-32s|", {12, 12, 12, 12})>(o);
                 write_text(c, t, 2, Pad::left);
                 write_bytes(c, "|");
                 write_text(c, t, 6);
@@ -288,12 +291,41 @@ TEST(Format, CursorWritersMatchPrintf) {
         << t;
   }
   EXPECT_EQ(captured([](Output& o) {
-              Cursor c = begin_write(o, 4);
+              Cursor c = begin_write<format_room("%c\n")>(o);
               write_char(c, '\n');
               write_line_end(c);
               end_write(o, c);
             }),
             "\r\n\r\n");
+}
+
+// A line whose every field is at its longest, each byte of its texts a line
+// feed, written into exactly the room its format gives at the very end of
+// the buffer: it keeps no more than the room, and (under AddressSanitizer)
+// its fixed-size copies write nothing past the buffer.
+TEST(Format, ALineAtItsLongestStaysInsideItsRoom) {
+  constexpr Room room = format_room("%-8s %c%32d|%s\n", {8, 80});
+  static_assert(room.kept >= 8 + 8 + 2 + 32 + 1 + 80 + 80 + 2);
+  const std::string all_lf(80, '\n');
+  const CountedText<8> id = field_of<8>(std::string_view(all_lf).substr(0, 8));
+  const CountedText<80> text = field_of<80>(all_lf);
+  std::string memory;
+  auto out = std::make_unique<Output>();
+  attach_memory(*out, memory);
+  out->used = Output::capacity - room.bytes();
+  Cursor c = begin_write<room>(*out);
+  ASSERT_EQ(c.p, out->buffer + Output::capacity - room.bytes()); // no flush: the room is there
+  const char* const start = c.p;
+  write_field(c, id, 8, Pad::left);
+  write_bytes(c, " ");
+  write_char(c, '\n');
+  write_int(c, std::numeric_limits<std::int64_t>::min(), 32);
+  write_bytes(c, "|");
+  write_field(c, text);
+  write_line_end(c);
+  EXPECT_EQ(static_cast<std::size_t>(c.p - start), 16 + 1 + 2 + 32 + 1 + 160 + 2);
+  EXPECT_LE(static_cast<std::size_t>(c.p - start), room.kept);
+  end_write(*out, c);
 }
 
 // Lines written many times over run across buffer boundaries; each must
