@@ -1,11 +1,12 @@
 // Fuzzes the text line and counted field helpers against a plain reading of
 // their rules: lines end at CR LF, a lone LF is dropped, a lone CR is kept
 // (but dropped as the very last byte), and a long line keeps its start; and
-// the writer of a note's lines and the fixed-size slot copy against the
-// helpers they stand in for.
-#include "common/counted_field.h"
+// the writer of a note's lines and the counted field's readings against the
+// plain readings they stand in for.
 #include "common/format.h"
+#include "common/record_layout.h"
 #include "common/text_line.h"
+#include "fixture/reference_reading.h"
 #include "fuzz_support.h"
 
 #include <algorithm>
@@ -16,6 +17,9 @@
 namespace {
 
 using namespace zudezuv;
+using fixture::c_text;
+using fixture::copy_counted_field;
+using fixture::next_text_line;
 
 // The lines of `block` by the rules, each whole.
 std::vector<std::string> expected_lines(std::string_view block) {
@@ -115,17 +119,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a counted field copies its bytes");
   }
 
-  // The slot copy with slots known when compiling: the same field.
+  // The field read where it lies and copied out, with slots known when
+  // compiling, at every offset of the block: the same field. The record is
+  // the 81 bytes from the offset, zeros past the block's end.
   for (std::size_t offset = 0; offset <= block.size(); ++offset) {
+    unsigned char padded[81] = {};
+    std::memcpy(padded, bytes + offset, std::min<std::size_t>(81, block.size() - offset));
+    const std::span<const unsigned char, 81> record81(padded);
     char field[81];
-    char slot_copy[81];
-    for (std::size_t slot : {std::size_t{8}, std::size_t{80}}) {
-      std::size_t n = copy_counted_field(field, record, offset, slot);
-      std::size_t m = slot == 8 ? copy_counted_slot<8>(slot_copy, record, offset)
-                                : copy_counted_slot<80>(slot_copy, record, offset);
-      require(n == m && std::memcmp(field, slot_copy, n + 1) == 0,
-              "a slot copy is the counted field");
-    }
+    const std::size_t n8 = copy_counted_field(field, record81, 0, 8);
+    const CountedText<8> owned8 = owned_text(read(record81, layout::Text<0, 8>{}));
+    require(owned8.stored == n8 && std::memcmp(owned8.bytes, field, n8 + 1) == 0,
+            "a copy of an 8-byte slot is the counted field");
+    const std::size_t n80 = copy_counted_field(field, record81, 0, 80);
+    const CountedSlot<80> slot80 = read(record81, layout::Text<0, 80>{});
+    const CountedText<80> owned80 = owned_text(slot80);
+    require(slot80.stored == n80 && std::memcmp(slot80.bytes, field, n80) == 0,
+            "an 80-byte slot read in place is the counted field");
+    require(owned80.stored == n80 && std::memcmp(owned80.bytes, field, n80 + 1) == 0,
+            "a copy of an 80-byte slot is the counted field");
   }
 
   std::string text(block.substr(0, block.find('\0')));

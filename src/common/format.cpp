@@ -40,8 +40,4 @@ void put_text_slow(Output& out, std::string_view text, int fill, Pad pad) {
 
 } // namespace format_detail
 
-std::string_view c_text(const char* buffer, std::size_t capacity) {
-  return std::string_view(buffer, strnlen(buffer, capacity));
-}
-
 } // namespace zudezuv

@@ -469,7 +469,4 @@ inline void put_spaces(Output& out, int n) {
   end_write(out, c);
 }
 
-// The text of a NUL-terminated buffer of `capacity` bytes, as %s reads it.
-std::string_view c_text(const char* buffer, std::size_t capacity);
-
 } // namespace zudezuv

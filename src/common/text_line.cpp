@@ -40,28 +40,6 @@ std::size_t read_text_line(char* dest, std::size_t capacity, Reader& reader) {
   return sink.stored;
 }
 
-std::int64_t next_text_line(char* dest, std::size_t capacity, const unsigned char* block,
-                            std::int64_t start, std::int64_t end) {
-  LineSink sink{dest, capacity - 1};
-  if (start < 0) // not a position in the block
-    start = end;
-  std::int64_t consumed = 0;
-  int previous = 0;
-  while (start + consumed < end) {
-    int byte = block[start + consumed];
-    ++consumed;
-    if (previous == cr && byte == lf)
-      break;
-    if (previous == cr)
-      sink.store(cr);
-    if (byte != lf && byte != cr)
-      sink.store(byte);
-    previous = byte;
-  }
-  dest[sink.stored] = '\0';
-  return consumed == 0 ? 0 : start + consumed;
-}
-
 namespace {
 
 // The position after the LF of the first CR LF pair that ends at or after

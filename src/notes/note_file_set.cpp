@@ -24,12 +24,10 @@ std::string_view up_to_nul(std::string_view text) {
   return text.substr(0, text.find('\0'));
 }
 
+// `text`, which holds no NUL, with a to z upper-cased.
 std::string upper_cased(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 0x20);
-  }
+  upper_copy(upper.data(), upper.c_str());
   return upper;
 }
 

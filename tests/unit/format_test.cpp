@@ -1,4 +1,5 @@
 #include "common/format.h"
+#include "common/record_layout.h"
 #include "fixture/fixture.h"
 
 #include <climits>
@@ -168,9 +169,9 @@ CountedText<Slot> field_of(std::string_view text, int count = -1) {
   fixture::Record record(Slot + 1);
   record.raw(1, text.substr(0, Slot));
   record.u8(0, static_cast<std::uint8_t>(count >= 0 ? count : static_cast<int>(text.size())));
-  return decode_counted<Slot>(
-      std::span(reinterpret_cast<const unsigned char*>(record.bytes.data()), record.bytes.size()),
-      0);
+  return owned_text(read(std::span<const unsigned char, Slot + 1>(
+                             reinterpret_cast<const unsigned char*>(record.bytes.data()), Slot + 1),
+                         layout::Text<0, Slot>{}));
 }
 
 // The bytes of `text` with each LF as CR LF, as the output stream writes them.
@@ -359,13 +360,6 @@ TEST(Format, ConversionsAcrossBufferBoundaries) {
 
 TEST(Format, TextFieldLineFeedsLeaveAsCrLf) {
   EXPECT_EQ(captured([](Output& o) { put_text(o, "a\nb", 5, Pad::left); }), "a\r\nb  ");
-}
-
-TEST(Format, CText) {
-  const char buffer[6] = {'a', 'b', '\0', 'c', 'd', 'e'};
-  EXPECT_EQ(c_text(buffer, sizeof buffer), "ab");
-  const char full[3] = {'x', 'y', 'z'};
-  EXPECT_EQ(c_text(full, sizeof full), "xyz");
 }
 
 } // namespace

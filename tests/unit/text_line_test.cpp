@@ -1,6 +1,7 @@
 #include "common/format.h"
 #include "common/text_line.h"
 #include "fixture/fixture.h"
+#include "fixture/reference_reading.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -104,7 +105,7 @@ TEST(NextTextLine, TakesOneLineFromABlock) {
   for (const BlockCase& c : cases) {
     char dest[256];
     std::int64_t end = c.end < 0 ? static_cast<std::int64_t>(c.block.size()) : c.end;
-    std::int64_t got = next_text_line(
+    std::int64_t got = fixture::next_text_line(
         dest, sizeof dest, reinterpret_cast<const unsigned char*>(c.block.data()), c.start, end);
     EXPECT_EQ(got, c.result) << testing::PrintToString(c.block) << " from " << c.start;
     EXPECT_EQ(std::string(dest), c.text) << testing::PrintToString(c.block) << " from " << c.start;
@@ -115,9 +116,9 @@ TEST(NextTextLine, LongLineIsCutToItsBufferAndConsumedWhole) {
   std::string block = std::string(10, 'a') + "\r\nB";
   char dest[5];
   auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
-  EXPECT_EQ(next_text_line(dest, sizeof dest, bytes, 0, 13), 12);
+  EXPECT_EQ(fixture::next_text_line(dest, sizeof dest, bytes, 0, 13), 12);
   EXPECT_STREQ(dest, "aaaa");
-  EXPECT_EQ(next_text_line(dest, sizeof dest, bytes, 12, 13), 13);
+  EXPECT_EQ(fixture::next_text_line(dest, sizeof dest, bytes, 12, 13), 13);
   EXPECT_STREQ(dest, "B");
 }
 
@@ -129,8 +130,9 @@ std::string lines_by_loop(const std::string& block, LineEnds ends) {
   std::vector<char> line(block.size() + 1);
   const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
   const auto end = static_cast<std::int64_t>(block.size());
-  for (std::int64_t at = 0; (at = next_text_line(line.data(), line.size(), bytes, at, end)) != 0;) {
-    put(out, c_text(line.data(), line.size()));
+  for (std::int64_t at = 0;
+       (at = fixture::next_text_line(line.data(), line.size(), bytes, at, end)) != 0;) {
+    put(out, fixture::c_text(line.data(), line.size()));
     put(out, '\n');
   }
   flush(out);
