@@ -61,8 +61,8 @@ std::string convert_through_output(const std::string& bytes, std::size_t filler 
   attach_memory(out, memory);
   use_utf8(out, form);
   const std::string before(filler, 'x');
-  put_verbatim(out, before.data(), before.size());
-  put_verbatim(out, bytes.data(), bytes.size());
+  put_crlf_text(out, before.data(), before.size());
+  put_crlf_text(out, bytes.data(), bytes.size());
   EXPECT_TRUE(finish(out));
   return memory;
 }
