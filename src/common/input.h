@@ -1,7 +1,13 @@
 // Read-only access to the host's data files. A file that cannot be opened
 // (missing, unreadable, or no regular file: a directory, a FIFO, a device)
-// reads as an empty file: every read of it yields nothing, and nothing is
-// ever reported.
+// reads as an empty file: every read of it yields nothing. Each such file
+// is named once on standard error and makes the run's exit status 3 (see
+// common/diagnostics.h); the listing itself goes on unchanged.
+//
+// A file name is found as MS-DOS finds it: when the last part of the path is
+// not there as written, the one name of its directory that equals it without
+// regard to the case of A to Z is read instead. The exact name always wins;
+// two or more names that differ from it only in case are all left unread.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +30,12 @@ struct InputFile {
   ~InputFile();
 };
 
-// Opens `path` for reading only. The access time is left alone where the
-// system allows it, so that listing an archive does not touch it.
+// Opens `path` for reading only, finding its last part in any case as above.
+// The access time is left alone where the system allows it, so that listing
+// an archive does not touch it. When the file is missing, the path begins
+// with one of the run's directory words (see Diagnostics) that lacks its
+// final '/', and the path with that '/' is there, the message asks whether
+// that was meant.
 InputFile open_input(const std::string& path);
 
 // Reads up to `n` bytes at byte `offset` of the file; returns how many were

@@ -1,9 +1,15 @@
 #include "common/read_window.h"
 
+#include <utility>
+
 namespace zudezuv {
 
 void open_window(WindowState& window, const std::string& path) {
-  window.file = open_input(path);
+  attach_window(window, open_input(path));
+}
+
+void attach_window(WindowState& window, InputFile file) {
+  window.file = std::move(file);
   window.start = 0;
   window.length = 0;
   window.at_end = window.file.fd < 0;

@@ -38,6 +38,9 @@ struct ReadWindow : WindowState {
 // Opens `path` (see open_input) with an empty window.
 void open_window(WindowState& window, const std::string& path);
 
+// An empty window on `file`; one not opened reads as a missing file.
+void attach_window(WindowState& window, InputFile file);
+
 // The slow path of read_window: fills the buffer for the request.
 std::span<const unsigned char> fill_window(WindowState& window, unsigned char* buffer,
                                            std::size_t capacity, std::uint64_t offset,

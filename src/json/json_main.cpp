@@ -2,6 +2,7 @@
 // host's data files as JSON Lines on standard output: the same switches, the
 // same files and the same walks as zudezuv's listings, with every field of
 // every record, in UTF-8.
+#include "common/diagnostics.h"
 #include "common/output.h"
 #include "main/dispatch.h"
 
@@ -19,6 +20,7 @@
 namespace {
 
 zudezuv::Output standard_output; // static: its buffer is too large for the stack
+zudezuv::Output standard_error;  // the messages on files that could not be opened
 
 constexpr std::string_view usage =
     "zudezuv-json: the note files, file library and talk rooms of a kiv BBS host\n"
@@ -41,9 +43,28 @@ constexpr std::string_view usage =
     "\n"
     "Directory names must end with the directory separator.\n";
 
+const zudezuv::HelpText help = {
+    "Exports one note file, file library or talk room of a kiv BBS host on\n"
+    "standard output as JSON Lines (UTF-8): a data set object that says what\n"
+    "was read, then one object per record with every field.\n",
+    {
+        "every note of note file NAME, with its text",
+        "the head note of each thread of note file NAME, without texts",
+        "the file library of LIBDIR, with the descriptions",
+        "the file library of LIBDIR, without the descriptions",
+        "talk room ROOM: its users and every line spoken in it",
+        "the same as /TA",
+    },
+    "a short usage text",
+    "", // no options beside --help and --version
+};
+
 const zudezuv::EntryPoints exports = {zudezuv::json::export_note_file,
                                       zudezuv::json::export_file_library,
-                                      zudezuv::json::export_talk_room, usage};
+                                      zudezuv::json::export_talk_room,
+                                      usage,
+                                      "zudezuv-json",
+                                      &help};
 
 } // namespace
 
@@ -52,6 +73,8 @@ int main(int argc, char** argv) {
   // the parent left SIGPIPE ignored.
   std::signal(SIGPIPE, SIG_DFL);
   zudezuv::attach_fd(standard_output, STDOUT_FILENO, zudezuv::LineEnds::lf);
+  zudezuv::attach_fd(standard_error, STDERR_FILENO, zudezuv::LineEnds::lf);
+  zudezuv::run_diagnostics().messages = &standard_error;
   int status = zudezuv::exit_ok;
   try {
     status = zudezuv::run_command(standard_output, argc, argv, exports);

@@ -3,6 +3,7 @@
 #include "common/format.h"
 #include "library/library_walk.h"
 
+#include "json/file_status.h"
 #include "json/json_values.h"
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,9 @@ void write_data_set(Output& out, TextWork& work, const LibraryDataSet& library, 
   Json files;
   set_local_text(files, "index_file", library.paths.index_file, work);
   set_local_text(files, "description_store", library.paths.description_store, work);
+  Json file_statuses;
+  file_statuses["index_file"] = file_status(library.paths.index_file, work);
+  file_statuses["description_store"] = file_status(library.paths.description_store, work);
 
   Json data_set;
   data_set["record"] = "data_set";
@@ -24,6 +28,7 @@ void write_data_set(Output& out, TextWork& work, const LibraryDataSet& library, 
   data_set["dir_form"] = dir_form;
   set_local_text(data_set, "library_dir", library.library_dir, work);
   data_set["files"] = std::move(files);
+  data_set["file_status"] = std::move(file_statuses);
   write_line(out, data_set, work);
 }
 
@@ -133,7 +138,7 @@ void export_file_library(Output& out, std::string_view library_dir, int dir_form
   auto work = std::make_unique<TextWork>(); // once per run, not per entry
   open_text_work(*work);
   JsonLibraryPrinter printer{out, *work, dir_form != 0, {}};
-  walk_library(library_dir, printer);
+  walk_library(library_dir, dir_form != 0 ? Descriptions::unread : Descriptions::read, printer);
 }
 
 } // namespace zudezuv::json

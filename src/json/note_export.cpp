@@ -2,6 +2,7 @@
 
 #include "notes/note_walk.h"
 
+#include "json/file_status.h"
 #include "json/json_values.h"
 #include <memory>
 #include <string>
@@ -16,6 +17,12 @@ void write_data_set(Output& out, TextWork& work, const NoteDataSet& notes, bool 
   set_local_text(files, "base_note_table", notes.paths.base_note_table, work);
   set_local_text(files, "note_index", notes.paths.note_index, work);
   set_local_text(files, "note_text_file", notes.paths.note_text_file, work);
+  Json file_statuses;
+  file_statuses["alias_list"] = file_status(notes.paths.alias_list, work);
+  file_statuses["title_file"] = file_status(notes.paths.title_file, work);
+  file_statuses["base_note_table"] = file_status(notes.paths.base_note_table, work);
+  file_statuses["note_index"] = file_status(notes.paths.note_index, work);
+  file_statuses["note_text_file"] = file_status(notes.paths.note_text_file, work);
 
   Json data_set;
   data_set["record"] = "data_set";
@@ -25,6 +32,7 @@ void write_data_set(Output& out, TextWork& work, const NoteDataSet& notes, bool 
   set_local_text(data_set, "bbs_dir", notes.bbs_dir, work);
   set_local_text(data_set, "others_dir", notes.others_dir, work);
   data_set["files"] = std::move(files);
+  data_set["file_status"] = std::move(file_statuses);
   set_host_text(data_set, "display_name", notes.display_name, work);
   set_host_text(data_set, "note_file_title", notes.note_file_title, work);
   write_line(out, data_set, work);

@@ -2,6 +2,7 @@
 
 #include "talk/talk_walk.h"
 
+#include "json/file_status.h"
 #include "json/json_values.h"
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,9 @@ struct JsonTalkPrinter {
     Json files;
     set_local_text(files, "line_file", room.paths.line_file, work);
     set_local_text(files, "user_file", room.paths.user_file, work);
+    Json file_statuses;
+    file_statuses["line_file"] = file_status(room.paths.line_file, work);
+    file_statuses["user_file"] = file_status(room.paths.user_file, work);
 
     Json data_set;
     data_set["record"] = "data_set";
@@ -33,6 +37,7 @@ struct JsonTalkPrinter {
     set_local_text(data_set, "room", room.room, work);
     set_local_text(data_set, "talk_dir", room.talk_dir, work);
     data_set["files"] = std::move(files);
+    data_set["file_status"] = std::move(file_statuses);
     if (room.room_header != nullptr) {
       set_counted(data_set, "room_title", room.room_header->room_title, work);
       data_set["line_count"] = room.line_count;

@@ -244,10 +244,10 @@ struct BrowsePrinter {
 void show_file_library(Output& out, std::string_view library_dir, int dir_form) {
   if (dir_form != 0) {
     DirPrinter printer{out};
-    walk_library(library_dir, printer);
+    walk_library(library_dir, Descriptions::unread, printer);
   } else {
     BrowsePrinter printer{out};
-    walk_library(library_dir, printer);
+    walk_library(library_dir, Descriptions::read, printer);
   }
 }
 

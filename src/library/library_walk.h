@@ -23,6 +23,9 @@ struct LibraryPaths {
 
 LibraryPaths library_paths(std::string_view library_dir);
 
+// Whether a walk reads the descriptions: FILER.CMP is opened only then.
+enum class Descriptions { unread, read };
+
 struct LibraryDataSet {
   std::string_view library_dir; // as typed
   const LibraryPaths& paths;
@@ -35,8 +38,9 @@ struct Library {
 };
 
 // Walks the library of `library_dir`, telling `printer`, in this order:
-//   data_set(LibraryDataSet)     once FILER.IDX, then FILER.CMP, are open (a
-//                                file that cannot be opened reads as empty)
+//   data_set(LibraryDataSet)     once FILER.IDX, then (Descriptions::read)
+//                                FILER.CMP, are open (a file that cannot be
+//                                opened, or is not, reads as empty)
 //   entry(LibraryEntry, record_number, DescriptionStore&)
 //                                for each whole record of FILER.IDX in file
 //                                order, record_number counting from 0; the
@@ -47,12 +51,15 @@ struct Library {
 // printer.stopped() is asked before each record; once it is true the walk
 // ends. Nothing is allocated per record.
 template <class Printer>
-void walk_library(std::string_view library_dir, Printer& printer) {
+void walk_library(std::string_view library_dir, Descriptions descriptions, Printer& printer) {
   const LibraryPaths paths = library_paths(library_dir);
   // Once per walk, off the stack: two 64 KiB buffers.
   auto library = std::make_unique_for_overwrite<Library>();
   open_reader(library->index, paths.index_file);
-  open_window(library->descriptions, paths.description_store);
+  if (descriptions == Descriptions::read)
+    open_window(library->descriptions, paths.description_store);
+  else
+    attach_window(library->descriptions, InputFile());
   printer.data_set(LibraryDataSet{library_dir, paths});
   LibraryEntry entry;
   for (std::int64_t record_number = 0;

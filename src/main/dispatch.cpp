@@ -1,11 +1,14 @@
 #include "main/dispatch.h"
 
+#include "common/ascii_case.h"
+#include "common/diagnostics.h"
 #include "library/library_viewer.h"
 #include "main/output_form.h"
 #include "main/usage_text.h"
 #include "notes/note_viewer.h"
 #include "talk/talk_viewer.h"
 
+#include <string>
 #include <string_view>
 
 namespace zudezuv {
@@ -16,63 +19,196 @@ enum class Viewer { notes, library, talk };
 struct Switch {
   std::string_view word;
   Viewer viewer;
-  int flag; // index_only, dir_form or text_only
+  int flag;                    // index_only, dir_form or text_only
+  std::string_view parameters; // for --help
+  std::string_view files;      // the files it reads, for --help
 };
 
 // Compared in this order; the words are all different.
 constexpr Switch switches[] = {
-    {"/BA", Viewer::notes, 0},   {"/BI", Viewer::notes, 1}, {"/FA", Viewer::library, 0},
-    {"/FI", Viewer::library, 1}, {"/TA", Viewer::talk, 0},  {"/TI", Viewer::talk, 1},
+    {"/BA", Viewer::notes, 0, "NAME BBSDIR/ OTHERSDIR/",
+     "OTHERSDIR/ALIAS.BBS, BBSDIR/NAME.MSG .BAS .IDX .CMP"},
+    {"/BI", Viewer::notes, 1, "NAME BBSDIR/ OTHERSDIR/",
+     "OTHERSDIR/ALIAS.BBS, BBSDIR/NAME.MSG .BAS .IDX"},
+    {"/FA", Viewer::library, 0, "LIBDIR/", "LIBDIR/FILER.IDX .CMP"},
+    {"/FI", Viewer::library, 1, "LIBDIR/", "LIBDIR/FILER.IDX"},
+    {"/TA", Viewer::talk, 0, "ROOM TALKDIR/", "TALKDIR/RROOM.IDX .USR"},
+    {"/TI", Viewer::talk, 1, "ROOM TALKDIR/", "TALKDIR/RROOM.IDX .USR"},
 };
+
+const HelpText listings_help = {
+    "Lists one note file, file library or talk room of a kiv BBS host on\n"
+    "standard output, as the host's Shift-JIS text with CR LF line ends.\n",
+    {
+        "every note of note file NAME, with its text",
+        "the index of note file NAME: one line per thread",
+        "the file library of LIBDIR, each entry with its description",
+        "the file library of LIBDIR as a table",
+        "talk room ROOM: its users, then each line with its date, time and speaker",
+        "talk room ROOM: its users, then each line alone",
+    },
+    "its usage text (in Japanese, Shift-JIS)",
+    "  --utf-8\n"
+    "      the listing in UTF-8 with LF line ends (the default on a UTF-8 terminal)\n"
+    "  --exact\n"
+    "      the listing as the exact Shift-JIS bytes with CR LF line ends\n",
+};
+
+// The words that may stand before the switch word, and what they ask for.
+struct Options {
+  bool help = false;
+  bool version = false;
+  OutputForm form = OutputForm::automatic; // the last form named holds
+  std::string_view unknown;                // an option word the program does not take
+};
+
+bool is_option(std::string_view word) {
+  return word.starts_with("--") || word == "-h";
+}
+
+// Takes the option words at the front of the command line into `options`;
+// returns the place of the first word that is none, the switch word. An
+// unknown option ends the options.
+int take_options(int argc, const char* const* argv, const EntryPoints& program, Options& options) {
+  const bool has_forms = program.set_output_form != nullptr;
+  int at = 1;
+  for (; at < argc && is_option(argv[at]); ++at) {
+    const std::string_view word = argv[at];
+    if (word == "--help" || word == "-h") {
+      options.help = true;
+    } else if (word == "--version") {
+      options.version = true;
+    } else if (has_forms && word == "--utf-8") {
+      options.form = OutputForm::utf8;
+    } else if (has_forms && word == "--exact") {
+      options.form = OutputForm::exact;
+    } else {
+      options.unknown = word;
+      break;
+    }
+  }
+  return at;
+}
+
+// Help for a person at a terminal: plain UTF-8 with LF line ends, whatever
+// line ends the program's output has.
+void write_help(Output& out, const EntryPoints& program) {
+  const std::string name(program.program);
+  std::string help = "Usage: " + name + " SWITCH PARAMETERS...\n" + "       " + name +
+                     " --help | --version\n\n" + std::string(program.help->summary) +
+                     "\nSwitches:\n";
+  for (std::size_t i = 0; i < std::size(switches); ++i) {
+    const Switch& s = switches[i];
+    help.append("  ").append(s.word).append(" ").append(s.parameters).append("\n");
+    help.append("      ").append(program.help->listings[i]).append("\n");
+    help.append("      reads ").append(s.files).append("\n");
+  }
+  if (!program.help->options.empty())
+    help.append("\nOptions:\n").append(program.help->options);
+  help += "\n"
+          "Each directory word must end with '/': the file names are joined to it\n"
+          "as typed. A file name that is not there as written is found in other\n"
+          "case, as on MS-DOS (filer.idx for FILER.IDX). A file that cannot be\n"
+          "opened reads as empty and is named on standard error.\n"
+          "With no words, " +
+          name + " prints " + std::string(program.help->no_words) +
+          ".\n"
+          "\n"
+          "Exit status:\n"
+          "  0  every data file the listing reads was opened\n"
+          "  1  standard output could not be written\n"
+          "  2  the first word is no switch\n"
+          "  3  a data file could not be opened; the rest was still printed\n"
+          "\n"
+          "The manual: man " +
+          name + "\n";
+  put_verbatim(out, help.data(), help.size());
+}
+
+void write_version(Output& out, const EntryPoints& program) {
+  const std::string version = std::string(program.program) + " " + ZUDEZUV_VERSION + "\n";
+  put_verbatim(out, version.data(), version.size());
+}
+
+// The switch a mistyped word stands for: the same letters in other case, or
+// with '-' for '/'.
+const Switch* switch_meant(std::string_view word) {
+  for (const Switch& s : switches) {
+    if (equal_ignoring_case(word, s.word) ||
+        (word.size() == s.word.size() && word[0] == '-' &&
+         equal_ignoring_case(word.substr(1), s.word.substr(1))))
+      return &s;
+  }
+  return nullptr;
+}
+
+void report_unknown_switch(std::string_view word, std::string_view program) {
+  std::string message = "unknown switch '" + std::string(word) + "' (";
+  if (const Switch* meant = switch_meant(word))
+    message.append("did you mean ").append(meant->word).append(" ? ");
+  message.append("the switches are");
+  for (const Switch& s : switches)
+    message.append(" ").append(s.word);
+  message.append("; try '").append(program).append(" --help')");
+  report(message);
+}
+
+void report_unknown_option(std::string_view word, std::string_view program) {
+  report("unknown option '" + std::string(word) + "' (try '" + std::string(program) + " --help')");
+}
 
 } // namespace
 
 const EntryPoints listings = {show_note_file, show_file_library, show_talk_room, usage_text,
-                              set_output_form};
+                              "zudezuv",      &listings_help,    set_output_form};
 
 int run_command(Output& out, int argc, const char* const* argv, const EntryPoints& entry_points) {
-  // The options, up to the first word that is none; the last form named
-  // holds.
-  int first = 1;
-  OutputForm form = OutputForm::automatic;
-  for (; first < argc && std::string_view(argv[first]).starts_with("--"); ++first) {
-    const std::string_view option = argv[first];
-    if (entry_points.set_output_form != nullptr && option == "--utf-8")
-      form = OutputForm::utf8;
-    else if (entry_points.set_output_form != nullptr && option == "--exact")
-      form = OutputForm::exact;
-    else
-      return exit_unknown_switch;
+  run_diagnostics().program = entry_points.program;
+  Options options;
+  const int at = take_options(argc, argv, entry_points, options);
+  if (!options.unknown.empty()) {
+    report_unknown_option(options.unknown, entry_points.program);
+    return exit_unknown_switch;
+  }
+  // Help and version are plain ASCII, written before any output form.
+  if (options.help) {
+    write_help(out, entry_points);
+    return exit_ok;
+  }
+  if (options.version) {
+    write_version(out, entry_points);
+    return exit_ok;
   }
   if (entry_points.set_output_form != nullptr)
-    entry_points.set_output_form(out, form);
-  if (first >= argc) {
+    entry_points.set_output_form(out, options.form);
+  if (at >= argc) {
     put(out, entry_points.usage);
     return exit_ok;
   }
   // A parameter that was not typed is an empty text, so a missing directory
   // means the current one. Nothing past the word list is read.
-  auto word = [&](int i) {
-    i += first;
-    return i < argc ? std::string_view(argv[i]) : std::string_view();
-  };
-  const std::string_view typed = argv[first];
+  auto word = [&](int i) { return i < argc ? std::string_view(argv[i]) : std::string_view(); };
+  const std::string_view typed = argv[at];
   for (const Switch& s : switches) {
     if (typed != s.word)
       continue;
     switch (s.viewer) {
     case Viewer::notes:
-      entry_points.note_file(out, word(1), word(2), word(3), s.flag);
+      run_diagnostics().directory_words = {word(at + 2), word(at + 3)};
+      entry_points.note_file(out, word(at + 1), word(at + 2), word(at + 3), s.flag);
       break;
     case Viewer::library:
-      entry_points.file_library(out, word(1), s.flag);
+      run_diagnostics().directory_words = {word(at + 1)};
+      entry_points.file_library(out, word(at + 1), s.flag);
       break;
     case Viewer::talk:
-      entry_points.talk_room(out, word(1), word(2), s.flag);
+      run_diagnostics().directory_words = {word(at + 2)};
+      entry_points.talk_room(out, word(at + 1), word(at + 2), s.flag);
       break;
     }
-    return exit_ok;
+    return run_diagnostics().file_not_opened ? exit_file_not_opened : exit_ok;
   }
+  report_unknown_switch(typed, entry_points.program);
   return exit_unknown_switch;
 }
 

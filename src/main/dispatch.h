@@ -10,23 +10,35 @@
 
 namespace zudezuv {
 
-// Exit statuses of the tool.
+// Exit statuses of the tool. A write error wins over a file not opened.
 inline constexpr int exit_ok = 0;
 inline constexpr int exit_write_error = 1;
 inline constexpr int exit_unknown_switch = 2;
+inline constexpr int exit_file_not_opened = 3;
+
+// What --help says of a program beside what all of them share.
+struct HelpText {
+  std::string_view summary;     // what the program does: whole lines
+  std::string_view listings[6]; // what /BA, /BI, /FA, /FI, /TA and /TI give, in that order
+  std::string_view no_words;    // what it prints when no word is given
+  std::string_view options;     // its options beside --help and --version: whole lines
+};
 
 // How zudezuv writes its output: as the exact bytes (--exact), converted
 // to UTF-8 (--utf-8), or as suits where it goes (no option).
 enum class OutputForm { automatic, exact, utf8 };
 
 // What a program does for each switch: its three entry points, in the form
-// the listings of zudezuv have, and the text printed when no word is given.
+// the listings of zudezuv have, the text printed when no word is given, and
+// its name and help for messages, --help and --version.
 struct EntryPoints {
   void (*note_file)(Output& out, std::string_view name, std::string_view bbs_dir,
                     std::string_view others_dir, int index_only);
   void (*file_library)(Output& out, std::string_view library_dir, int dir_form);
   void (*talk_room)(Output& out, std::string_view room, std::string_view talk_dir, int text_only);
   std::string_view usage;
+  std::string_view program;
+  const HelpText* help;
   // Sets the form of `out` from the option words, before anything is
   // written; null for a program that takes no output-form option.
   void (*set_output_form)(Output& out, OutputForm form) = nullptr;
@@ -37,10 +49,13 @@ extern const EntryPoints listings;
 
 // Runs the command line `argv` (`argc` words, the program's own path first)
 // with its output going to `out`: the option words (each beginning with
-// "--"), then the switch word and its parameters. Returns exit_ok after the
-// usage text or a listing, and exit_unknown_switch, having printed nothing,
-// when an option word is unknown to the program or the first word after
-// the options is no switch. Write failures are left in `out` for the
+// "--", and -h), then the switch word and its parameters. Returns exit_ok
+// after the usage text, --help, --version or a listing of files that were
+// all opened; exit_file_not_opened after a listing for which some file
+// could not be (each named on standard error as it was met); and
+// exit_unknown_switch, having printed nothing but one message on standard
+// error, when an option word is unknown to the program or the first word
+// after the options is no switch. Write failures are left in `out` for the
 // caller.
 int run_command(Output& out, int argc, const char* const* argv,
                 const EntryPoints& entry_points = listings);

@@ -1,5 +1,6 @@
 // zudezuv: lists the note files, file library and talk rooms of the host's
 // data files on standard output.
+#include "common/diagnostics.h"
 #include "common/output.h"
 #include "main/dispatch.h"
 
@@ -13,6 +14,7 @@
 namespace {
 
 zudezuv::Output standard_output; // static: its buffer is too large for the stack
+zudezuv::Output standard_error;  // the messages on files that could not be opened
 
 } // namespace
 
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
   // parent left SIGPIPE ignored.
   std::signal(SIGPIPE, SIG_DFL);
   zudezuv::attach_fd(standard_output, STDOUT_FILENO);
+  zudezuv::attach_fd(standard_error, STDERR_FILENO, zudezuv::LineEnds::lf);
+  zudezuv::run_diagnostics().messages = &standard_error;
   int status = zudezuv::exit_ok;
   try {
     status = zudezuv::run_command(standard_output, argc, argv);

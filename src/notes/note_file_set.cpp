@@ -40,13 +40,16 @@ NoteFilePaths note_file_paths(std::string_view name, std::string_view bbs_dir,
           join_path(bbs_dir, name, ".CMP")};
 }
 
-void open_note_file_set(NoteFileSet& files, const NoteFilePaths& paths) {
+void open_note_file_set(NoteFileSet& files, const NoteFilePaths& paths, bool with_texts) {
   files.base_notes.file = open_input(paths.base_note_table);
   files.base_notes.next_offset = 0;
   files.base_notes.begin = 0;
   files.base_notes.end = 0;
   open_window(files.note_index, paths.note_index);
-  open_window(files.note_texts, paths.note_text_file);
+  if (with_texts)
+    open_window(files.note_texts, paths.note_text_file);
+  else
+    attach_window(files.note_texts, InputFile());
 }
 
 std::string lookup_display_name(std::string_view name, const std::string& alias_list) {

@@ -1,7 +1,7 @@
 // Reading one note file set: the display name from the alias list of the
 // OTHERS directory, the title from NAME.MSG, and the base-note table, note
 // index and note texts (NAME.BAS, .IDX, .CMP) of the BBS directory. A file
-// that cannot be opened reads as empty; nothing is ever reported.
+// that cannot be opened reads as empty, and is reported (common/input.h).
 #pragma once
 
 #include "common/input.h"
@@ -65,8 +65,10 @@ struct NoteFileSet {
   NoteTextWindow note_texts; // NAME.CMP, read by byte range
 };
 
-// Opens NAME.BAS, NAME.IDX and NAME.CMP.
-void open_note_file_set(NoteFileSet& files, const NoteFilePaths& paths);
+// Opens NAME.BAS, NAME.IDX and, `with_texts` (for the walks that read
+// texts), NAME.CMP; without, note_texts reads as empty and nothing is
+// reported of it.
+void open_note_file_set(NoteFileSet& files, const NoteFilePaths& paths, bool with_texts);
 
 // The first line of the first pair of lines of the alias list whose second
 // line is `name` regardless of the case of a to z; the upper-cased `name`

@@ -79,7 +79,8 @@ struct NoteWalkWork {
 // Walks note file `name` of `bbs_dir`, with the alias list of `others_dir`,
 // telling `printer`, in this order:
 //   data_set(NoteDataSet)       once the display name and title are read and
-//                               the three files of the walk are open
+//                               the files of the walk are open (NAME.CMP only
+//                               with WalkDepth::whole_threads)
 //   note(NoteRecord, NotePlace, text)
 //                               for each note read whole, in listing order;
 //                               with WalkDepth::whole_threads `text` is the
@@ -97,7 +98,7 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
   const std::string note_file_title = read_note_file_title(paths.title_file);
   auto work = std::make_unique_for_overwrite<NoteWalkWork>();
   NoteFileSet& files = work->files;
-  open_note_file_set(files, paths);
+  open_note_file_set(files, paths, depth == WalkDepth::whole_threads);
   printer.data_set(NoteDataSet{name, bbs_dir, others_dir, paths, display_name, note_file_title});
 
   std::int64_t entry_number = 0;

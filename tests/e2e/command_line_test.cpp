@@ -39,39 +39,86 @@ TEST(CommandLine, NoSwitchPrintsTheUsageTextInShiftJis) {
       << "the ellipsis is the double-byte 0x81 0x63";
 }
 
+// The one line on standard error names the word and the switches, and the
+// switch meant where the word is one in other case or with '-' for '/'.
 TEST(CommandLine, AWordThatIsNoSwitchPrintsNothingAndExits2) {
-  const std::vector<std::vector<std::string>> commands = {
-      {"/ba"},       {"/Ba"},   {"/BAX"},
-      {"/B"},        {""},      {"BA"},
-      {" /BA"},      {"/BA "},  {"nonsense", "/FI", "./"},
-      {"/fi", "./"}, {"/TA\t"},
+  const std::string switches = "the switches are /BA /BI /FA /FI /TA /TI; try 'zudezuv --help')\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"/ba"}, "zudezuv: unknown switch '/ba' (did you mean /BA ? " + switches},
+      {{"/Ba"}, "zudezuv: unknown switch '/Ba' (did you mean /BA ? " + switches},
+      {{"/fi", "./"}, "zudezuv: unknown switch '/fi' (did you mean /FI ? " + switches},
+      {{"-TI"}, "zudezuv: unknown switch '-TI' (did you mean /TI ? " + switches},
+      {{"-ba"}, "zudezuv: unknown switch '-ba' (did you mean /BA ? " + switches},
+      {{"/BAX"}, "zudezuv: unknown switch '/BAX' (" + switches},
+      {{"/B"}, "zudezuv: unknown switch '/B' (" + switches},
+      {{""}, "zudezuv: unknown switch '' (" + switches},
+      {{"BA"}, "zudezuv: unknown switch 'BA' (" + switches},
+      {{" /BA"}, "zudezuv: unknown switch ' /BA' (" + switches},
+      {{"/BA "}, "zudezuv: unknown switch '/BA ' (" + switches},
+      {{"/TA\t"}, "zudezuv: unknown switch '/TA\t' (" + switches},
+      {{"--helpme", "/FI"}, "zudezuv: unknown option '--helpme' (try 'zudezuv --help')\n"},
+      {{"nonsense", "/FI", "./"}, "zudezuv: unknown switch 'nonsense' (" + switches},
   };
-  for (const auto& args : commands) {
-    ToolRun run = run_zudezuv(args);
-    EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
-    EXPECT_EQ(run.out, "") << testing::PrintToString(args);
-    EXPECT_EQ(run.err, "") << testing::PrintToString(args);
+  for (const auto& c : cases) {
+    ToolRun run = run_zudezuv(c.args);
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(c.args);
+    EXPECT_EQ(run.out, "") << testing::PrintToString(c.args);
+    EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
   }
 }
 
-TEST(CommandLine, EverySwitchRunsOnMissingFilesAndExits0) {
+// Every file the switch reads is named once, as the path was tried; the
+// user file only once the line file's header is read, so not here.
+TEST(CommandLine, EverySwitchRunsOnMissingFilesNamesEachAndExits3) {
   fixture::TempDir empty;
-  const std::vector<std::vector<std::string>> commands = {
-      {"/BA"},
-      {"/BI"},
-      {"/FA"},
-      {"/FI"},
-      {"/TA"},
-      {"/TI"},
-      {"/BA", "NAME", empty.dir(), empty.dir()},
-      {"/FA", empty.dir(), "more", "words"},
-      {"/TI", "07", empty.dir(), "/TA"},
+  const std::string d = empty.dir();
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> missing;
+  } cases[] = {
+      {{"/BA"}, {"ALIAS.BBS", ".MSG", ".BAS", ".IDX", ".CMP"}},
+      {{"/BI"}, {"ALIAS.BBS", ".MSG", ".BAS", ".IDX"}},
+      {{"/FA"}, {"FILER.IDX", "FILER.CMP"}},
+      {{"/FI"}, {"FILER.IDX"}},
+      {{"/TA"}, {"R.IDX"}},
+      {{"/TI"}, {"R.IDX"}},
+      {{"/BA", "NAME", d, d},
+       {d + "ALIAS.BBS", d + "NAME.MSG", d + "NAME.BAS", d + "NAME.IDX", d + "NAME.CMP"}},
+      {{"/FA", d, "more", "words"}, {d + "FILER.IDX", d + "FILER.CMP"}},
+      {{"/TI", "07", d, "/TA"}, {d + "R07.IDX"}},
   };
-  for (const auto& args : commands) {
-    ToolRun run = run_zudezuv(args, {.cwd = empty.dir()});
-    EXPECT_EQ(run.status, 0) << testing::PrintToString(args);
-    EXPECT_EQ(run.err, "") << testing::PrintToString(args);
+  for (const auto& c : cases) {
+    ToolRun run = run_zudezuv(c.args, {.cwd = d});
+    EXPECT_EQ(run.status, 3) << testing::PrintToString(c.args);
+    EXPECT_EQ(run.err, not_found(c.missing)) << testing::PrintToString(c.args);
   }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  for (const char* word : {"--help", "-h"}) {
+    ToolRun run = run_zudezuv({word, "/BA"});
+    EXPECT_EQ(run.status, 0) << word;
+    EXPECT_EQ(run.err, "") << word;
+    EXPECT_TRUE(run.out.starts_with("Usage: zudezuv SWITCH PARAMETERS...\n")) << word;
+    EXPECT_EQ(run.out.find('\r'), std::string::npos) << word << ": LF line ends";
+    for (const char* line :
+         {"  /BA NAME BBSDIR/ OTHERSDIR/\n",
+          "      reads OTHERSDIR/ALIAS.BBS, BBSDIR/NAME.MSG .BAS .IDX .CMP\n", "  /FI LIBDIR/\n",
+          "      reads LIBDIR/FILER.IDX\n", "  /TI ROOM TALKDIR/\n",
+          "  3  a data file could not be opened", "The manual: man zudezuv\n"})
+      EXPECT_NE(run.out.find(line), std::string::npos) << word << ": " << line;
+  }
+  ToolRun version = run_zudezuv({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.out, "zudezuv " ZUDEZUV_VERSION "\n");
+  // After the switch, --help is a parameter like any other word.
+  ToolRun parameter = run_zudezuv({"/FI", "--help"});
+  EXPECT_EQ(parameter.status, 3);
+  EXPECT_EQ(parameter.err, not_found({"--helpFILER.IDX"}));
 }
 
 TEST(CommandLine, AFailedWriteExits1WithOneMessage) {

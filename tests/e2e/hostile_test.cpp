@@ -1,10 +1,11 @@
-// Hostile files, end to end: each file of each data set replaced by
-// something that is no data file, filled with random bytes, or holding the
-// largest counts, the strangest record numbers and texts with 0x1A and NUL
-// bytes. Every run must end with status 0, nothing on standard error, and
-// what the rules say it prints. (Truncated files, missing files, loops of
-// next_record and offsets past the end of a file are in the viewers' own
-// tests.) Each test runs under ctest's TIMEOUT, so that a hang fails it.
+// Hostile files, end to end: each file of each data set filled with random
+// bytes, or holding the largest counts, the strangest record numbers and
+// texts with 0x1A and NUL bytes. Every run must end with status 0, nothing
+// on standard error, and what the rules say it prints. (Files that are no
+// data file are in file_messages_test.cpp; truncated files, missing files,
+// loops of next_record and offsets past the end of a file are in the
+// viewers' own tests.) Each test runs under ctest's TIMEOUT, so that a hang
+// fails it.
 #include "e2e/data_sets.h"
 #include "e2e/expected_text.h"
 #include "e2e/run_tool.h"
@@ -17,13 +18,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace zudezuv::e2e {
@@ -48,93 +46,6 @@ std::string sp(std::size_t n) {
 void expect_clean_run(const ToolRun& run, const std::string& what) {
   EXPECT_EQ(run.status, 0) << what;
   EXPECT_EQ(run.err, "") << what;
-}
-
-// Each of the listings of a data set whose file `file` is as `damage` left
-// it, against what the listings print without that file.
-TEST(HostileFiles, AFileThatIsNoRegularFileReadsAsMissing) {
-  struct Damage {
-    const char* what;
-    std::function<void(const std::string& path)> apply;
-  } damages[] = {
-      {"empty", [](const std::string& path) { fixture::write_file(path, ""); }},
-      {"a directory",
-       [](const std::string& path) {
-         fs::remove(path);
-         fs::create_directory(path);
-         fixture::write_file(path + "/inside", "data");
-       }},
-      // Opening a FIFO that nobody writes to would wait for ever.
-      {"a FIFO",
-       [](const std::string& path) {
-         fs::remove(path);
-         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-       }},
-      // /dev/zero never ends: a line file or base-note table of it would list
-      // records for ever.
-      {"a device",
-       [](const std::string& path) {
-         fs::remove(path);
-         fs::create_symlink("/dev/zero", path);
-       }},
-      {"a symbolic link to itself",
-       [](const std::string& path) {
-         fs::remove(path);
-         fs::create_symlink(fs::path(path).filename(), path);
-       }},
-      // (The superuser reads it all the same; the case then shows nothing.)
-      {"unreadable",
-       [](const std::string& path) {
-         if (::geteuid() != 0) {
-           ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-         }
-       }},
-  };
-  // What every listing prints without the file, by file.
-  auto without = [](const std::string& file, const std::string& switch_word) {
-    if (file == "BBS/N.BAS" || file == "BBS/N.IDX")
-      return switch_word == "/BI"   ? notes_index("Board", "Display", false)
-             : switch_word == "/BA" ? notes_all("Board", "Display", false)
-                                    : data_set_listing(switch_word);
-    if (file == "BBS/N.CMP")
-      return switch_word == "/BA" ? notes_all("Board", "Display", true, false)
-                                  : data_set_listing(switch_word);
-    if (file == "BBS/N.MSG")
-      return switch_word == "/BI"   ? notes_index("")
-             : switch_word == "/BA" ? notes_all("")
-                                    : data_set_listing(switch_word);
-    if (file == "OTHERS/ALIAS.BBS")
-      return switch_word == "/BI"   ? notes_index("Board", "N")
-             : switch_word == "/BA" ? notes_all("Board", "N")
-                                    : data_set_listing(switch_word);
-    if (file == "LIB/FILER.IDX")
-      return switch_word == "/FI"   ? library_dir_form(false)
-             : switch_word == "/FA" ? library_browse_form(false)
-                                    : data_set_listing(switch_word);
-    if (file == "LIB/FILER.CMP")
-      return switch_word == "/FA" ? library_browse_form(true, false)
-                                  : data_set_listing(switch_word);
-    if (file == "TALK/R1.IDX")
-      return switch_word == "/TA" || switch_word == "/TI" ? talk_room(false, true, false)
-                                                          : data_set_listing(switch_word);
-    return switch_word == "/TA"   ? talk_room(false, false)
-           : switch_word == "/TI" ? talk_room(true, false)
-                                  : data_set_listing(switch_word);
-  };
-  for (const std::string& file : data_set_files) {
-    for (const Damage& damage : damages) {
-      DataSets sets;
-      damage.apply(sets.path(file));
-      const bool unchanged = std::string(damage.what) == "unreadable" && ::geteuid() == 0;
-      for (const std::string& switch_word : every_switch) {
-        const std::string what = file + " " + damage.what + ", " + switch_word;
-        ToolRun run = sets.run(switch_word);
-        expect_clean_run(run, what);
-        EXPECT_EQ(run.out, unchanged ? data_set_listing(switch_word) : without(file, switch_word))
-            << what;
-      }
-    }
-  }
 }
 
 std::string random_bytes(std::mt19937& random, std::size_t n) {
@@ -247,6 +158,8 @@ TEST(HostileFiles, CountsOf255AreCutAtTheirSlots) {
            .u8(79, 255)
            .bytes,
        ""});
+  notes.write("ALIAS.BBS", "");
+  notes.write("N.MSG", "");
   ToolRun index = run_zudezuv({"/BI", "N", notes.dir(), notes.dir()});
   expect_clean_run(index, "/BI");
   EXPECT_EQ(index.out, "[ INDEX ]    (N)\r\n"
@@ -279,6 +192,7 @@ TEST(HostileFiles, CountsOf255AreCutAtTheirSlots) {
                                  .u8(57, 255)
                                  .u8(82, 255)
                                  .u8(153, 255));
+  library.write("FILER.CMP", "");
   ToolRun dir_form = run_zudezuv({"/FI", library.dir()});
   expect_clean_run(dir_form, "/FI");
   EXPECT_EQ(dir_form.out, dir_heading + "    1 " + filename + " T " + id +
@@ -407,6 +321,8 @@ TEST(HostileFiles, RecordNumbersAtTheirLimits) {
                       .deleted = 1}});
   fixture::TempDir dir;
   fixture::write_note_file_set(dir.path, "N", fixture::lay_out_notes(notes, {-32768, 0, 32767}));
+  dir.write("ALIAS.BBS", "");
+  dir.write("N.MSG", "");
 
   std::string expected;
   auto deleted = [&](int record) {

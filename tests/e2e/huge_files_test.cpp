@@ -70,6 +70,8 @@ TEST(HugeFiles, NoteTextsBeyondTwoAndFourGib) {
   fixture::write_file(dir.path / "N.BAS",
                       fixture::join({fixture::base_note_entry(0), fixture::base_note_entry(1),
                                      fixture::base_note_entry(2), fixture::base_note_entry(3)}));
+  dir.write("ALIAS.BBS", "");
+  dir.write("N.MSG", "");
   auto shown = [](const char* title, const char* bytes, const std::string& lines) {
     return "Note 1         (N)\r\n[ BASENOTE ]\r\nTitle: " + std::string(title) +
            "\r\nBytes: " + bytes + "Date : 12:00am  1/ 1/80  Author:  ()\r\n\r\n" + lines + "\r\n";

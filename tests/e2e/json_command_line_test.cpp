@@ -21,13 +21,38 @@ TEST(JsonCommandLine, NoSwitchPrintsItsOwnUsage) {
 }
 
 TEST(JsonCommandLine, AWordThatIsNoSwitchPrintsNothingAndExits2) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"/ba"}, {"/BAX"}, {""}, {"nonsense", "/FI", "./"}}) {
-    ToolRun run = run_zudezuv_json(args);
-    EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
-    EXPECT_EQ(run.out, "") << testing::PrintToString(args);
-    EXPECT_EQ(run.err, "") << testing::PrintToString(args);
+  const std::string switches =
+      "the switches are /BA /BI /FA /FI /TA /TI; try 'zudezuv-json --help')\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"/ba"}, "zudezuv-json: unknown switch '/ba' (did you mean /BA ? " + switches},
+      {{"/BAX"}, "zudezuv-json: unknown switch '/BAX' (" + switches},
+      {{""}, "zudezuv-json: unknown switch '' (" + switches},
+      {{"nonsense", "/FI", "./"}, "zudezuv-json: unknown switch 'nonsense' (" + switches},
+      {{"--utf-8", "/FI"}, "zudezuv-json: unknown option '--utf-8' (try 'zudezuv-json --help')\n"},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = run_zudezuv_json(c.args);
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(c.args);
+    EXPECT_EQ(run.out, "") << testing::PrintToString(c.args);
+    EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
   }
+}
+
+TEST(JsonCommandLine, HelpAndVersion) {
+  ToolRun help = run_zudezuv_json({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(help.out.starts_with("Usage: zudezuv-json SWITCH PARAMETERS...\n"));
+  for (const char* line :
+       {"as JSON Lines (UTF-8)", "  /FA LIBDIR/\n", "      reads LIBDIR/FILER.IDX .CMP\n",
+        "  3  a data file could not be opened", "man zudezuv-json\n"})
+    EXPECT_NE(help.out.find(line), std::string::npos) << line;
+  ToolRun version = run_zudezuv_json({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "zudezuv-json " ZUDEZUV_VERSION "\n");
 }
 
 // A missing directory word is the current directory, as for zudezuv.
@@ -41,15 +66,23 @@ TEST(JsonCommandLine, MissingWordsAreEmptyTexts) {
   EXPECT_EQ(objects[1]["number"], 9);
 }
 
+// A write error wins over a file not opened (the room's line file here).
 TEST(JsonCommandLine, AWriteErrorIsReportedAndExits1) {
   fixture::TempDir dir;
   fixture::write_library_files(dir.path, fixture::lay_out_library({{.number = 9}}));
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{}, {"/FA", dir.dir()}, {"/TA", "1", dir.dir()}}) {
-    ToolRun run = run_zudezuv_json(args, {.stdout_path = "/dev/full"});
-    EXPECT_EQ(run.status, 1) << testing::PrintToString(args);
-    EXPECT_EQ(run.err, "zudezuv-json: write error: No space left on device\n")
-        << testing::PrintToString(args);
+  const std::string write_error = "zudezuv-json: write error: No space left on device\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{}, write_error},
+      {{"/FA", dir.dir()}, write_error},
+      {{"/TA", "1", dir.dir()}, not_found({dir.dir() + "R1.IDX"}, "zudezuv-json") + write_error},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = run_zudezuv_json(c.args, {.stdout_path = "/dev/full"});
+    EXPECT_EQ(run.status, 1) << testing::PrintToString(c.args);
+    EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
   }
 }
 

@@ -57,19 +57,28 @@ struct Library {
   }
 };
 
+// The data set names each file, and says what was read of it: the store
+// only where the switch reads it.
 TEST(JsonLibrary, TheDataSetComesFirst) {
   Library library;
+  const std::string index = library.root.dir() + "FILER.IDX";
+  const std::string store = library.root.dir() + "FILER.CMP";
+  auto opened = [](const std::string& path) {
+    return json{{"path", path}, {"opened", true}, {"size", std::filesystem::file_size(path)}};
+  };
   for (const char* switch_word : {"/FA", "/FI"}) {
+    const bool dir_form = std::string(switch_word) == "/FI";
     const std::vector<json> objects = json_export({switch_word, library.root.dir()});
     ASSERT_FALSE(objects.empty());
     const json expected = {
         {"record", "data_set"},
         {"kind", "library"},
-        {"dir_form", std::string(switch_word) == "/FI"},
+        {"dir_form", dir_form},
         {"library_dir", library.root.dir()},
-        {"files",
-         {{"index_file", library.root.dir() + "FILER.IDX"},
-          {"description_store", library.root.dir() + "FILER.CMP"}}},
+        {"files", {{"index_file", index}, {"description_store", store}}},
+        {"file_status",
+         {{"index_file", opened(index)},
+          {"description_store", dir_form ? json(nullptr) : opened(store)}}},
     };
     EXPECT_EQ(objects[0], expected) << switch_word;
   }
@@ -159,8 +168,14 @@ TEST(JsonLibrary, ListedEntriesAreTheListingsEntriesInTheirOrder) {
 
 TEST(JsonLibrary, MissingFilesGiveTheDataSetAlone) {
   fixture::TempDir empty;
-  for (const char* switch_word : {"/FA", "/FI"})
-    EXPECT_EQ(json_export({switch_word, empty.dir()}).size(), 1u) << switch_word;
+  const std::string index = empty.dir() + "FILER.IDX";
+  const std::string store = empty.dir() + "FILER.CMP";
+  const std::vector<json> browse = json_export({"/FA", empty.dir()}, {}, {index, store});
+  ASSERT_EQ(browse.size(), 1u);
+  EXPECT_EQ(browse[0]["file_status"]["index_file"],
+            json({{"path", index}, {"opened", false}, {"error", "No such file or directory"}}));
+  const std::vector<json> dir = json_export({"/FI", empty.dir()}, {}, {index});
+  EXPECT_EQ(dir.size(), 1u);
 }
 
 // A path that is not UTF-8 is still opened as given, and kept in the data

@@ -5,10 +5,11 @@
 
 namespace zudezuv::e2e {
 
-std::vector<json> json_export(const std::vector<std::string>& args, const RunOptions& options) {
+std::vector<json> json_export(const std::vector<std::string>& args, const RunOptions& options,
+                              const std::vector<std::string>& missing) {
   ToolRun run = run_zudezuv_json(args, options);
-  EXPECT_EQ(run.status, 0) << testing::PrintToString(args);
-  EXPECT_EQ(run.err, "") << testing::PrintToString(args);
+  EXPECT_EQ(run.status, missing.empty() ? 0 : 3) << testing::PrintToString(args);
+  EXPECT_EQ(run.err, not_found(missing, "zudezuv-json")) << testing::PrintToString(args);
   EXPECT_TRUE(run.out.empty() || run.out.back() == '\n') << "the last line ends in LF";
   std::vector<json> objects;
   std::size_t start = 0;

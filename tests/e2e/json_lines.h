@@ -17,9 +17,11 @@ namespace zudezuv::e2e {
 using nlohmann::json;
 
 // The objects zudezuv-json wrote for `args`, one per line. Fails the test
-// unless it exited 0 with nothing on standard error, and unless every line
+// unless it exited 0 with nothing on standard error (or, with `missing`,
+// exited 3 naming exactly those paths as not found), and unless every line
 // ends in a bare LF and parses as one JSON object.
-std::vector<json> json_export(const std::vector<std::string>& args, const RunOptions& options = {});
+std::vector<json> json_export(const std::vector<std::string>& args, const RunOptions& options = {},
+                              const std::vector<std::string>& missing = {});
 
 // The objects of `objects` whose "record" is `record`.
 std::vector<json> records_of(const std::vector<json>& objects, std::string_view record);

@@ -75,13 +75,17 @@ TEST(JsonNotes, TheDataSetComesFirst) {
   Board board;
   const std::string bbs = board.root.dir() + "BBS/";
   const std::string others = board.root.dir() + "OTHERS/";
+  auto opened = [](const std::string& path) {
+    return json{{"path", path}, {"opened", true}, {"size", std::filesystem::file_size(path)}};
+  };
   for (const char* switch_word : {"/BA", "/BI"}) {
+    const bool index_only = std::string(switch_word) == "/BI";
     const std::vector<json> objects = json_export(board.args(switch_word));
     ASSERT_FALSE(objects.empty());
     const json expected = {
         {"record", "data_set"},
         {"kind", "notes"},
-        {"index_only", std::string(switch_word) == "/BI"},
+        {"index_only", index_only},
         {"name", "N"},
         {"bbs_dir", bbs},
         {"others_dir", others},
@@ -91,6 +95,12 @@ TEST(JsonNotes, TheDataSetComesFirst) {
           {"base_note_table", bbs + "N.BAS"},
           {"note_index", bbs + "N.IDX"},
           {"note_text_file", bbs + "N.CMP"}}},
+        {"file_status",
+         {{"alias_list", opened(others + "ALIAS.BBS")},
+          {"title_file", opened(bbs + "N.MSG")},
+          {"base_note_table", opened(bbs + "N.BAS")},
+          {"note_index", opened(bbs + "N.IDX")},
+          {"note_text_file", index_only ? json(nullptr) : opened(bbs + "N.CMP")}}},
         {"display_name", "掲示板"},
         {"note_file_title", "Board ～"},
     };
@@ -187,8 +197,14 @@ TEST(JsonNotes, SameNotesInTheSameOrderAsTheListing) {
 
 TEST(JsonNotes, MissingFilesGiveTheDataSetAlone) {
   fixture::TempDir empty;
+  const std::string d = empty.dir();
   for (const char* switch_word : {"/BA", "/BI"}) {
-    const std::vector<json> objects = json_export({switch_word, "gone", empty.dir(), empty.dir()});
+    std::vector<std::string> missing = {d + "ALIAS.BBS", d + "gone.MSG", d + "gone.BAS",
+                                        d + "gone.IDX"};
+    if (std::string(switch_word) == "/BA")
+      missing.push_back(d + "gone.CMP");
+    const std::vector<json> objects =
+        json_export({switch_word, "gone", empty.dir(), empty.dir()}, {}, missing);
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0]["display_name"], "GONE");
     EXPECT_EQ(objects[0]["note_file_title"], "");

@@ -57,6 +57,15 @@ TEST(JsonTalk, TheDataSetThenEveryUserAndLine) {
       {"talk_dir", room.root.dir()},
       {"files",
        {{"line_file", room.root.dir() + "R07.IDX"}, {"user_file", room.root.dir() + "R07.USR"}}},
+      {"file_status",
+       {{"line_file",
+         {{"path", room.root.dir() + "R07.IDX"},
+          {"opened", true},
+          {"size", std::filesystem::file_size(room.root.path / "R07.IDX")}}},
+        {"user_file",
+         {{"path", room.root.dir() + "R07.USR"},
+          {"opened", true},
+          {"size", std::filesystem::file_size(room.root.path / "R07.USR")}}}}},
       {"room_title", "夜の雑談"},
       {"line_count", 2},
       {"room_label", "雑談"},
@@ -120,17 +129,22 @@ TEST(JsonTalk, SameUsersAndLinesAsTheListing) {
 
 TEST(JsonTalk, MissingFiles) {
   Room room;
-  std::filesystem::remove(room.root.path / "R07.USR");
-  std::vector<json> objects = json_export(room.args("/TA"));
+  const std::string line_file = room.root.dir() + "R07.IDX";
+  const std::string user_file = room.root.dir() + "R07.USR";
+  std::filesystem::remove(user_file);
+  std::vector<json> objects = json_export(room.args("/TA"), {}, {user_file});
   ASSERT_EQ(objects.size(), 3u) << "the data set and the lines";
+  EXPECT_EQ(objects[0]["file_status"]["user_file"],
+            json({{"path", user_file}, {"opened", false}, {"error", "No such file or directory"}}));
   EXPECT_TRUE(objects[0]["room_label"].is_null());
   EXPECT_EQ(objects[0]["line_count"], 2);
   EXPECT_EQ(records_of(objects, "line").size(), 2u);
 
   std::filesystem::remove(room.root.path / "R07.IDX");
   room.root.write("R07.USR", fixture::talk_user_file(label, users));
-  objects = json_export(room.args("/TA"));
+  objects = json_export(room.args("/TA"), {}, {line_file});
   ASSERT_EQ(objects.size(), 1u) << "no room header: nothing but the data set";
+  EXPECT_TRUE(objects[0]["file_status"]["user_file"].is_null()) << "not opened without a header";
   EXPECT_TRUE(objects[0]["room_title"].is_null());
   EXPECT_TRUE(objects[0]["line_count"].is_null());
   EXPECT_TRUE(objects[0]["room_label"].is_null());

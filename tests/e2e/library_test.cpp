@@ -20,18 +20,25 @@ const std::string dir_heading =
     "----- ------------------------ - -------- -------- ------- ----- --------------\r\n";
 const std::string rule = "----------------------------------------\r\n";
 
-std::string run_fi(const std::string& dir) {
-  ToolRun run = run_zudezuv({"/FI", dir});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+// The listing, having checked that the run named exactly the files of
+// `missing` (names in `dir`) as not found, and exited accordingly.
+std::string run_listing(const char* switch_word, const std::string& dir,
+                        const std::vector<std::string>& missing) {
+  ToolRun run = run_zudezuv({switch_word, dir});
+  std::vector<std::string> paths;
+  for (const std::string& name : missing)
+    paths.push_back(dir + name);
+  EXPECT_EQ(run.status, missing.empty() ? 0 : 3) << switch_word;
+  EXPECT_EQ(run.err, not_found(paths)) << switch_word;
   return run.out;
 }
 
-std::string run_fa(const std::string& dir) {
-  ToolRun run = run_zudezuv({"/FA", dir});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  return run.out;
+std::string run_fi(const std::string& dir, const std::vector<std::string>& missing = {}) {
+  return run_listing("/FI", dir, missing);
+}
+
+std::string run_fa(const std::string& dir, const std::vector<std::string>& missing = {}) {
+  return run_listing("/FA", dir, missing);
 }
 
 // A library of three entries, the middle one of number 0.
@@ -117,7 +124,8 @@ TEST(Library, MissingStoreLeavesTheTableAsItIsAndTheDescriptionsEmpty) {
   fixture::TempDir dir;
   dir.write("FILER.IDX", fixture::lay_out_library(three_entries).index);
   EXPECT_EQ(run_fi(dir.dir()), three_entries_dir_form);
-  EXPECT_EQ(run_fa(dir.dir()), game_block_head + "\r\n" + readme_block_head + "\r\n");
+  EXPECT_EQ(run_fa(dir.dir(), {"FILER.CMP"}),
+            game_block_head + "\r\n" + readme_block_head + "\r\n");
 }
 
 // One entry in both forms: the table's columns and every label of the block.
@@ -353,8 +361,11 @@ TEST(Library, OnlyWholeRecordsOfTheIndexAreListed) {
     fixture::TempDir dir;
     if (c.present)
       dir.write("FILER.IDX", c.index);
-    EXPECT_EQ(run_fi(dir.dir()), dir_heading + c.dir_rows) << c.what;
-    EXPECT_EQ(run_fa(dir.dir()), c.blocks) << c.what;
+    dir.write("FILER.CMP", "");
+    const std::vector<std::string> missing =
+        c.present ? std::vector<std::string>{} : std::vector<std::string>{"FILER.IDX"};
+    EXPECT_EQ(run_fi(dir.dir(), missing), dir_heading + c.dir_rows) << c.what;
+    EXPECT_EQ(run_fa(dir.dir(), missing), c.blocks) << c.what;
   }
 }
 

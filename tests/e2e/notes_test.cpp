@@ -30,10 +30,16 @@ struct Board {
   }
 };
 
-void expect_listing(const Board& board, const std::string& switch_word, std::string_view expected) {
+// `missing`: the files of the board's BBS directory the run must name as
+// not found.
+void expect_listing(const Board& board, const std::string& switch_word, std::string_view expected,
+                    const std::vector<std::string>& missing = {}) {
   ToolRun run = board.run(switch_word);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  std::vector<std::string> paths;
+  for (const std::string& name : missing)
+    paths.push_back(board.root.dir() + "BBS/" + name);
+  EXPECT_EQ(run.status, missing.empty() ? 0 : 3);
+  EXPECT_EQ(run.err, not_found(paths));
   EXPECT_EQ(run.out, printed(expected)) << switch_word;
 }
 
@@ -416,7 +422,8 @@ TEST(NoteListing, TextIsWhatTheNoteTextFileHoldsForTheNote) {
   expect_listing(board, "/BA",
                  note("Whole", "8       ", "") + note("Tail", "20      ", "") +
                      note("Beyond", "5       ", "") + note("Nul", "9       ", "") +
-                     note("High", "3       ", "") + note("Longest", "65535   ", ""));
+                     note("High", "3       ", "") + note("Longest", "65535   ", ""),
+                 {"N.CMP"});
 }
 
 TEST(NoteListing, MissingOrShortFilesListWhatIsThere) {
@@ -446,16 +453,24 @@ TEST(NoteListing, MissingOrShortFilesListWhatIsThere) {
     SCOPED_TRACE(c.what);
     fixture::TempDir root;
     fixture::write_note_file_set(root.path / "BBS", "N", c.files);
-    for (const char* ext : {".BAS", ".IDX", ".CMP"}) // an empty file stands for a missing one
-      if (std::filesystem::file_size(root.path / "BBS" / (std::string("N") + ext)) == 0)
-        std::filesystem::remove(root.path / "BBS" / (std::string("N") + ext));
+    std::vector<std::string> missing_from_index, missing_from_all; // /BI does not read N.CMP
+    for (const char* ext : {".BAS", ".IDX", ".CMP"}) { // an empty file stands for a missing one
+      const std::string path = root.dir() + "BBS/N" + ext;
+      if (std::filesystem::file_size(path) == 0) {
+        std::filesystem::remove(path);
+        missing_from_all.push_back(path);
+        if (std::string(ext) != ".CMP")
+          missing_from_index.push_back(path);
+      }
+    }
     root.write("BBS/N.MSG", "Board\r\n");
     root.write("OTHERS/ALIAS.BBS", "Display\r\nN\r\n");
-    for (auto [word, expected] : {std::pair{"/BI", &c.index}, std::pair{"/BA", &c.all}}) {
+    for (auto [word, expected, missing] : {std::tuple{"/BI", &c.index, &missing_from_index},
+                                           std::tuple{"/BA", &c.all, &missing_from_all}}) {
       ToolRun run = run_zudezuv({word, "N", root.dir() + "BBS/", root.dir() + "OTHERS/"});
       EXPECT_EQ(run.out, printed(*expected)) << word;
-      EXPECT_EQ(run.err, "");
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, not_found(*missing)) << word;
+      EXPECT_EQ(run.status, missing->empty() ? 0 : 3) << word;
     }
   }
 }

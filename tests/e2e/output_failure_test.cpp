@@ -74,6 +74,8 @@ struct EndlessSets {
         {times(fixture::library_record({.number = 1, .description_length = 0xFFFFFFFFu}), 2000),
          ""});
     fixture::write_talk_room(root.path / "TALK", "1", "", fixture::talk_user_header("lab").bytes);
+    root.write("BBS/ALIAS.BBS", "");
+    root.write("BBS/N.MSG", "");
     made = write_sparse(path("BBS/N.BAS"), std::uint64_t{1} << 32, "") &&
            write_sparse(path("LIB/FILER.CMP"), std::uint64_t{1} << 32, "") &&
            write_sparse(path("TALK/R1.IDX"), std::uint64_t{1} << 40,
@@ -112,19 +114,24 @@ TEST(OutputFailure, AFullDeviceEndsEveryListingWithStatus1AndOneLine) {
   }
 }
 
-// A listing that writes nothing has no write to fail.
-TEST(OutputFailure, AnEmptyListingSucceedsEvenOnAFullDevice) {
+// A listing that writes nothing has no write to fail: only its missing
+// files are told.
+TEST(OutputFailure, AnEmptyListingHasNoWriteErrorEvenOnAFullDevice) {
   fixture::TempDir empty;
-  const std::vector<std::vector<std::string>> commands = {
-      {"/BA", "N", empty.dir(), empty.dir()},
-      {"/FA", empty.dir()},
-      {"/TA", "1", empty.dir()},
-      {"/TI", "1", empty.dir()},
+  const std::string d = empty.dir();
+  const struct {
+    std::vector<std::string> command;
+    std::vector<std::string> missing;
+  } cases[] = {
+      {{"/BA", "N", d, d}, {d + "ALIAS.BBS", d + "N.MSG", d + "N.BAS", d + "N.IDX", d + "N.CMP"}},
+      {{"/FA", d}, {d + "FILER.IDX", d + "FILER.CMP"}},
+      {{"/TA", "1", d}, {d + "R1.IDX"}},
+      {{"/TI", "1", d}, {d + "R1.IDX"}},
   };
-  for (const auto& command : commands) {
-    ToolRun run = run_zudezuv(command, {.stdout_path = "/dev/full"});
-    EXPECT_EQ(run.status, 0) << command[0];
-    EXPECT_EQ(run.err, "") << command[0];
+  for (const auto& c : cases) {
+    ToolRun run = run_zudezuv(c.command, {.stdout_path = "/dev/full"});
+    EXPECT_EQ(run.status, 3) << c.command[0];
+    EXPECT_EQ(run.err, not_found(c.missing)) << c.command[0];
   }
 }
 

@@ -80,6 +80,13 @@ ToolRun run_program(const std::string& program, const std::vector<std::string>& 
   return run;
 }
 
+std::string not_found(const std::vector<std::string>& paths, const std::string& program) {
+  std::string lines;
+  for (const std::string& path : paths)
+    lines += program + ": " + path + ": No such file or directory\n";
+  return lines;
+}
+
 ToolRun run_zudezuv(const std::vector<std::string>& args, const RunOptions& options) {
   return run_program(ZUDEZUV_BINARY, args, options);
 }

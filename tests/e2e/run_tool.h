@@ -30,4 +30,9 @@ ToolRun run_zudezuv(const std::vector<std::string>& args, const RunOptions& opti
 // Runs the built zudezuv-json with `args`.
 ToolRun run_zudezuv_json(const std::vector<std::string>& args, const RunOptions& options = {});
 
+// What `program` writes on standard error for data files that are not
+// there: one line for each of `paths`, in order.
+std::string not_found(const std::vector<std::string>& paths,
+                      const std::string& program = "zudezuv");
+
 } // namespace zudezuv::e2e

@@ -288,8 +288,8 @@ TEST(TalkRoom, WithoutARoomHeaderNothingAtAllIsPrinted) {
     for (const char* sw : {"/TA", "/TI"}) {
       ToolRun run = talk(sw, dir);
       EXPECT_EQ(run.out, "") << c.what << " " << sw;
-      EXPECT_EQ(run.err, "") << c.what << " " << sw;
-      EXPECT_EQ(run.status, 0) << c.what << " " << sw;
+      EXPECT_EQ(run.err, c.write ? "" : not_found({dir.dir() + "R1.IDX"})) << c.what << " " << sw;
+      EXPECT_EQ(run.status, c.write ? 0 : 3) << c.what << " " << sw;
     }
   }
   TempDir dir;

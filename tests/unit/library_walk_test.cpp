@@ -34,7 +34,7 @@ struct NumberPrinter {
 
 std::vector<int> walked_numbers(const std::string& dir, std::size_t stop_after = SIZE_MAX) {
   NumberPrinter printer{stop_after};
-  walk_library(dir, printer);
+  walk_library(dir, Descriptions::unread, printer);
   EXPECT_EQ(printer.paths, (std::vector<std::string>{dir + "FILER.IDX", dir + "FILER.CMP"}));
   for (std::size_t i = 0; i < printer.record_numbers.size(); ++i)
     EXPECT_EQ(printer.record_numbers[i], static_cast<std::int64_t>(i));

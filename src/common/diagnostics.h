@@ -1,0 +1,49 @@
+// The run's record of what went wrong: every data file the listing tried to
+// open, what it was found as, and the one line on standard error for each
+// that could not be opened. The programs' main takes the exit status from
+// it; the JSON export takes each file's facts from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zudezuv {
+
+struct Output;
+
+// One data file, as the listing asked for it and as it was found.
+struct FileFacts {
+  std::string asked;      // the path the listing made: directory word and file name
+  std::string read;       // the path opened or last tried: asked, or a name found in other case
+  bool opened = false;    // a regular file, open for reading
+  std::uint64_t size = 0; // its size in bytes, when opened
+  std::string reason;     // why it was not opened, when it was not
+};
+
+struct Diagnostics {
+  std::string_view program = "zudezuv"; // the name that begins every message
+  Output* messages = nullptr;           // standard error; no messages while null
+  // The words of the command line that name directories, as typed: a file
+  // not found under one without its final '/' gets a hint.
+  std::vector<std::string_view> directory_words;
+  std::vector<FileFacts> files; // each path once, in the order first tried
+  bool file_not_opened = false; // some data file could not be opened
+};
+
+// The one record of this run.
+Diagnostics& run_diagnostics();
+
+// Writes "PROGRAM: text" as a line to the messages, at once.
+void report(std::string_view text);
+
+// Keeps the facts of one attempt to open a data file. The first time a path
+// fails, its message is given: "PROGRAM: READ: REASON", then " (HINT)" when
+// a hint is given. A path tried again is neither kept nor reported again.
+void record_opening(FileFacts facts, std::string_view hint = {});
+
+// The facts of the path the listing asked for; null when it was never tried.
+const FileFacts* find_file_facts(std::string_view asked);
+
+} // namespace zudezuv
