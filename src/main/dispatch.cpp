@@ -32,8 +32,8 @@ constexpr Switch switches[] = {
      "OTHERSDIR/ALIAS.BBS, BBSDIR/NAME.MSG .BAS .IDX"},
     {"/FA", Viewer::library, 0, "LIBDIR/", "LIBDIR/FILER.IDX .CMP"},
     {"/FI", Viewer::library, 1, "LIBDIR/", "LIBDIR/FILER.IDX"},
-    {"/TA", Viewer::talk, 0, "ROOM TALKDIR/", "TALKDIR/RROOM.IDX .USR"},
-    {"/TI", Viewer::talk, 1, "ROOM TALKDIR/", "TALKDIR/RROOM.IDX .USR"},
+    {"/TA", Viewer::talk, 0, "ROOM TALKDIR/", "TALKDIR/R<ROOM>.IDX .USR"},
+    {"/TI", Viewer::talk, 1, "ROOM TALKDIR/", "TALKDIR/R<ROOM>.IDX .USR"},
 };
 
 const HelpText listings_help = {
