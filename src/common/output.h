@@ -52,6 +52,11 @@ struct Output {
 void attach_fd(Output& out, int fd, LineEnds ends = LineEnds::crlf);
 void attach_memory(Output& out, std::string& memory, LineEnds ends = LineEnds::crlf);
 
+// How `out` writes each line feed from the next byte on.
+inline void set_line_ends(Output& out, LineEnds ends) {
+  out.crlf = ends == LineEnds::crlf;
+}
+
 // Puts `out` in UTF-8 form, with `form` for its state, from the next byte
 // written on. Throws std::system_error when the C library has no converter
 // from code page 932.

@@ -90,8 +90,8 @@ int take_options(int argc, const char* const* argv, const EntryPoints& program, 
   return at;
 }
 
-// Help for a person at a terminal: plain UTF-8 with LF line ends, whatever
-// line ends the program's output has.
+// Help for a person at a terminal: plain ASCII with LF line ends, whatever
+// line ends the program's listings have. It is the last thing written.
 void write_help(Output& out, const EntryPoints& program) {
   const std::string name(program.program);
   std::string help = "Usage: " + name + " SWITCH PARAMETERS...\n" + "       " + name +
@@ -122,12 +122,14 @@ void write_help(Output& out, const EntryPoints& program) {
           "\n"
           "The manual: man " +
           name + "\n";
-  put_verbatim(out, help.data(), help.size());
+  set_line_ends(out, LineEnds::lf);
+  put(out, help);
 }
 
 void write_version(Output& out, const EntryPoints& program) {
   const std::string version = std::string(program.program) + " " + ZUDEZUV_VERSION + "\n";
-  put_verbatim(out, version.data(), version.size());
+  set_line_ends(out, LineEnds::lf);
+  put(out, version);
 }
 
 // The switch a mistyped word stands for: the same letters in other case, or
