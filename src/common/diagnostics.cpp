@@ -12,6 +12,14 @@ Diagnostics& run_diagnostics() {
   return diagnostics;
 }
 
+void begin_run(std::string_view program) {
+  Diagnostics& diagnostics = run_diagnostics();
+  diagnostics.program = program;
+  diagnostics.directory_words.clear();
+  diagnostics.files.clear();
+  diagnostics.file_not_opened = false;
+}
+
 void report(std::string_view text) {
   Output* out = run_diagnostics().messages;
   if (out == nullptr)

@@ -35,6 +35,11 @@ struct Diagnostics {
 // The one record of this run.
 Diagnostics& run_diagnostics();
 
+// Starts the record of a new run: forgets the files tried and the status
+// of an earlier run in the same process (the benchmark and the tests run
+// many), and keeps where the messages go.
+void begin_run(std::string_view program);
+
 // Writes "PROGRAM: text" as a line to the messages, at once.
 void report(std::string_view text);
 

@@ -165,7 +165,7 @@ const EntryPoints listings = {show_note_file, show_file_library, show_talk_room,
                               "zudezuv",      &listings_help,    set_output_form};
 
 int run_command(Output& out, int argc, const char* const* argv, const EntryPoints& entry_points) {
-  run_diagnostics().program = entry_points.program;
+  begin_run(entry_points.program);
   Options options;
   const int at = take_options(argc, argv, entry_points, options);
   if (!options.unknown.empty()) {
