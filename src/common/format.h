@@ -1,20 +1,21 @@
 // printf-style conversions written straight into an Output. Each listing
 // line is built from these, so the widths, fills and signedness of its
 // format string are kept exactly while no format string is parsed at run
-// time. The conversion each call stands for is given beside it.
+// time; line_format.h writes a whole line from its format with them.
 //
 // They run for every field of every record, so they come in two forms:
 //   put_int, put_uint, put_text, put_field, put_spaces: one conversion,
 //     any width, with the room it needs checked for on each call;
-//   write_int, write_uint, write_field, write_char, write_bytes,
-//     write_line_end: one conversion with a width of at most short_fill,
-//     written through a Cursor into room that the caller reserved for the
-//     whole line at once (see Cursor), so that a line of many fields pays
-//     for one check of the buffer.
+//   write_int, write_uint, write_field, write_text, write_pair,
+//     write_bytes (and write_char and write_line_end of output.h): one
+//     conversion with a width of at most short_fill, written through a
+//     Cursor into room reserved for the whole line at once (its Room, worked
+//     out from the line's format), so that a line of many fields pays for
+//     one check of the buffer.
 // Both lay down fills as fixed-size copies of a run of spaces or zeros and
 // copy a counted field's whole slot, then keep only the bytes that belong to
 // the conversion; the bytes written past them are overwritten or never
-// output. Line feeds inside a text leave as CR LF, as everywhere.
+// output. Line feeds inside a text leave as the output's line end.
 #pragma once
 
 #include "common/byte_scan.h"
@@ -26,7 +27,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 
 namespace zudezuv {
@@ -183,52 +183,28 @@ constexpr Room either(Room a, Room b) {
   return {a.kept > b.kept ? a.kept : b.kept, a.overhang > b.overhang ? a.overhang : b.overhang};
 }
 
-// The room of a line written with the write_ forms below as the printf
-// format `format` says: literal bytes (a line feed leaves as two), and %c,
-// %d, %u and %s conversions with the flags - and 0 and a width of at most
-// short_fill. Each %s takes the next of `texts`, the longest text it prints:
-// its counted field's slot, or a fixed text's length. A format that does
-// not parse, or whose %s do not match `texts`, does not compile.
-consteval Room format_room(std::string_view format, std::initializer_list<std::size_t> texts = {}) {
+// The room of each conversion of a line (see format_room and line_room in
+// line_format.h, which add them up from a line's format):
+//   literal bytes, none a line feed, as they are;
+//   a line end, or a %c (which may be a line feed), two bytes;
+//   a %d or %u of width `width`: the sign and 20 digits, the fill laid down
+//     as short_fill bytes;
+//   a %s of width `width` of a text of at most `longest` bytes: each byte a
+//     line feed, the fill, and the whole slot copied.
+constexpr Room literal_room(std::size_t length) {
+  return {length, 0};
+}
+
+inline constexpr Room line_end_room{2, 0};
+
+constexpr Room number_room(std::size_t width) {
+  return {width > 21 ? width : 21, format_detail::short_fill};
+}
+
+constexpr Room text_room(std::size_t width, std::size_t longest) {
   using format_detail::short_fill;
-  Room room;
-  const std::size_t* text = texts.begin();
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%') {
-      room = room + Room{format[i] == '\n' ? 2u : 1u, 0};
-      continue;
-    }
-    ++i;
-    while (format.at(i) == '-' || format.at(i) == '0')
-      ++i;
-    std::size_t width = 0;
-    for (; format.at(i) >= '0' && format.at(i) <= '9'; ++i)
-      width = 10 * width + static_cast<std::size_t>(format[i] - '0');
-    if (width > short_fill)
-      throw "a width of at most short_fill";
-    switch (format.at(i)) {
-    case 'c': // a line feed leaves as two bytes
-      room = room + Room{2, 0};
-      break;
-    case 'd': // the sign and 20 digits, the fill laid down as short_fill bytes
-    case 'u':
-      room = room + Room{width > 21 ? width : 21, short_fill};
-      break;
-    case 's': { // each byte a line feed, the whole slot copied
-      if (text == texts.end())
-        throw "a text for each %s";
-      const std::size_t longest = *text++;
-      room = room + Room{(width > longest ? width : longest) + longest,
-                         longest + 1 > short_fill ? longest + 1 : short_fill};
-      break;
-    }
-    default:
-      throw "a conversion of %c, %d, %u or %s";
-    }
-  }
-  if (text != texts.end())
-    throw "a %s for each text";
-  return room;
+  return {(width > longest ? width : longest) + longest,
+          longest + 1 > short_fill ? longest + 1 : short_fill};
 }
 
 template <Room R>
@@ -401,7 +377,7 @@ inline void put_int(Output& out, std::int64_t value, int width = 0, Pad pad = Pa
                                    pad);
     return;
   }
-  Cursor c = begin_write<format_room("%32d")>(out);
+  Cursor c = begin_write<number_room(format_detail::short_fill)>(out);
   write_number(c, magnitude, value < 0, width, pad);
   end_write(out, c);
 }
@@ -413,7 +389,7 @@ inline void put_uint(Output& out, std::uint64_t value, int width = 0, Pad pad = 
     format_detail::put_number_wide(out, value, false, format_detail::fill_for(width, count), pad);
     return;
   }
-  Cursor c = begin_write<format_room("%32u")>(out);
+  Cursor c = begin_write<number_room(format_detail::short_fill)>(out);
   write_number(c, value, false, width, pad);
   end_write(out, c);
 }
@@ -427,7 +403,7 @@ inline void put_text(Output& out, std::string_view text, int width, Pad pad = Pa
   constexpr std::size_t short_text = 1024;
   if (fill <= short_fill && text.size() <= short_text &&
       (text.empty() || std::memchr(text.data(), '\n', text.size()) == nullptr)) {
-    Cursor c = begin_write<format_room("%32s", {short_text})>(out);
+    Cursor c = begin_write<text_room(short_fill, short_text)>(out);
     if (pad != Pad::left) {
       std::memcpy(c.p, spaces, short_fill);
       c.p += fill;
@@ -451,7 +427,7 @@ inline void put_field(Output& out, const Counted& field, int width = 0, Pad pad 
     put_text(out, field.text(), width, pad);
     return;
   }
-  Cursor c = begin_write<format_room("%32s", {Counted::slot})>(out);
+  Cursor c = begin_write<text_room(format_detail::short_fill, Counted::slot)>(out);
   write_field(c, field, width, pad);
   end_write(out, c);
 }

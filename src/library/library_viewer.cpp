@@ -1,7 +1,7 @@
 #include "library/library_viewer.h"
 
 #include "common/byte_scan.h"
-#include "common/format.h"
+#include "common/line_format.h"
 #include "library/library_walk.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "notes/note_viewer.h"
 
-#include "common/format.h"
+#include "common/line_format.h"
 #include "common/text_line.h"
 #include "notes/note_file_set.h"
 #include "notes/note_walk.h"
@@ -16,27 +16,10 @@ char closed_marker(const NoteRecord& note) {
   return note.closed ? '%' : ' ';
 }
 
-constexpr Room index_line_room = format_room(
-    "%c%4d  %02d/%02d/%02d  %3d  %s  %s\n", {note_record::author_id.slot, note_record::title.slot});
-
 void put_index_line(Output& out, const NoteRecord& note) {
-  Cursor c = begin_write<index_line_room>(out);
-  write_char(c, closed_marker(note));
-  write_int(c, note.note_number + 1, 4);
-  write_bytes(c, "  ");
-  write_int(c, two_digit_year(note.note_date), 2, Pad::zero);
-  write_char(c, '/');
-  write_int(c, note.note_date.month, 2, Pad::zero);
-  write_char(c, '/');
-  write_int(c, note.note_date.day, 2, Pad::zero);
-  write_bytes(c, "  ");
-  write_int(c, note.response_count, 3);
-  write_bytes(c, "  ");
-  write_field(c, note.author_id);
-  write_bytes(c, "  ");
-  write_field(c, note.title);
-  write_line_end(c);
-  end_write(out, c);
+  print_line<"%c%4d  %02d/%02d/%02d  %3d  %s  %s\n">(
+      out, closed_marker(note), note.note_number + 1, two_digit_year(note.note_date),
+      note.note_date.month, note.note_date.day, note.response_count, note.author_id, note.title);
 }
 
 // The index of /BI: a heading, one line per thread, and an end line.
@@ -46,14 +29,9 @@ struct IndexPrinter {
   bool stopped() const { return failed(out); }
 
   void data_set(const NoteDataSet& notes) {
-    // "[ INDEX ]  %s  (%s)\n"
-    put(out, "[ INDEX ]  ");
-    put(out, notes.note_file_title);
-    put(out, "  (");
-    put(out, notes.display_name);
-    put(out, ")");
-    put_line_end(out);
-    put(out, "Num__  Date____  Res  Sender__  Title____________________\n");
+    put_line<"[ INDEX ]  %s  (%s)\n"
+             "Num__  Date____  Res  Sender__  Title____________________\n">(
+        out, notes.note_file_title, notes.display_name);
   }
 
   void note(const NoteRecord& note, const NotePlace&, std::span<const unsigned char>) {
@@ -73,6 +51,18 @@ struct BaseNoteContext {
 constexpr std::string_view closed_status = "         (Closed)";
 constexpr std::string_view author_write_only_status = "         (Author write only)";
 
+// The status text of a thread's base note: one of the two above, or none.
+using Status = ShortText<author_write_only_status.size()>;
+
+// The lines of a note's heading after its first.
+constexpr LineFormat base_note_line = "[ BASENOTE with%4dRes ]%s\n";
+constexpr LineFormat response_line = "[ RESPONSE:%4d of%4d ]%s\n";
+constexpr LineFormat other_note_line = "[ %s ]%s\n";
+constexpr LineFormat title_line = "Title: %s\n";
+constexpr LineFormat subject_line = "Subject: %s\n";
+constexpr LineFormat bytes_line = "Bytes: %-6u  Date : %d:%02d%-2s  %d/%2d/%02d  Author: %s (%s)\n"
+                                  "\n";
+
 struct FullListing {
   Output& out;
   std::string_view note_file_title{};
@@ -81,18 +71,8 @@ struct FullListing {
 };
 
 void put_deleted_note(Output& out, const NoteRecord& note) {
-  // "%s:%s  Author %s (%s)\n"
-  put_field(out, note.note_kind);
-  put(out, ':');
-  put_field(out, note.title);
-  put(out, "  Author ");
-  put_field(out, note.author_id);
-  put(out, " (");
-  put_field(out, note.author_name);
-  put(out, ")");
-  put_line_end(out);
-  put(out, "Deleted.");
-  put_line_end(out);
+  print_line<"%s:%s  Author %s (%s)\n"
+             "Deleted.\n">(out, note.note_kind, note.title, note.author_id, note.author_name);
 }
 
 void put_note(FullListing& listing, const NoteRecord& note, std::span<const unsigned char> text) {
@@ -109,91 +89,44 @@ void put_note(FullListing& listing, const NoteRecord& note, std::span<const unsi
                                                    : std::string_view();
   }
 
-  // "Note %d       %s  (%s)\n"
-  put(out, "Note ");
-  put_int(out, context.shown_number);
-  put(out, "       ");
-  put(out, listing.note_file_title);
-  put(out, "  (");
-  put(out, listing.display_name);
-  put(out, ")");
-  put_line_end(out);
+  put_line<"Note %d       %s  (%s)\n">(out, context.shown_number, listing.note_file_title,
+                                       listing.display_name);
 
   // The rest of the heading, of fixed fields, written into room reserved at
-  // once: the kind line (one of three forms), the title and subject lines,
+  // once for its widest form: the kind line (a base note with responses, a
+  // response, or a note of any other kind), the title and subject lines,
   // the line of size, date and author, and an empty line.
-  constexpr std::size_t status = author_write_only_status.size(); // the longer status text
   constexpr Room heading_room =
-      either(either(format_room("[ BASENOTE with%4dRes ]%s\n", {status}),
-                    format_room("[ RESPONSE:%4d of%4d ]%s\n", {status})),
-             format_room("[ %s ]%s\n", {note_record::note_kind.slot, status})) +
-      format_room("Title: %s\nSubject: %s\n", {note_record::title.slot, note_record::title.slot}) +
-      format_room("Bytes: %-6d  Date : %d:%02d%-2s  %d/%2d/%02d  Author: %s (%s)\n\n",
-                  {2, note_record::author_id.slot, note_record::author_name.slot});
-  Cursor c = begin_write<heading_room>(out);
-
-  // "[ %s%s ]%s\n" with the kind label and the response part: " with%4dRes"
-  // for a base note with responses, ":%4d of%4d" for a response, nothing for
-  // a base note without responses or a note of any other kind.
-  write_bytes(c, "[ ");
+      either(either(line_room<base_note_line, int, Status>(),
+                    line_room<response_line, int, int, Status>()),
+             line_room<other_note_line, decltype(note.note_kind), Status>()) +
+      line_room<title_line, decltype(context.base_title)>() +
+      line_room<subject_line, decltype(note.title)>() +
+      line_room<bytes_line, unsigned, int, int, ShortText<2>, int, int, int,
+                decltype(note.author_id), decltype(note.author_name)>();
+  Cursor c = begin_write<heading_room.bytes()>(out);
+  const Status status{context.status_text};
   switch (kind) {
   case NoteKind::base:
-    write_bytes(c, "BASENOTE");
-    if (context.response_total != 0) {
-      write_bytes(c, " with"); // " with%4dRes"
-      write_int(c, context.response_total, 4);
-      write_bytes(c, "Res");
-    }
+    if (context.response_total != 0)
+      write_line<base_note_line>(c, context.response_total, status);
+    else
+      write_line<"[ BASENOTE ]%s\n">(c, status);
     break;
   case NoteKind::response:
-    write_bytes(c, "RESPONSE");
-    write_char(c, ':'); // ":%4d of%4d"
-    write_int(c, note.note_number, 4);
-    write_bytes(c, " of");
-    write_int(c, context.response_total, 4);
+    write_line<response_line>(c, note.note_number, context.response_total, status);
     break;
   case NoteKind::other:
-    write_field(c, note.note_kind);
+    write_line<other_note_line>(c, note.note_kind, status);
     break;
   }
-  write_bytes(c, " ]");
-  write_bytes(c, context.status_text);
-  write_line_end(c);
-
-  // "Title: %s\n"
-  write_bytes(c, "Title: ");
-  write_field(c, context.base_title);
-  write_line_end(c);
-  if (kind != NoteKind::base) {
-    // "Subject: %s\n"
-    write_bytes(c, "Subject: ");
-    write_field(c, note.title);
-    write_line_end(c);
-  }
-
-  // "Bytes: %-6d  Date : %d:%02d%-2s  %d/%2d/%02d  Author: %s (%s)\n"
+  write_line<title_line>(c, context.base_title);
+  if (kind != NoteKind::base)
+    write_line<subject_line>(c, note.title);
   const TwelveHour clock = twelve_hour(note.note_time.hours);
-  write_bytes(c, "Bytes: ");
-  write_uint(c, note.text_length, 6, Pad::left);
-  write_bytes(c, "  Date : ");
-  write_int(c, clock.hour);
-  write_char(c, ':');
-  write_int(c, note.note_time.minutes, 2, Pad::zero);
-  write_text(c, clock.suffix, 2, Pad::left);
-  write_bytes(c, "  ");
-  write_int(c, note.note_date.month);
-  write_char(c, '/');
-  write_int(c, note.note_date.day, 2);
-  write_char(c, '/');
-  write_int(c, two_digit_year(note.note_date), 2, Pad::zero);
-  write_bytes(c, "  Author: ");
-  write_field(c, note.author_id);
-  write_bytes(c, " (");
-  write_field(c, note.author_name);
-  write_bytes(c, ")");
-  write_line_end(c);
-  // "\n"
-  write_line_end(c);
+  write_line<bytes_line>(c, note.text_length, clock.hour, note.note_time.minutes,
+                         ShortText<2>{clock.suffix}, note.note_date.month, note.note_date.day,
+                         two_digit_year(note.note_date), note.author_id, note.author_name);
   end_write(out, c);
 
   // Only the bytes actually read are split into lines: a text the note text

@@ -1,4 +1,5 @@
 #include "common/format.h"
+#include "common/line_format.h"
 #include "common/record_layout.h"
 #include "fixture/fixture.h"
 
@@ -360,6 +361,40 @@ TEST(Format, ConversionsAcrossBufferBoundaries) {
 
 TEST(Format, TextFieldLineFeedsLeaveAsCrLf) {
   EXPECT_EQ(captured([](Output& o) { put_text(o, "a\nb", 5, Pad::left); }), "a\r\nb  ");
+}
+
+} // namespace
+} // namespace zudezuv
+
+namespace zudezuv {
+namespace {
+
+// A line written from its format, into reserved room or piece by piece,
+// is what printf writes of the same format and values (its line feeds as
+// CR LF), with a field printed up to its first NUL.
+TEST(LineFormat, PrintLineAndPutLineMatchPrintf) {
+  const CountedText<8> id = field_of<8>(std::string_view("KEN\0XY", 6));
+  const CountedText<40> name = field_of<40>("F1\nLZH");
+  const ShortText<4> suffix{"pm"};
+  for (long long v : {0ll, 7ll, -7ll, 99ll, 100ll, -32768ll}) {
+    char expected[256];
+    std::snprintf(expected, sizeof expected, "%c%4lld  %02lld/%-6lld|%5u %-8s [%s]%-4s\n\n", '\n',
+                  v, v, v, 4000000000u, "KEN", "F1\nLZH", "pm");
+    const auto write = [&](Output& o, bool reserved) {
+      if (reserved)
+        print_line<"%c%4d  %02d/%-6d|%5u %-8s [%s]%-4s\n\n">(o, '\n', v, v, v, 4000000000u, id,
+                                                             name, suffix);
+      else
+        put_line<"%c%4d  %02d/%-6d|%5u %-8s [%s]%-4s\n\n">(o, '\n', v, v, v, 4000000000u, id, name,
+                                                           suffix);
+    };
+    EXPECT_EQ(captured([&](Output& o) { write(o, true); }), with_crlf(expected)) << v;
+    EXPECT_EQ(captured([&](Output& o) { write(o, false); }), with_crlf(expected)) << v;
+  }
+  // put_line takes texts of any length.
+  const std::string long_text(3000, 'x');
+  EXPECT_EQ(captured([&](Output& o) { put_line<"[%s]%3s\n">(o, long_text, std::string_view()); }),
+            "[" + long_text + "]   \r\n");
 }
 
 } // namespace
