@@ -15,64 +15,15 @@ constexpr std::string_view dir_heading =
     "  No. File Name             Type Author   YY/MM/DD Bytes  Access Kind\n"
     "----- ------------------------ - -------- -------- ------- ----- --------------\n";
 
-// Without its "\n", which put_line_end writes.
-constexpr std::string_view browse_rule = "----------------------------------------";
-
-// "%02d/%02d/%02d": every field of a packed date but the year is below 100,
-// and the year is printed as its last two digits, so this is always 8 bytes.
-
-inline void write_date(Cursor& c, PackedDate date) {
-  write_pair(c, static_cast<unsigned>(two_digit_year(date)));
-  write_bytes(c, "/");
-  write_pair(c, static_cast<unsigned>(date.month));
-  write_bytes(c, "/");
-  write_pair(c, static_cast<unsigned>(date.day));
-}
-
-// "%02d:%02d:%02d": every field of a packed time is below 64.
-
-inline void write_time(Cursor& c, PackedTime time) {
-  write_pair(c, static_cast<unsigned>(time.hours));
-  write_bytes(c, ":");
-  write_pair(c, static_cast<unsigned>(time.minutes));
-  write_bytes(c, ":");
-  write_pair(c, static_cast<unsigned>(time.seconds));
-}
-
-// One row of the table and its description line, both written into room
-// reserved at once.
-constexpr Room dir_entry_room =
-    format_room("%5d %-24s %c %-8s %02d/%02d/%02d %7u %5d %s\n"
-                "      Desc: %s\n",
-                {library_entry::filename.slot, library_entry::author_id.slot,
-                 library_entry::kind.slot, library_entry::desc.slot});
-
+// Every field of a packed date but the year is below 100, and the year is
+// printed as its last two digits: each %02d of them prints in exactly its
+// width.
 void print_dir_entry(Output& out, const LibraryEntry& entry) {
-  Cursor c = begin_write<dir_entry_room>(out);
-  // "%5d %-24s %c %-8s %02d/%02d/%02d "
-  write_int(c, entry.number, 5);
-  write_bytes(c, " ");
-  write_field(c, entry.filename, 24, Pad::left);
-  write_bytes(c, " ");
-  write_char(c, entry.type);
-  write_bytes(c, " ");
-  write_field(c, entry.author_id, 8, Pad::left);
-  write_bytes(c, " ");
-  write_date(c, entry.date);
-  write_bytes(c, " ");
-  // "%7u "
-  write_uint(c, entry.file_size, 7);
-  write_bytes(c, " ");
-  // "%5d %s\n"
-  write_int(c, entry.access, 5);
-  write_bytes(c, " ");
-  write_field(c, entry.kind);
-  write_line_end(c);
-  // "      Desc: %s\n"
-  write_bytes(c, "      Desc: ");
-  write_field(c, entry.desc);
-  write_line_end(c);
-  end_write(out, c);
+  const PackedDate& date = entry.date;
+  print_line<"%5d %-24s %c %-8s %02d/%02d/%02d %7u %5d %s\n"
+             "      Desc: %s\n">(out, entry.number, entry.filename, entry.type, entry.author_id,
+                                 two_digit_year(date), date.month, date.day, entry.file_size,
+                                 entry.access, entry.kind, entry.desc);
 }
 
 // Writes a description as it comes, piece by piece: each CR LF pair becomes
@@ -122,6 +73,36 @@ void finish_description(DescriptionWriter& writer) {
   if (writer.held_cr)
     put(writer.out, '\r');
   writer.held_cr = false;
+}
+
+// The labelled block of /FA is written conversion by conversion, with its
+// format as a whole beside the code (browse_head_room) and each line's
+// part of it above the calls that write it: written as one print_line it
+// took from 4% to 9% more instructions (g++ 12, whichever way its dates
+// were put), more than the listing can spare.
+
+// Without its "\n", which write_line_end writes.
+constexpr std::string_view browse_rule = "----------------------------------------";
+
+// "%02d/%02d/%02d": every field of a packed date but the year is below 100,
+// and the year is printed as its last two digits, so this is always 8 bytes.
+
+inline void write_date(Cursor& c, PackedDate date) {
+  write_pair(c, static_cast<unsigned>(two_digit_year(date)));
+  write_bytes(c, "/");
+  write_pair(c, static_cast<unsigned>(date.month));
+  write_bytes(c, "/");
+  write_pair(c, static_cast<unsigned>(date.day));
+}
+
+// "%02d:%02d:%02d": every field of a packed time is below 64.
+
+inline void write_time(Cursor& c, PackedTime time) {
+  write_pair(c, static_cast<unsigned>(time.hours));
+  write_bytes(c, ":");
+  write_pair(c, static_cast<unsigned>(time.minutes));
+  write_bytes(c, ":");
+  write_pair(c, static_cast<unsigned>(time.seconds));
 }
 
 // The labelled block of one entry, up to its description, written into
@@ -239,16 +220,26 @@ struct BrowsePrinter {
   void unlisted(const LibraryEntry&, std::int64_t, DescriptionStore&) {}
 };
 
+// Each form's walk a function of its own: g++ limits how far one function
+// may grow by inlining, and the two walks in one function left the browse
+// block called out of line, a twentieth slower.
+[[gnu::noinline]] void show_dir_form(Output& out, std::string_view library_dir) {
+  DirPrinter printer{out};
+  walk_library(library_dir, Descriptions::unread, printer);
+}
+
+[[gnu::noinline]] void show_browse_form(Output& out, std::string_view library_dir) {
+  BrowsePrinter printer{out};
+  walk_library(library_dir, Descriptions::read, printer);
+}
+
 } // namespace
 
 void show_file_library(Output& out, std::string_view library_dir, int dir_form) {
-  if (dir_form != 0) {
-    DirPrinter printer{out};
-    walk_library(library_dir, Descriptions::unread, printer);
-  } else {
-    BrowsePrinter printer{out};
-    walk_library(library_dir, Descriptions::read, printer);
-  }
+  if (dir_form != 0)
+    show_dir_form(out, library_dir);
+  else
+    show_browse_form(out, library_dir);
 }
 
 } // namespace zudezuv
