@@ -35,39 +35,48 @@ struct Text {
   static constexpr std::size_t end = At + 1 + Slot;
 };
 
+// A field of `Width` bytes at At whose value `Decode` reads from its bytes.
+template <std::size_t At, std::size_t Width, typename Value, Value (*Decode)(const unsigned char*)>
+struct Field {
+  static constexpr std::size_t at = At;
+  static constexpr std::size_t end = At + Width;
+};
+
+inline std::uint8_t byte_at(const unsigned char* p) {
+  return p[0];
+}
+
+inline bool bit0_at(const unsigned char* p) {
+  return (p[0] & 1) != 0;
+}
+
+inline PackedDate date_at(const unsigned char* p) {
+  return decode_date(le16(p));
+}
+
+inline PackedTime time_at(const unsigned char* p) {
+  return decode_time(le16(p));
+}
+
 // Numbers: one byte, and unsigned and signed little-endian words.
 template <std::size_t At>
-struct Byte {
-  static constexpr std::size_t at = At, end = At + 1;
-};
+using Byte = Field<At, 1, std::uint8_t, byte_at>;
 template <std::size_t At>
-struct Unsigned16 {
-  static constexpr std::size_t at = At, end = At + 2;
-};
+using Unsigned16 = Field<At, 2, std::uint16_t, le16>;
 template <std::size_t At>
-struct Signed16 {
-  static constexpr std::size_t at = At, end = At + 2;
-};
+using Signed16 = Field<At, 2, std::int16_t, le16_signed>;
 template <std::size_t At>
-struct Unsigned32 {
-  static constexpr std::size_t at = At, end = At + 4;
-};
+using Unsigned32 = Field<At, 4, std::uint32_t, le32>;
 
 // A flag byte, tested on bit 0 alone.
 template <std::size_t At>
-struct Flag {
-  static constexpr std::size_t at = At, end = At + 1;
-};
+using Flag = Field<At, 1, bool, bit0_at>;
 
 // Packed date and time words (packed_datetime.h).
 template <std::size_t At>
-struct Date {
-  static constexpr std::size_t at = At, end = At + 2;
-};
+using Date = Field<At, 2, PackedDate, date_at>;
 template <std::size_t At>
-struct Time {
-  static constexpr std::size_t at = At, end = At + 2;
-};
+using Time = Field<At, 2, PackedTime, time_at>;
 
 template <typename Field, std::size_t Extent>
 constexpr void check_inside() {
@@ -86,46 +95,13 @@ inline CountedSlot<Slot> read(std::span<const unsigned char, Extent> record,
   return {reinterpret_cast<const char*>(record.data() + At + 1), count < Slot ? count : Slot};
 }
 
-template <std::size_t At, std::size_t Extent>
-inline std::uint8_t read(std::span<const unsigned char, Extent> record, layout::Byte<At>) {
-  layout::check_inside<layout::Byte<At>, Extent>();
-  return record[At];
-}
-
-template <std::size_t At, std::size_t Extent>
-inline std::uint16_t read(std::span<const unsigned char, Extent> record, layout::Unsigned16<At>) {
-  layout::check_inside<layout::Unsigned16<At>, Extent>();
-  return le16(record.data() + At);
-}
-
-template <std::size_t At, std::size_t Extent>
-inline std::int16_t read(std::span<const unsigned char, Extent> record, layout::Signed16<At>) {
-  layout::check_inside<layout::Signed16<At>, Extent>();
-  return le16_signed(record.data() + At);
-}
-
-template <std::size_t At, std::size_t Extent>
-inline std::uint32_t read(std::span<const unsigned char, Extent> record, layout::Unsigned32<At>) {
-  layout::check_inside<layout::Unsigned32<At>, Extent>();
-  return le32(record.data() + At);
-}
-
-template <std::size_t At, std::size_t Extent>
-inline bool read(std::span<const unsigned char, Extent> record, layout::Flag<At>) {
-  layout::check_inside<layout::Flag<At>, Extent>();
-  return (record[At] & 1) != 0;
-}
-
-template <std::size_t At, std::size_t Extent>
-inline PackedDate read(std::span<const unsigned char, Extent> record, layout::Date<At>) {
-  layout::check_inside<layout::Date<At>, Extent>();
-  return decode_date(le16(record.data() + At));
-}
-
-template <std::size_t At, std::size_t Extent>
-inline PackedTime read(std::span<const unsigned char, Extent> record, layout::Time<At>) {
-  layout::check_inside<layout::Time<At>, Extent>();
-  return decode_time(le16(record.data() + At));
+// Any other field: its value, decoded from its bytes.
+template <std::size_t At, std::size_t Width, typename Value, Value (*Decode)(const unsigned char*),
+          std::size_t Extent>
+inline Value read(std::span<const unsigned char, Extent> record,
+                  layout::Field<At, Width, Value, Decode>) {
+  layout::check_inside<layout::Field<At, Width, Value, Decode>, Extent>();
+  return Decode(record.data() + At);
 }
 
 } // namespace zudezuv
