@@ -348,13 +348,11 @@ inline void write_bytes(Cursor& c, std::string_view bytes) {
   c.p += bytes.size();
 }
 
-// %s with a width of at most short_fill of a text that holds no line feed
-// (a fixed text of the listing's own); it needs text.size() + short_fill of
-// room.
-inline void write_text(Cursor& c, std::string_view text, int width, Pad pad = Pad::right) {
-  using namespace format_detail;
-  assert(width <= short_fill);
-  const int fill = fill_for(width, text.size());
+namespace format_detail {
+
+// `text`, which holds no line feed, with `fill` (at most short_fill) spaces
+// before it or, with Pad::left, after it.
+inline void write_padded(Cursor& c, std::string_view text, int fill, Pad pad) {
   if (pad != Pad::left) {
     std::memcpy(c.p, spaces, short_fill);
     c.p += fill;
@@ -364,6 +362,16 @@ inline void write_text(Cursor& c, std::string_view text, int width, Pad pad = Pa
     std::memcpy(c.p, spaces, short_fill);
     c.p += fill;
   }
+}
+
+} // namespace format_detail
+
+// %s with a width of at most short_fill of a text that holds no line feed
+// (a fixed text of the listing's own); it needs text.size() + short_fill of
+// room.
+inline void write_text(Cursor& c, std::string_view text, int width, Pad pad = Pad::right) {
+  assert(width <= format_detail::short_fill);
+  format_detail::write_padded(c, text, format_detail::fill_for(width, text.size()), pad);
 }
 
 // %d with a width: the decimal value, padded to `width` columns as `pad` says.
@@ -404,15 +412,7 @@ inline void put_text(Output& out, std::string_view text, int width, Pad pad = Pa
   if (fill <= short_fill && text.size() <= short_text &&
       (text.empty() || std::memchr(text.data(), '\n', text.size()) == nullptr)) {
     Cursor c = begin_write<text_room(short_fill, short_text)>(out);
-    if (pad != Pad::left) {
-      std::memcpy(c.p, spaces, short_fill);
-      c.p += fill;
-    }
-    write_bytes(c, text);
-    if (pad == Pad::left) {
-      std::memcpy(c.p, spaces, short_fill);
-      c.p += fill;
-    }
+    write_padded(c, text, fill, pad);
     end_write(out, c);
     return;
   }

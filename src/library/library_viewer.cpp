@@ -75,18 +75,22 @@ void finish_description(DescriptionWriter& writer) {
   writer.held_cr = false;
 }
 
-// The labelled block of /FA is written conversion by conversion, with its
-// format as a whole beside the code (browse_head_room) and each line's
-// part of it above the calls that write it: written as one print_line it
-// took from 4% to 9% more instructions (g++ 12, whichever way its dates
-// were put), more than the listing can spare.
-
-// Without its "\n", which write_line_end writes.
-constexpr std::string_view browse_rule = "----------------------------------------";
+// The labelled block of one entry, up to its description, in parts.
+constexpr LineFormat browse_numbers = "----------------------------------------\n"
+                                      "Number  : %5d\n"
+                                      "Filename: %s\n"
+                                      "Kind    : %s\n"
+                                      "Size    : %u\n"
+                                      "Author  : %s (%s)\n"
+                                      "Date    : ";
+constexpr LineFormat browse_stamp = "\nStamp   : ";
+constexpr LineFormat browse_desc = "\nAccess  : %5d\n"
+                                   "Desc.   : %s\n"
+                                   "----------------------------------------\n"
+                                   "Description:\n";
 
 // "%02d/%02d/%02d": every field of a packed date but the year is below 100,
 // and the year is printed as its last two digits, so this is always 8 bytes.
-
 inline void write_date(Cursor& c, PackedDate date) {
   write_pair(c, static_cast<unsigned>(two_digit_year(date)));
   write_bytes(c, "/");
@@ -96,7 +100,6 @@ inline void write_date(Cursor& c, PackedDate date) {
 }
 
 // "%02d:%02d:%02d": every field of a packed time is below 64.
-
 inline void write_time(Cursor& c, PackedTime time) {
   write_pair(c, static_cast<unsigned>(time.hours));
   write_bytes(c, ":");
@@ -105,76 +108,22 @@ inline void write_time(Cursor& c, PackedTime time) {
   write_pair(c, static_cast<unsigned>(time.seconds));
 }
 
-// The labelled block of one entry, up to its description, written into
-// room reserved at once.
-constexpr Room browse_head_room = format_room(
-    "----------------------------------------\n"
-    "Number  : %5d\n"
-    "Filename: %s\n"
-    "Kind    : %s\n"
-    "Size    : %u\n"
-    "Author  : %s (%s)\n"
-    "Date    : %02d/%02d/%02d\n"
-    "Stamp   : %02d/%02d/%02d %02d:%02d:%02d\n"
-    "Access  : %5d\n"
-    "Desc.   : %s\n"
-    "----------------------------------------\n"
-    "Description:\n",
-    {library_entry::filename.slot, library_entry::kind.slot, library_entry::author_id.slot,
-     library_entry::author_name.slot, library_entry::desc.slot});
-
 void print_browse_entry(Output& out, DescriptionStore& descriptions, const LibraryEntry& entry) {
-  Cursor c = begin_write<browse_head_room>(out);
-  // "----------------------------------------\n"
-  write_bytes(c, browse_rule);
-  write_line_end(c);
-  // "Number  : %5d\n"
-  write_bytes(c, "Number  : ");
-  write_int(c, entry.number, 5);
-  write_line_end(c);
-  // "Filename: %s\n"
-  write_bytes(c, "Filename: ");
-  write_field(c, entry.filename);
-  write_line_end(c);
-  // "Kind    : %s\n"
-  write_bytes(c, "Kind    : ");
-  write_field(c, entry.kind);
-  write_line_end(c);
-  // "Size    : %u\n"
-  write_bytes(c, "Size    : ");
-  write_uint(c, entry.file_size);
-  write_line_end(c);
-  // "Author  : %s (%s)\n"
-  write_bytes(c, "Author  : ");
-  write_field(c, entry.author_id);
-  write_bytes(c, " (");
-  write_field(c, entry.author_name);
-  write_bytes(c, ")");
-  write_line_end(c);
-  // "Date    : %02d/%02d/%02d\n"
-  write_bytes(c, "Date    : ");
+  constexpr Room room =
+      line_room<browse_numbers, int, decltype(entry.filename), decltype(entry.kind), unsigned,
+                decltype(entry.author_id), decltype(entry.author_name)>() +
+      format_room("%02d/%02d/%02d") + line_room<browse_stamp>() +
+      format_room("%02d/%02d/%02d %02d:%02d:%02d") +
+      line_room<browse_desc, int, decltype(entry.desc)>();
+  Cursor c = begin_write<room.bytes()>(out);
+  write_line<browse_numbers>(c, entry.number, entry.filename, entry.kind, entry.file_size,
+                             entry.author_id, entry.author_name);
   write_date(c, entry.date);
-  write_line_end(c);
-  // "Stamp   : %02d/%02d/%02d %02d:%02d:%02d\n"
-  write_bytes(c, "Stamp   : ");
+  write_line<browse_stamp>(c);
   write_date(c, entry.stamp_date);
   write_bytes(c, " ");
   write_time(c, entry.stamp_time);
-  write_line_end(c);
-  // "Access  : %5d\n"
-  write_bytes(c, "Access  : ");
-  write_int(c, entry.access, 5);
-  write_line_end(c);
-  // "Desc.   : %s\n"
-  write_bytes(c, "Desc.   : ");
-  write_field(c, entry.desc);
-  write_line_end(c);
-  // "----------------------------------------\n"
-  write_bytes(c, browse_rule);
-  write_line_end(c);
-  // "Description:\n"
-  write_bytes(c, "Description:");
-  write_line_end(c);
+  write_line<browse_desc>(c, entry.access, entry.desc);
   end_write(out, c);
   DescriptionWriter writer{out};
   read_library_description(descriptions, entry, [&](std::span<const unsigned char> piece) {
