@@ -18,6 +18,14 @@
 // output's buffer does not compile. put_line writes each piece with its own
 // check of the buffer, for lines with texts of any length (names typed on
 // the command line, lines read from a file).
+//
+// Why not libfmt's compiled format strings (FMT_COMPILE, format_to into the
+// cursor), which were tried for the note index, the talk lines and the
+// library table: on the benchmark's large data set they took from a third
+// more instructions (/TI) to three and five times as many (/BI, /FI, /TA),
+// with only the numbers given to it; and its padding of a text counts the
+// columns of UTF-8 characters, where %-8s of the host's Shift-JIS bytes
+// counts bytes.
 #pragma once
 
 #include "common/format.h"
