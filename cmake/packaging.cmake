@@ -2,9 +2,35 @@
 #   cmake --workflow --preset package   ->   build/package/zudezuv_<version>_<arch>.deb
 # Its name and version are the project's; its dependencies are worked out by
 # dpkg-shlibdeps (package dpkg-dev) from the libraries the program links.
+# Whoever builds a package to hand out sets its maintainer:
+#   cmake --preset package -DZUDEZUV_MAINTAINER="Name <address>"
 
 set(ZUDEZUV_MAINTAINER "zudezuv maintainers <zudezuv@example.org>"
-    CACHE STRING "Maintainer field of the Debian package: name <address>")
+    CACHE STRING "Maintainer of the Debian package, and signer of its changelog: Name <address>")
+
+# /usr/share/doc/zudezuv: the licence in Debian's machine-readable copyright
+# format, made from LICENSE, and the changelog (compressed in the package).
+set(debian ${CMAKE_CURRENT_LIST_DIR}/debian)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(REGEX MATCH "\nCopyright \\(c\\) ([^\n]+)\n\n(.*[^\n])\n*$" found "${license}")
+if(NOT found)
+  message(FATAL_ERROR "LICENSE: no \"Copyright (c) ...\" line followed by the licence text")
+endif()
+set(copyright "${CMAKE_MATCH_1}")
+# Each line of the text indented by one space; an empty line is " .".
+string(REPLACE "\n\n" "\n.\n" license_text "${CMAKE_MATCH_2}")
+string(REPLACE "\n" "\n " license_text " ${license_text}")
+configure_file(${debian}/copyright.in copyright @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+
+# The changelog's latest entry must be of this version: bump them together.
+file(STRINGS ${debian}/changelog.in latest LIMIT_COUNT 1)
+if(NOT latest MATCHES "^zudezuv \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "${debian}/changelog.in: the latest entry is not of version ${PROJECT_VERSION}")
+endif()
+configure_file(${debian}/changelog.in changelog @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zudezuv)
@@ -31,8 +57,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Debian keeps its manual pages gzip-compressed; cmake --install leaves them plain.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_man_pages.cmake)
+# Debian keeps its manual pages and changelogs gzip-compressed; cmake --install
+# leaves them plain.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_docs.cmake)
 
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build/")
 
