@@ -8,9 +8,11 @@
 # An example is a fenced block marked `console`. In it, each line that starts
 # with "$ " is a command (a line ending in a backslash goes on into the next
 # line), and the lines after it, up to the next command or the end of the
-# block, are the first lines of what the command prints, standard error
-# merged into standard output as a terminal shows them. A command shown
-# without lines must print nothing.
+# block, are what the command prints, standard error merged into standard
+# output as a terminal shows them: all of it, exactly. An output shown cut
+# ends in a line of its own that is just "…": the command must print the
+# lines above it first, and more after them. A command shown without lines
+# must print nothing.
 #
 # The commands run in order, each in its own sh, all in one directory made by
 # MAKE_SAMPLE (what `scripts/show-sample` makes in build/sample), so that an
@@ -128,22 +130,33 @@ while [ "$k" -le "$count" ]; do
   (cd "$work/sample" && PATH="$work/bin:$PATH" LC_ALL=C timeout 60 sh "$example.sh") \
     </dev/null >"$example.actual" 2>&1
   shown=$(wc -l <"$example.out")
-  if [ "$shown" -eq 0 ]; then
-    if [ -s "$example.actual" ]; then
-      printf '%s: the README shows no output for\n  $ %s\nbut it printed:\n' "$where" \
-        "$(cat "$example.sh")"
-      head -n 20 "$example.actual"
-      failures=$((failures + 1))
-    fi
-  else
+  if [ "$(tail -n 1 "$example.out")" = "…" ]; then
+    # Cut: the lines before the "…", and at least one line after them.
+    shown=$((shown - 1))
+    head -n "$shown" "$example.out" >"$example.expected"
     head -n "$shown" "$example.actual" >"$example.head"
-    if ! cmp -s "$example.out" "$example.head"; then
+    if ! cmp -s "$example.expected" "$example.head"; then
       printf '%s: the output of\n  $ %s\ndoes not begin with the lines the README shows' "$where" \
         "$(cat "$example.sh")"
       printf ' (spaces at line ends count):\n'
-      diff -u "$example.out" "$example.head" | sed '1,2d'
+      diff -u "$example.expected" "$example.head" | sed '1,2d'
+      failures=$((failures + 1))
+    elif [ "$(awk 'END { print NR }' "$example.actual")" -le "$shown" ]; then
+      printf '%s: the README shows the output of\n  $ %s\nas cut, but that is all of it: drop the "…"\n' \
+        "$where" "$(cat "$example.sh")"
       failures=$((failures + 1))
     fi
+  elif ! cmp -s "$example.out" "$example.actual"; then
+    if [ "$shown" -eq 0 ]; then
+      printf '%s: the README shows no output for\n  $ %s\nbut it printed:\n' "$where" \
+        "$(cat "$example.sh")"
+      head -n 20 "$example.actual"
+    else
+      printf '%s: the output of\n  $ %s\nis not what the README shows' "$where" "$(cat "$example.sh")"
+      printf ' (spaces at line ends count; an output shown cut ends in a line "…"):\n'
+      diff -u "$example.out" "$example.actual" | sed '1,2d' | head -n 40
+    fi
+    failures=$((failures + 1))
   fi
   k=$((k + 1))
 done
