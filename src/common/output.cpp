@@ -74,7 +74,8 @@ inline void copy16(char* o, const unsigned char* p) {
 // them running past the end.
 inline void copy_run(char* o, const unsigned char* p, std::size_t n) {
   copy16(o, p);
-  for (std::size_t i = 16; i < n; i += 16)
+  copy16(o + 16, p + 16);
+  for (std::size_t i = 32; i < n; i += 16) [[unlikely]]
     copy16(o + i, p + i);
 }
 
@@ -132,7 +133,7 @@ std::uint64_t leads_of(std::uint64_t could) {
 const unsigned char* convert_blocks(Cp932Table& table, const unsigned char* p,
                                     const unsigned char* end, char*& to) {
   char* o = to;
-  while (end - p >= 96) {
+  while (end - p >= 128) {
     const BlockBits bits = bits_of_block(table, p);
     const std::uint64_t leads = leads_of(bits.leads);
     std::uint64_t stops = bits.stops & ~(leads << 1); // a pair's second byte is part of its stop
@@ -144,11 +145,14 @@ const unsigned char* convert_blocks(Cp932Table& table, const unsigned char* p,
       copy_run(o, p + at, k - at);
       o += k - at;
       const unsigned char b = p[k];
-      const Cp932Table::Entry* entry = &table.single[b];
+      const unsigned char next = p[k + 1];
       const std::size_t is_lead = (leads >> k) & 1;
-      if (is_lead) {
-        entry = &pair(table, b, p[k + 1]);
-        if (entry->flags & Cp932Table::one_byte) [[unlikely]] {
+      // Both looked up, one kept: which one is no branch to mispredict.
+      const Cp932Table::Entry* entry =
+          is_lead ? &table.pairs[static_cast<std::size_t>(b) << 8 | next] : &table.single[b];
+      if (entry->flags & Cp932Table::one_byte) [[unlikely]] {
+        entry = &pair(table, b, next); // the lead byte's row asked first when it is not yet
+        if (entry->flags & Cp932Table::one_byte) {
           // No pair: the second byte begins a character, and the places
           // found for the rest of the block are wrong. Take up from it.
           std::memcpy(o, entry, sizeof *entry);
@@ -160,7 +164,7 @@ const unsigned char* convert_blocks(Cp932Table& table, const unsigned char* p,
       }
       std::memcpy(o, entry, sizeof *entry);
       std::size_t length = entry->flags & Cp932Table::length_bits;
-      if (b == '\r' && p[k + 1] == '\n')
+      if (b == '\r' && next == '\n')
         length = 0;
       o += length;
       at = k + 1 + is_lead;

@@ -211,6 +211,9 @@ void open_table(Cp932Table& table, bool reversibility) {
       break;
     case Outcome::unfinished:
       entry = replacement_entry(Cp932Table::lead | Cp932Table::row_missing);
+      // Until the row is asked, each of its pairs reads as no character.
+      std::fill_n(&table.pairs[static_cast<std::size_t>(b) << 8], 256,
+                  replacement_entry(Cp932Table::one_byte));
       break;
     }
   }
