@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,11 +17,13 @@
 namespace zudezuv {
 namespace {
 
-// Writes the `n` bytes at `p` to where `out` points.
-bool write_out(Output& out, const char* p, std::size_t n) {
+// Writes the `n` bytes at `p` to where `out` points; returns 0, or the
+// errno of the failed write. Touches nothing of `out` but its destination,
+// so that a converting thread may call it.
+int write_all(const Output& out, const char* p, std::size_t n) {
   if (out.memory != nullptr) {
     out.memory->append(p, n);
-    return true;
+    return 0;
   }
   while (n > 0) {
     ssize_t written = ::write(out.fd, p, n);
@@ -31,13 +37,17 @@ bool write_out(Output& out, const char* p, std::size_t n) {
         ::poll(&ready, 1, -1);
         continue;
       }
-      out.error = errno;
-      return false;
+      return errno;
     }
     p += written;
     n -= static_cast<std::size_t>(written);
   }
-  return true;
+  return 0;
+}
+
+bool write_out(Output& out, const char* p, std::size_t n) {
+  out.error = write_all(out, p, n);
+  return out.error == 0;
 }
 
 // No byte of code page 932 gives more than three bytes of UTF-8, and the
@@ -75,8 +85,8 @@ inline void copy16(char* o, const unsigned char* p) {
 inline void copy_run(char* o, const unsigned char* p, std::size_t n) {
   copy16(o, p);
   copy16(o + 16, p + 16);
-  for (std::size_t i = 32; i < n; i += 16) [[unlikely]]
-    copy16(o + i, p + i);
+  for (std::size_t i = 32; i < n; i += 16)
+    [[unlikely]] copy16(o + i, p + i);
 }
 
 // What the converter needs to know of the 64 bytes of a block, one bit a
@@ -261,6 +271,169 @@ void attach_memory(Output& out, std::string& memory, LineEnds ends) {
   out.utf8 = nullptr;
 }
 
+// The converting threads and the buffers they take, a ring of slots used in
+// turn: slot number k (of several buffers, so that the threads wait on each
+// other less often) goes to place k % slots.size(), is converted by
+// whichever thread takes it first, and is written when every slot before it
+// is.
+struct ConversionThreads {
+  static constexpr std::size_t buffers_a_slot = 4;
+  static constexpr std::size_t slot_capacity = buffers_a_slot * Output::capacity + 1;
+  static constexpr std::size_t converted_capacity = 3 * slot_capacity + 32;
+
+  struct Slot {
+    std::unique_ptr<unsigned char[]> bytes{new unsigned char[slot_capacity]};
+    std::size_t n = 0; // a byte held from the slot before, then the buffers
+    std::unique_ptr<char[]> converted{new char[converted_capacity]};
+  };
+
+  std::mutex mutex;
+  std::condition_variable work; // a slot handed over, or stopping
+  std::condition_variable turn; // a slot written: the next may be
+  std::condition_variable room; // a place free for the listing's next slot
+  std::vector<Slot> slots;
+  std::uint64_t handed = 0;  // slots handed over
+  std::uint64_t taken = 0;   // slots a thread has begun
+  std::uint64_t written = 0; // slots written, in order
+  int error = 0;             // errno of the first failed write
+  bool stopping = false;
+  bool filling = false; // the listing fills slot number `handed`
+  std::vector<std::thread> threads;
+};
+
+namespace {
+
+// Whether the last of the `n` bytes at `bytes` (which begin a character)
+// may begin a character or a CR LF that the next bytes end: a CR, or a lead
+// byte that begins a character. The lead bytes before it are walked from
+// the first of their run, which begins a character: the byte before that
+// run is no lead byte, so a character ends with it.
+bool last_byte_waits(Cp932Table& table, const unsigned char* bytes, std::size_t n) {
+  const unsigned char last = bytes[n - 1];
+  if (last == '\r')
+    return true;
+  if (!(table.single[last].flags & Cp932Table::lead))
+    return false;
+  std::size_t i = n - 1;
+  while (i > 0 && table.single[bytes[i - 1]].flags & Cp932Table::lead)
+    --i;
+  while (i < n - 1)
+    i += pair(table, bytes[i], bytes[i + 1]).flags & Cp932Table::one_byte ? 1 : 2;
+  return i == n - 1;
+}
+
+void convert_and_write(ConversionThreads& threads, const Output& out, Cp932Table& table) {
+  std::unique_lock lock(threads.mutex);
+  for (;;) {
+    threads.work.wait(lock, [&] { return threads.stopping || threads.taken < threads.handed; });
+    if (threads.taken == threads.handed)
+      return;
+    const std::uint64_t number = threads.taken++;
+    ConversionThreads::Slot& slot = threads.slots[number % threads.slots.size()];
+    lock.unlock();
+    char* o = slot.converted.get();
+    convert_to_utf8(table, slot.bytes.get(), slot.n, true, o);
+    const auto length = static_cast<std::size_t>(o - slot.converted.get());
+    lock.lock();
+    threads.turn.wait(lock, [&] { return threads.written == number; });
+    if (threads.error == 0) {
+      lock.unlock(); // only this thread writes now: the others wait for their turn
+      const int error = write_all(out, slot.converted.get(), length);
+      lock.lock();
+      threads.error = error;
+    }
+    ++threads.written;
+    threads.turn.notify_all();
+    threads.room.notify_one();
+  }
+}
+
+void start_threads(Output& out, Utf8Form& form) {
+  const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int count = std::min(form.max_threads, cores - 1);
+  if (count < 1) {
+    form.max_threads = 0;
+    return;
+  }
+  fill_rows(form.table); // from here on the threads only read it
+  form.threads = std::make_unique<ConversionThreads>();
+  ConversionThreads& threads = *form.threads;
+  // One slot for each thread to convert and one for the listing to fill,
+  // every page of them touched now, so that the memory a run takes does not
+  // depend on how many of them its output comes to.
+  threads.slots.resize(static_cast<std::size_t>(count + 1));
+  for (ConversionThreads::Slot& slot : threads.slots) {
+    std::memset(slot.bytes.get(), 0, ConversionThreads::slot_capacity);
+    std::memset(slot.converted.get(), 0, ConversionThreads::converted_capacity);
+  }
+  for (int i = 0; i < count; ++i)
+    threads.threads.emplace_back(convert_and_write, std::ref(threads), std::cref(out),
+                                 std::ref(form.table));
+}
+
+// Adds the buffer of `out` to the slot the listing fills, and hands the
+// slot to the threads when it is full or with `final`; with `final`,
+// nothing is held for a next one.
+bool hand_over(Output& out, bool final) {
+  Utf8Form& form = *out.utf8;
+  ConversionThreads& threads = *form.threads;
+  ConversionThreads::Slot& slot = threads.slots[threads.handed % threads.slots.size()];
+  if (!threads.filling) {
+    std::unique_lock lock(threads.mutex);
+    threads.room.wait(lock,
+                      [&] { return threads.handed - threads.written < threads.slots.size(); });
+    if (threads.error != 0) {
+      out.error = threads.error;
+      return false;
+    }
+    lock.unlock();
+    threads.filling = true;
+    slot.n = 0;
+    if (form.holding)
+      slot.bytes[slot.n++] = static_cast<unsigned char>(form.held);
+    form.holding = false;
+  }
+  std::memcpy(slot.bytes.get() + slot.n, out.buffer, out.used);
+  slot.n += out.used;
+  if (!final && ConversionThreads::slot_capacity - slot.n >= Output::capacity)
+    return true;
+  form.holding = !final && slot.n > 0 && last_byte_waits(form.table, slot.bytes.get(), slot.n);
+  if (form.holding)
+    form.held = static_cast<char>(slot.bytes[--slot.n]);
+  threads.filling = false;
+  {
+    std::lock_guard lock(threads.mutex);
+    ++threads.handed;
+  }
+  threads.work.notify_one();
+  return true;
+}
+
+// Lets the threads convert and write what they have, and ends them.
+// Returns the errno of the first failed write, or 0.
+int end_threads(Utf8Form& form) {
+  ConversionThreads& threads = *form.threads;
+  {
+    std::lock_guard lock(threads.mutex);
+    threads.stopping = true;
+  }
+  threads.work.notify_all();
+  for (std::thread& thread : threads.threads)
+    thread.join();
+  const int error = threads.error;
+  form.threads.reset();
+  return error;
+}
+
+} // namespace
+
+Utf8Form::Utf8Form() = default;
+
+Utf8Form::~Utf8Form() {
+  if (threads != nullptr)
+    end_threads(*this);
+}
+
 void use_utf8(Output& out, Utf8Form& form) {
   if (form.converted == nullptr) {
     open_table(form.table);
@@ -275,8 +448,14 @@ bool flush(Output& out) {
     out.used = 0;
     return false;
   }
-  const bool written =
-      out.utf8 != nullptr ? write_converted(out, false) : write_out(out, out.buffer, out.used);
+  bool written;
+  if (out.utf8 == nullptr) {
+    written = write_out(out, out.buffer, out.used);
+  } else {
+    if (out.utf8->threads == nullptr && out.utf8->max_threads > 0)
+      start_threads(out, *out.utf8);
+    written = out.utf8->threads != nullptr ? hand_over(out, false) : write_converted(out, false);
+  }
   out.used = 0;
   return written;
 }
@@ -284,7 +463,18 @@ bool flush(Output& out) {
 bool finish(Output& out) {
   if (out.error != 0 || out.utf8 == nullptr)
     return flush(out);
-  const bool written = write_converted(out, true);
+  Utf8Form& form = *out.utf8;
+  bool written;
+  if (form.threads != nullptr) {
+    written = hand_over(out, true);
+    const int error = end_threads(form);
+    if (written && error != 0) {
+      out.error = error;
+      written = false;
+    }
+  } else {
+    written = write_converted(out, true);
+  }
   out.used = 0;
   return written;
 }

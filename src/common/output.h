@@ -26,14 +26,30 @@ enum class LineEnds {
   lf,   // bytes leave unchanged
 };
 
+struct ConversionThreads; // output.cpp
+
 // What the UTF-8 form needs beside the buffer: the code page table, room
 // for a buffer's worth of UTF-8, and the last byte of the previous buffer
 // when it may begin a character or a CR LF that the next one ends.
+//
+// Converting costs several times what a listing costs to make its bytes, so
+// once a listing fills its first buffer, threads of their own convert and
+// write the full buffers, in order, while the listing goes on making the
+// next ones; finish ends them.
 struct Utf8Form {
   Cp932Table table;
   std::unique_ptr<char[]> converted;
   bool holding = false;
   char held = 0;
+  // At most this many converting threads; 0 converts each buffer in the
+  // listing's own thread as it is flushed.
+  int max_threads = 4;
+  std::unique_ptr<ConversionThreads> threads;
+
+  Utf8Form();
+  ~Utf8Form(); // ends the threads, should finish not have been called
+  Utf8Form(const Utf8Form&) = delete;
+  Utf8Form& operator=(const Utf8Form&) = delete;
 };
 
 struct Output {

@@ -247,6 +247,13 @@ void fill_row(Cp932Table& table, unsigned char lead) {
   table.single[lead].flags &= static_cast<std::uint8_t>(~Cp932Table::row_missing);
 }
 
+void fill_rows(Cp932Table& table) {
+  for (unsigned b = 0; b < 256; ++b) {
+    if (table.single[b].flags & Cp932Table::row_missing)
+      fill_row(table, static_cast<unsigned char>(b));
+  }
+}
+
 bool reencodes_exactly(Cp932Table& table, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();

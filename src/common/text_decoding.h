@@ -105,6 +105,10 @@ void open_table(Cp932Table& table, bool reversibility = false);
 // Asks the converter for every pair that begins with `lead`.
 void fill_row(Cp932Table& table, unsigned char lead);
 
+// Asks for every row not asked yet: the table is then only read, and may be
+// shared by threads.
+void fill_rows(Cp932Table& table);
+
 // The entry of the pair `lead`, `second`; `lead` has the flag `lead`.
 inline const Cp932Table::Entry& pair(Cp932Table& table, unsigned char lead, unsigned char second) {
   if (table.single[lead].flags & Cp932Table::row_missing) [[unlikely]]

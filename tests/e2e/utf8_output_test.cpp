@@ -140,6 +140,15 @@ TEST(Utf8Output, UnknownOptionsAreUnknownSwitches) {
   }
 }
 
+TEST(Utf8Output, AFailedWriteExits1WithOneMessage) {
+  const JapaneseDataSets data;
+  std::vector<std::string> command = data.command("/FA");
+  command.insert(command.begin(), "--utf-8");
+  ToolRun run = run_zudezuv(command, {.stdout_path = "/dev/full"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zudezuv: write error: No space left on device\n");
+}
+
 // Runs zudezuv with `args` and the locale LC_ALL=`locale`, its standard
 // output a pseudo-terminal (raw, so that the terminal adds no CR of its
 // own), and returns what it wrote there.

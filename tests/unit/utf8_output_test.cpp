@@ -54,9 +54,13 @@ std::string first_difference(const std::string& got, const std::string& expected
          ", expected " + testing::PrintToString(expected.substr(i, 12));
 }
 
-std::string convert_through_output(const std::string& bytes, std::size_t filler = 0) {
+// The conversion of `bytes`, after `filler` bytes of ASCII, by an Output in
+// UTF-8 form with at most `threads` converting threads (0: none).
+std::string convert_through_output(const std::string& bytes, std::size_t filler = 0,
+                                   int threads = 0) {
   static Output out; // 64 KiB: not on the stack
   static Utf8Form form;
+  form.max_threads = threads;
   std::string memory;
   attach_memory(out, memory);
   use_utf8(out, form);
@@ -67,6 +71,9 @@ std::string convert_through_output(const std::string& bytes, std::size_t filler 
   return memory;
 }
 
+// Without threads, and with threads that take several buffers at a time.
+constexpr int thread_counts[] = {0, 3};
+
 TEST(Utf8Output, ConvertsCodePage932WithCrLfAsLf) {
   for (const Conversion& c : conversions)
     EXPECT_EQ(convert_through_output(c.bytes), c.utf8) << testing::PrintToString(c.bytes);
@@ -75,13 +82,20 @@ TEST(Utf8Output, ConvertsCodePage932WithCrLfAsLf) {
 // Each case cut at each of its bytes by the edge of the output buffer: a
 // character or a CR LF split between two buffers is converted whole.
 TEST(Utf8Output, ABufferEdgeInsideACharacterChangesNothing) {
-  for (const Conversion& c : conversions) {
-    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
-      const std::size_t filler = Output::capacity - cut;
-      EXPECT_EQ(first_difference(convert_through_output(c.bytes, filler),
-                                 std::string(filler, 'x') + c.utf8),
-                "")
-          << testing::PrintToString(c.bytes) << " cut after " << cut;
+  for (const int threads : thread_counts) {
+    for (const Conversion& c : conversions) {
+      // At the edge of the first buffer, and of the fifth (where a
+      // converting thread's slot of four buffers ends).
+      for (const std::size_t edge : {Output::capacity, 4 * Output::capacity}) {
+        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+          const std::size_t filler = edge - cut;
+          EXPECT_EQ(first_difference(convert_through_output(c.bytes, filler, threads),
+                                     std::string(filler, 'x') + c.utf8),
+                    "")
+              << testing::PrintToString(c.bytes) << " cut after " << cut << " of the buffer at "
+              << edge << ", threads " << threads;
+        }
+      }
     }
   }
 }
@@ -97,7 +111,7 @@ TEST(Utf8Output, LongMixedTextConvertsAsTheDecoderReadsIt) {
     return seed >> 8;
   };
   static const char picks[] = "\x81\x82\x83\x88\x9F\xE0\xED\xFA\xFC\r\n@A~\x7F\x80\xA0\xB1\xFD";
-  while (bytes.size() < 3 * Output::capacity) {
+  while (bytes.size() < 40 * Output::capacity) {
     const std::uint32_t r = next();
     const std::size_t run = 1 + r % 40;
     for (std::size_t i = 0; i < run; ++i)
@@ -112,7 +126,9 @@ TEST(Utf8Output, LongMixedTextConvertsAsTheDecoderReadsIt) {
     if (!(decoded[i] == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n'))
       expected += decoded[i];
   }
-  EXPECT_EQ(first_difference(convert_through_output(bytes), expected), "");
+  for (const int threads : thread_counts)
+    EXPECT_EQ(first_difference(convert_through_output(bytes, 0, threads), expected), "")
+        << "threads " << threads;
 }
 
 TEST(Utf8Output, LineFeedsPutThroughTheOutputLeaveAsLf) {
