@@ -51,7 +51,7 @@ bool write_out(Output& out, const char* p, std::size_t n) {
 }
 
 // No byte of code page 932 gives more than three bytes of UTF-8, and the
-// converters below write up to 16 bytes past what they keep.
+// converters below write up to 32 bytes past what they keep.
 constexpr std::size_t converted_capacity = 3 * Output::capacity + 32;
 
 // The UTF-8 of the character that begins at `p` (a byte of 0x80 or over,
@@ -134,8 +134,8 @@ std::uint64_t leads_of(std::uint64_t could) {
   return (even_runs & even) | (odd_runs & ~even);
 }
 
-// Converts blocks of 64 bytes from `p` on, while at least 96 are left (the
-// copies read up to 80 bytes into a block), and returns where it stopped.
+// Converts blocks of 64 bytes from `p` on, while at least 128 are left (the
+// copies read up to 97 bytes into a block), and returns where it stopped.
 // Within a block only the stops cost a step each, and the steps do not wait
 // on each other: where each character begins is known for the whole block
 // before the first is looked up. The plain bytes between the stops are
@@ -143,6 +143,8 @@ std::uint64_t leads_of(std::uint64_t could) {
 const unsigned char* convert_blocks(Cp932Table& table, const unsigned char* p,
                                     const unsigned char* end, char*& to) {
   char* o = to;
+  const Cp932Table::Entry* const singles = table.single;
+  const Cp932Table::Entry* const pairs = table.pairs.get();
   while (end - p >= 128) {
     const BlockBits bits = bits_of_block(table, p);
     const std::uint64_t leads = leads_of(bits.leads);
@@ -154,14 +156,17 @@ const unsigned char* convert_blocks(Cp932Table& table, const unsigned char* p,
       stops &= stops - 1;
       copy_run(o, p + at, k - at);
       o += k - at;
-      const unsigned char b = p[k];
-      const unsigned char next = p[k + 1];
-      const std::size_t is_lead = (leads >> k) & 1;
-      // Both looked up, one kept: which one is no branch to mispredict.
-      const Cp932Table::Entry* entry =
-          is_lead ? &table.pairs[static_cast<std::size_t>(b) << 8 | next] : &table.single[b];
+      const std::size_t b = p[k];
+      const std::size_t next = p[k + 1];
+      const std::uint64_t is_lead = (leads >> k) & 1;
+      // The pair's entry or the byte's, chosen without a branch: which of
+      // the two a stop is follows no pattern a processor could predict.
+      const auto single_at = reinterpret_cast<std::uintptr_t>(singles + b);
+      const auto pair_at = reinterpret_cast<std::uintptr_t>(pairs + (b << 8 | next));
+      const auto* entry = reinterpret_cast<const Cp932Table::Entry*>(
+          single_at ^ ((single_at ^ pair_at) & (0 - is_lead)));
       if (entry->flags & Cp932Table::one_byte) [[unlikely]] {
-        entry = &pair(table, b, next); // the lead byte's row asked first when it is not yet
+        entry = &pair(table, static_cast<unsigned char>(b), static_cast<unsigned char>(next));
         if (entry->flags & Cp932Table::one_byte) {
           // No pair: the second byte begins a character, and the places
           // found for the rest of the block are wrong. Take up from it.
@@ -173,10 +178,8 @@ const unsigned char* convert_blocks(Cp932Table& table, const unsigned char* p,
         }
       }
       std::memcpy(o, entry, sizeof *entry);
-      std::size_t length = entry->flags & Cp932Table::length_bits;
-      if (b == '\r' && next == '\n')
-        length = 0;
-      o += length;
+      const std::size_t crlf = (b == '\r') & (next == '\n'); // the CR gives nothing
+      o += static_cast<std::size_t>(entry->flags & Cp932Table::length_bits) & (crlf - 1);
       at = k + 1 + is_lead;
     }
     if (!taken_up && at < 64) {
