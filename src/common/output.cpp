@@ -280,7 +280,7 @@ void attach_memory(Output& out, std::string& memory, LineEnds ends) {
 // whichever thread takes it first, and is written when every slot before it
 // is.
 struct ConversionThreads {
-  static constexpr std::size_t buffers_a_slot = 4;
+  static constexpr std::size_t buffers_a_slot = 2;
   static constexpr std::size_t slot_capacity = buffers_a_slot * Output::capacity + 1;
   static constexpr std::size_t converted_capacity = 3 * slot_capacity + 32;
 

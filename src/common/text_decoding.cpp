@@ -234,15 +234,87 @@ void open_table(Cp932Table& table, bool reversibility) {
   table.lead_ranges = ranges < 0 ? 0 : ranges;
 }
 
+namespace {
+
+// How many bytes the UTF-8 character that begins with `first` has; 0 when
+// it is no first byte or longer than any character of code page 932.
+std::size_t utf8_length(unsigned char first) {
+  if (first < 0x80)
+    return 1;
+  if (first >= 0xC2 && first < 0xE0)
+    return 2;
+  if (first >= 0xE0 && first < 0xF0)
+    return 3;
+  return 0;
+}
+
+// Sets the entries of the `count` pairs from `first` on of the row of
+// `lead` from `utf8`, their conversion in one go, when it splits into
+// exactly that many characters; returns false, having set nothing, when it
+// does not.
+bool split_into_entries(Cp932Table::Entry* row, std::size_t first, std::size_t count,
+                        const char* utf8, std::size_t n) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t length = at < n ? utf8_length(static_cast<unsigned char>(utf8[at])) : 0;
+    if (length == 0 || at + length > n)
+      return false;
+    at += length;
+  }
+  if (at != n)
+    return false;
+  at = 0;
+  for (std::size_t i = first; i < first + count; ++i) {
+    const std::size_t length = utf8_length(static_cast<unsigned char>(utf8[at]));
+    std::memcpy(row[i].utf8, utf8 + at, length);
+    row[i].flags = static_cast<std::uint8_t>(length);
+    at += length;
+  }
+  return true;
+}
+
+} // namespace
+
 void fill_row(Cp932Table& table, unsigned char lead) {
   Cp932Table::Entry* row = &table.pairs[static_cast<std::size_t>(lead) << 8];
+  // All 256 pairs converted in as few calls as the bad ones allow (each
+  // stops a call), which costs a fraction of a call for each pair; the
+  // pairs that the split does not show to be one character each are asked
+  // one by one.
+  char pairs[2 * 256];
   for (unsigned second = 0; second < 256; ++second) {
-    const char pair[2] = {static_cast<char>(lead), static_cast<char>(second)};
-    Cp932Table::Entry& entry = row[second];
-    if (convert_one(table.decoder.cd, pair, 2, entry) != Outcome::character)
-      entry = replacement_entry(Cp932Table::one_byte);
-    else if (table.back.cd != no_converter)
-      mark_reversibility(table.back.cd, pair, 2, entry);
+    pairs[2 * second] = static_cast<char>(lead);
+    pairs[2 * second + 1] = static_cast<char>(second);
+  }
+  std::size_t second = 0;
+  while (second < 256) {
+    iconv(table.decoder.cd, nullptr, nullptr, nullptr, nullptr);
+    char* src = pairs + 2 * second;
+    std::size_t src_left = sizeof pairs - 2 * second;
+    char utf8[4 * 256];
+    char* dst = utf8;
+    std::size_t dst_left = sizeof utf8;
+    const bool stopped =
+        iconv(table.decoder.cd, &src, &src_left, &dst, &dst_left) == static_cast<std::size_t>(-1);
+    const auto taken = static_cast<std::size_t>(src - (pairs + 2 * second));
+    if (taken % 2 != 0 ||
+        !split_into_entries(row, second, taken / 2, utf8, static_cast<std::size_t>(dst - utf8))) {
+      // Not one character a pair: each of the rest asked on its own.
+      for (; second < 256; ++second) {
+        if (convert_one(table.decoder.cd, pairs + 2 * second, 2, row[second]) != Outcome::character)
+          row[second] = replacement_entry(Cp932Table::one_byte);
+      }
+      break;
+    }
+    second += taken / 2;
+    if (stopped && second < 256)
+      row[second++] = replacement_entry(Cp932Table::one_byte); // the pair that stopped it
+  }
+  if (table.back.cd != no_converter) {
+    for (second = 0; second < 256; ++second) {
+      if (!(row[second].flags & Cp932Table::one_byte))
+        mark_reversibility(table.back.cd, pairs + 2 * second, 2, row[second]);
+    }
   }
   table.single[lead].flags &= static_cast<std::uint8_t>(~Cp932Table::row_missing);
 }

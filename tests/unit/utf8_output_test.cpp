@@ -84,8 +84,8 @@ TEST(Utf8Output, ConvertsCodePage932WithCrLfAsLf) {
 TEST(Utf8Output, ABufferEdgeInsideACharacterChangesNothing) {
   for (const int threads : thread_counts) {
     for (const Conversion& c : conversions) {
-      // At the edge of the first buffer, and of the fifth (where a
-      // converting thread's slot of four buffers ends).
+      // At the edge of the first buffer, and after four (where a slot of
+      // the buffers that the converting threads take ends).
       for (const std::size_t edge : {Output::capacity, 4 * Output::capacity}) {
         for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
           const std::size_t filler = edge - cut;
@@ -142,6 +142,46 @@ TEST(Utf8Output, LineFeedsPutThroughTheOutputLeaveAsLf) {
   put(out, '\n');
   ASSERT_TRUE(finish(out));
   EXPECT_EQ(memory, "a\nあ\n\n");
+}
+
+// Every byte and every pair of bytes: the table gives what the decoder
+// gives, U+FFFD for U+FFFD. 9,604 pairs are characters, 398 of which come
+// back as other bytes (figures of glibc's converter).
+TEST(Cp932Table, EveryByteAndPairDecodesAsTheDecoderHasIt) {
+  Cp932Table table;
+  open_table(table, true);
+  fill_rows(table);
+  Decoder decoder;
+  open_decoder(decoder, "CP932");
+  std::string expected;
+  int characters = 0;
+  int not_reversible = 0;
+  for (unsigned b = 0; b < 256; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    decode_text(decoder, one, expected);
+    const Cp932Table::Entry& single = table.single[b];
+    EXPECT_EQ(std::string(single.utf8, single.flags & Cp932Table::length_bits), expected) << b;
+    if (!(single.flags & Cp932Table::lead))
+      continue;
+    for (unsigned second = 0; second < 256; ++second) {
+      const std::string two = one + static_cast<char>(second);
+      decode_text(decoder, two, expected);
+      const Cp932Table::Entry& entry =
+          pair(table, static_cast<unsigned char>(b), static_cast<unsigned char>(second));
+      std::string got(entry.utf8, entry.flags & Cp932Table::length_bits);
+      if (entry.flags & Cp932Table::one_byte) {
+        std::string rest;
+        decode_text(decoder, two.substr(1), rest);
+        got += rest;
+      } else {
+        ++characters;
+        not_reversible += (entry.flags & Cp932Table::not_reversible) != 0;
+      }
+      EXPECT_EQ(got, expected) << b << " " << second;
+    }
+  }
+  EXPECT_EQ(characters, 9604);
+  EXPECT_EQ(not_reversible, 398);
 }
 
 TEST(Cp932Table, TellsWhichCodesDoNotReencodeToThemselves) {
