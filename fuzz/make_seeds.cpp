@@ -195,6 +195,17 @@ std::vector<std::string> talk_seeds() {
   return seeds;
 }
 
+// Code page 932 text with every kind of character, bad bytes and line end,
+// at a few places before the buffer's edge.
+std::vector<std::string> utf8_seeds() {
+  const std::string text = "ASCII \x5C\x7E \x93\xFA\x96\x7B \xB1\xDD \x87\x40\xED\x40\xFA\x40"
+                           "\xF0\x40 \x80\xA0\x81\x20\x85\x40 a\r\nb\rc\r\r\n\x82";
+  std::vector<std::string> seeds;
+  for (char before : {'\0', '\1', '\2', '\7', '\x20'})
+    seeds.push_back(std::string{before, '\0'} + text);
+  return seeds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -207,5 +218,6 @@ int main(int argc, char** argv) {
   write_seeds(root / "fuzz_notes", note_seeds());
   write_seeds(root / "fuzz_library", library_seeds());
   write_seeds(root / "fuzz_talk", talk_seeds());
+  write_seeds(root / "fuzz_utf8", utf8_seeds());
   return 0;
 }
