@@ -443,6 +443,7 @@ void use_utf8(Output& out, Utf8Form& form) {
     form.converted.reset(new char[converted_capacity]);
   }
   form.holding = false;
+  form.buffers_converted = 0;
   out.utf8 = &form;
 }
 
@@ -455,8 +456,10 @@ bool flush(Output& out) {
   if (out.utf8 == nullptr) {
     written = write_out(out, out.buffer, out.used);
   } else {
-    if (out.utf8->threads == nullptr && out.utf8->max_threads > 0)
-      start_threads(out, *out.utf8);
+    Utf8Form& form = *out.utf8;
+    if (form.threads == nullptr && form.max_threads > 0 &&
+        form.buffers_converted++ >= form.buffers_before_threads)
+      start_threads(out, form);
     written = out.utf8->threads != nullptr ? hand_over(out, false) : write_converted(out, false);
   }
   out.used = 0;

@@ -33,17 +33,21 @@ struct ConversionThreads; // output.cpp
 // when it may begin a character or a CR LF that the next one ends.
 //
 // Converting costs several times what a listing costs to make its bytes, so
-// once a listing fills its first buffer, threads of their own convert and
-// write the full buffers, in order, while the listing goes on making the
-// next ones; finish ends them.
+// once a listing's output is large, threads of their own convert and write
+// the full buffers, in order, while the listing goes on making the next
+// ones; finish ends them. The first buffers are converted in the listing's
+// own thread as they are flushed: most listings end within them, and
+// starting the threads costs more than converting a megabyte.
 struct Utf8Form {
   Cp932Table table;
   std::unique_ptr<char[]> converted;
   bool holding = false;
   char held = 0;
-  // At most this many converting threads; 0 converts each buffer in the
-  // listing's own thread as it is flushed.
+  // At most this many converting threads (0: none), started once this many
+  // buffers have been converted without them.
   int max_threads = 4;
+  std::size_t buffers_before_threads = 16;
+  std::size_t buffers_converted = 0;
   std::unique_ptr<ConversionThreads> threads;
 
   Utf8Form();

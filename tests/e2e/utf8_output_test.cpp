@@ -69,9 +69,9 @@ struct JapaneseDataSets {
     root.write("OTHERS/ALIAS.BBS", "N\r\nX\r\n" + texts[1] + "\r\nn\r\n");
 
     std::vector<fixture::LibraryRecordFields> entries;
-    for (int e = 0; e < 3000; ++e) {
+    for (int e = 0; e < 12000; ++e) {
       const std::string& a = texts[e % texts.size()];
-      entries.push_back({.number = static_cast<std::int16_t>(e + 1),
+      entries.push_back({.number = static_cast<std::int16_t>(e % 30000 + 1),
                          .type = 'T',
                          .filename = "F.TXT",
                          .author_id = "ID",
@@ -112,7 +112,10 @@ TEST(Utf8Output, EveryListingIsItsExactListingDecoded) {
     const ToolRun utf8 = run_zudezuv(with_option);
     EXPECT_EQ(utf8.status, 0) << testing::PrintToString(command);
     EXPECT_EQ(utf8.err, "");
-    EXPECT_GT(exact.out.size(), command.empty() ? 0u : 65536u) << testing::PrintToString(command);
+    // Past the buffer's edge; /FA past the megabyte that is converted before
+    // the converting threads start.
+    const std::size_t at_least = command.empty() ? 0 : command[0] == "/FA" ? 20 << 16 : 1 << 16;
+    EXPECT_GT(exact.out.size(), at_least) << testing::PrintToString(command);
     EXPECT_TRUE(utf8.out == decoded(exact.out)) << testing::PrintToString(command);
     // --exact, and the last of the options, name the exact bytes.
     with_option.insert(with_option.begin(), "--exact");

@@ -61,6 +61,7 @@ std::string convert_through_output(const std::string& bytes, std::size_t filler 
   static Output out; // 64 KiB: not on the stack
   static Utf8Form form;
   form.max_threads = threads;
+  form.buffers_before_threads = 2;
   std::string memory;
   attach_memory(out, memory);
   use_utf8(out, form);
@@ -84,9 +85,11 @@ TEST(Utf8Output, ConvertsCodePage932WithCrLfAsLf) {
 TEST(Utf8Output, ABufferEdgeInsideACharacterChangesNothing) {
   for (const int threads : thread_counts) {
     for (const Conversion& c : conversions) {
-      // At the edge of the first buffer, and after four (where a slot of
-      // the buffers that the converting threads take ends).
-      for (const std::size_t edge : {Output::capacity, 4 * Output::capacity}) {
+      // At the edge of the first buffer; after the second, the last one
+      // converted before the threads start; and after the fourth, where
+      // the first slot of the buffers that they take ends.
+      for (const std::size_t edge :
+           {Output::capacity, 2 * Output::capacity, 4 * Output::capacity}) {
         for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
           const std::size_t filler = edge - cut;
           EXPECT_EQ(first_difference(convert_through_output(c.bytes, filler, threads),
