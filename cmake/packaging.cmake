@@ -59,7 +59,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Debian keeps its manual pages and changelogs gzip-compressed; cmake --install
 # leaves them plain.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_docs.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_docs.cmake
+                            ${CMAKE_CURRENT_LIST_DIR}/remove_comments.cmake)
+set(CPACK_ZUDEZUV_OBJCOPY "${CMAKE_OBJCOPY}")
 
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build/")
 
