@@ -1,7 +1,8 @@
 // Times the six listings on the benchmark's data sets, each against the
-// physical floor of its work, and prints one row per listing:
+// physical floor of its work, and prints one row per listing (and, with
+// --json-tool, one per export of the same switch, measured the same way):
 //   run_bench --tool ZUDEZUV --helper TIMED_RUN --peak PEAK_MEMORY --data DIR
-//             --out DIR [--small] [--runs N] [--calls N]
+//             --out DIR [--json-tool ZUDEZUV_JSON] [--small] [--runs N] [--calls N]
 //
 // For each listing and size: one warm-up run writes the listing to a file
 // below --out (its size is the listing's output size, and it is synced so
@@ -53,7 +54,7 @@ namespace fs = std::filesystem;
 using namespace zudezuv::bench;
 
 struct Options {
-  std::string tool, helper, peak, data, out;
+  std::string tool, json_tool, helper, peak, data, out;
   bool small_only = false;
   int runs = 9;
   int calls = 101;
@@ -225,15 +226,24 @@ std::string data_root(const Options& options, std::string_view size) {
   return options.data + "/" + std::string(size) + "/";
 }
 
-Measure measure(const Options& options, const Listing& listing, std::string_view size) {
+// The output file of a measured run: "large-FA.out", "large-FA.json".
+std::string output_path(const Options& options, std::string_view size, const Listing& listing,
+                        bool exported) {
+  return options.out + "/" + std::string(size) + "-" + std::string(listing.word.substr(1)) +
+         (exported ? ".json" : ".out");
+}
+
+// The listing, or with `exported` zudezuv-json's export of the same switch
+// (which reads the same files), measured on data set `size`.
+Measure measure(const Options& options, const Listing& listing, std::string_view size,
+                bool exported = false) {
   const std::string root = data_root(options, size);
-  std::vector<std::string> command = {options.tool};
+  std::vector<std::string> command = {exported ? options.json_tool : options.tool};
   for (const std::string& a : listing.arguments(listing.word, root))
     command.push_back(a);
 
   Measure m;
-  const std::string output =
-      options.out + "/" + std::string(size) + "-" + std::string(listing.word.substr(1)) + ".out";
+  const std::string output = output_path(options, size, listing, exported);
   fs::create_directories(options.out);
   timed(options, output, command); // warm-up, and the output of the listing
   sync_file(output);
@@ -414,7 +424,8 @@ std::string cpu_model() {
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: run_bench --tool ZUDEZUV --helper TIMED_RUN --peak PEAK_MEMORY --data DIR\n"
-               "                 --out DIR [--small] [--runs N] [--calls N]\n");
+               "                 --out DIR [--json-tool ZUDEZUV_JSON] [--small] [--runs N]\n"
+               "                 [--calls N]\n");
   std::exit(2);
 }
 
@@ -429,6 +440,8 @@ Options parse(int argc, char** argv) {
     };
     if (a == "--tool")
       o.tool = value();
+    else if (a == "--json-tool")
+      o.json_tool = value();
     else if (a == "--helper")
       o.helper = value();
     else if (a == "--peak")
@@ -450,6 +463,29 @@ Options parse(int argc, char** argv) {
       o.runs < 1 || o.calls < 1)
     usage();
   return o;
+}
+
+// The row of zudezuv-json's export of the same switch: its time against the
+// same floor (its input files and a file of its output's size), within 4
+// times that; and its memory, flat from the small data set to the large.
+// (The large/small time ratio is the listing's alone: "-".)
+void export_row(const Options& options, const Listing& listing, const std::string& word) {
+  std::fprintf(stderr, "timing json %s\n", word.c_str());
+  const Measure small = measure(options, listing, "small", true);
+  const Measure large = measure(options, listing, "large", true);
+  const double ratio = large.listing_ms / large.floor_ms;
+  const long growth = large.exact_kib - small.exact_kib;
+  std::string missed;
+  if (ratio > 4)
+    missed += " time";
+  if (growth > 64)
+    missed += " memory";
+  std::printf("| json %s | %ju | %ju | %.1f | %.1f | %.2f | %ld | %ld | %+ld | - | - | %s |\n",
+              word.c_str(), large.input_bytes, large.output_bytes, large.listing_ms, large.floor_ms,
+              ratio, small.rss_kib, large.rss_kib, growth,
+              missed.empty() ? "met" : ("missed:" + missed).c_str());
+  std::fflush(stdout);
+  fs::remove(output_path(options, "large", listing, true));
 }
 
 } // namespace
@@ -481,6 +517,12 @@ int main(int argc, char** argv) {
         std::printf("| %s | %ju | %ju | %.2f | %.2f | %.2f | %ld |\n", word.c_str(),
                     small.input_bytes, small.output_bytes, small.listing_ms, small.floor_ms,
                     small.listing_ms / small.floor_ms, small.rss_kib);
+        if (!options.json_tool.empty()) {
+          const Measure json = measure(options, listing, "small", true);
+          std::printf("| json %s | %ju | %ju | %.2f | %.2f | %.2f | %ld |\n", word.c_str(),
+                      json.input_bytes, json.output_bytes, json.listing_ms, json.floor_ms,
+                      json.listing_ms / json.floor_ms, json.rss_kib);
+        }
         std::fflush(stdout);
         continue;
       }
@@ -503,7 +545,9 @@ int main(int argc, char** argv) {
                   input_ratio, missed.empty() ? "met" : ("missed:" + missed).c_str());
       std::fflush(stdout);
       // The large listing's output is only needed for its floor.
-      fs::remove(options.out + "/large-" + std::string(listing.word.substr(1)) + ".out");
+      fs::remove(output_path(options, "large", listing, false));
+      if (!options.json_tool.empty())
+        export_row(options, listing, word);
     }
     print_utf8_table(options);
   } catch (const std::exception& e) {

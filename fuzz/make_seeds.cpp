@@ -6,6 +6,7 @@
 #include "fixture/talk_fixture.h"
 #include "fuzz_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -206,6 +207,44 @@ std::vector<std::string> utf8_seeds() {
   return seeds;
 }
 
+// The seeds of the three data sets side by side, one export seed from the
+// i-th of each (the shorter lists start again), and one of texts that do
+// not come back through CP932 in every field.
+std::vector<std::string> export_seeds() {
+  const std::vector<std::string> notes = note_seeds(), library = library_seeds(),
+                                 talk = talk_seeds();
+  std::vector<std::string> seeds;
+  const std::size_t count = std::max({notes.size(), library.size(), talk.size()});
+  for (std::size_t i = 0; i < count; ++i) {
+    Files files;
+    auto take = [&](const std::string& seed, std::size_t slices) {
+      const auto taken = fuzz::split_slices(reinterpret_cast<const std::uint8_t*>(seed.data()),
+                                            seed.size(), slices + 1);
+      for (std::size_t k = 0; k < slices; ++k)
+        files.push_back(taken[k] ? std::optional<std::string>(*taken[k]) : std::nullopt);
+    };
+    take(notes[i % notes.size()], 5);
+    take(library[i % library.size()], 2);
+    take(talk[i % talk.size()], 2);
+    seeds.push_back(seed(files, i == 0 ? std::string("\x41") : std::string()));
+  }
+
+  const std::string hard = "\x87\x90\xED\x40\xEE\xE0\xFA\x4A\xF0\x40\x80\xA0\x81\x7F\x82";
+  const fixture::NoteFileBytes hard_notes = fixture::lay_out_threads(
+      {{{{.title = hard, .author_id = "\xED\x40", .author_name = hard.substr(0, 16)}, hard},
+        {{.title = hard, .kind = "Res", .note_number = 1}, hard + "\r\n" + hard}}});
+  const fixture::LibraryFiles hard_library = fixture::lay_out_library(
+      {{.number = 1, .type = '\x81', .filename = hard, .desc = hard, .description = hard}});
+  const std::string hard_name = hard.substr(0, 16); // outlives the views below
+  const std::vector<fixture::TalkLine> lines = {{"\xED\x40", {1999, 1, 1, 0, 0, 0}, hard}};
+  const std::vector<fixture::TalkUser> users = {{"\xFA\x4A", hard_name, 0x07}};
+  seeds.push_back(seed({hard_notes.bas, hard_notes.idx, hard_notes.cmp, hard + "\r\n", "X\r\nn\r\n",
+                        hard_library.index, hard_library.store,
+                        fixture::talk_line_file(hard, lines), fixture::talk_user_file(hard, users)},
+                       "\x40"));
+  return seeds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -219,5 +258,6 @@ int main(int argc, char** argv) {
   write_seeds(root / "fuzz_library", library_seeds());
   write_seeds(root / "fuzz_talk", talk_seeds());
   write_seeds(root / "fuzz_utf8", utf8_seeds());
+  write_seeds(root / "fuzz_export", export_seeds());
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "common/byte_scan.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -21,6 +22,7 @@ struct CountedText {
 
   char bytes[Slot + 1];
   std::size_t stored;
+  std::uint8_t count; // the count byte as the record holds it, which may exceed the slot
 
   std::string_view text() const {
     std::string_view all(bytes, stored);
@@ -39,6 +41,7 @@ struct CountedSlot {
 
   const char* bytes;  // the slot: Slot bytes, not NUL-terminated
   std::size_t stored; // the count, at most Slot
+  std::uint8_t count; // the count byte as the record holds it, which may exceed the slot
 
   std::string_view text() const {
     std::string_view all(bytes, stored);
@@ -55,6 +58,7 @@ CountedText<Slot> owned_text(const CountedSlot<Slot>& field) {
   CountedText<Slot> text;
   copy_slot<Slot>(text.bytes, reinterpret_cast<const unsigned char*>(field.bytes), field.stored);
   text.stored = field.stored;
+  text.count = field.count;
   return text;
 }
 

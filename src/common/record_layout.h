@@ -92,7 +92,8 @@ inline CountedSlot<Slot> read(std::span<const unsigned char, Extent> record,
                               layout::Text<At, Slot>) {
   layout::check_inside<layout::Text<At, Slot>, Extent>();
   const std::size_t count = record[At];
-  return {reinterpret_cast<const char*>(record.data() + At + 1), count < Slot ? count : Slot};
+  return {reinterpret_cast<const char*>(record.data() + At + 1), count < Slot ? count : Slot,
+          static_cast<std::uint8_t>(count)};
 }
 
 // Any other field: its value, decoded from its bytes.

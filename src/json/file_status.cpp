@@ -4,18 +4,21 @@
 
 namespace zudezuv::json {
 
-Json file_status(std::string_view asked, TextWork& work) {
+void write_file_status(ExportWork& work, std::string_view key, std::string_view asked) {
   const FileFacts* facts = find_file_facts(asked);
-  if (facts == nullptr)
-    return nullptr;
-  Json status;
-  set_local_text(status, "path", facts->read, work);
-  status["opened"] = facts->opened;
+  if (facts == nullptr) {
+    write_null(work, key);
+    return;
+  }
+  json::key(work, key);
+  work.writer.StartObject();
+  write_local_text(work, "path", facts->read);
+  write_bool(work, "opened", facts->opened);
   if (facts->opened)
-    status["size"] = facts->size;
+    write_uint(work, "size", facts->size);
   else
-    set_local_text(status, "error", facts->reason, work);
-  return status;
+    write_local_text(work, "error", facts->reason);
+  work.writer.EndObject();
 }
 
 } // namespace zudezuv::json

@@ -8,9 +8,9 @@
 
 namespace zudezuv::json {
 
-// {"path", "opened": true, "size"} or {"path", "opened": false, "error"} for
-// the file the export asked for as `asked`; null when it never tried that
-// file (one the walk did not need).
-Json file_status(std::string_view asked, TextWork& work);
+// Writes `key`: {"path", "opened": true, "size"} or {"path", "opened":
+// false, "error"} for the file the export asked for as `asked`; null when it
+// never tried that file (one the walk did not need).
+void write_file_status(ExportWork& work, std::string_view key, std::string_view asked);
 
 } // namespace zudezuv::json

@@ -1,15 +1,14 @@
 #include "json/json_values.h"
 
+#include "common/diagnostics.h"
+#include "common/input.h"
+
+#include <cstring>
+#include <memory>
+#include <nlohmann/json.hpp>
+
 namespace zudezuv::json {
 namespace {
-
-// The JSON text of `value` in `text`: compact, with UTF-8 left as it is.
-// Every string set here comes out of iconv as UTF-8, so the replacing
-// handler is only a guard: nothing valid is ever replaced.
-void dump_into(std::string& text, const Json& value,
-               Json::error_handler_t handler = Json::error_handler_t::replace) {
-  text = value.dump(-1, ' ', false, handler);
-}
 
 char* digits(char* p, int value, int width) {
   for (int i = width - 1; i >= 0; --i, value /= 10)
@@ -53,117 +52,234 @@ char* iso_time(char* p, const PackedTime& time) {
   return digits(p, time.seconds, 2);
 }
 
-std::string bytes_key(std::string_view name) {
-  std::string key(name);
-  key += "_bytes";
-  return key;
+void string_value(ExportWork& work, std::string_view utf8) {
+  work.writer.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
 }
 
-void set_bytes(Json& object, std::string_view name, std::string_view stored, TextWork& work) {
+// `utf8` escaped by the piece writer and written to the output without the
+// quotes it puts around it.
+void put_escaped_piece(ExportWork& work, std::string_view utf8) {
+  if (utf8.empty())
+    return;
+  work.piece.Clear();
+  work.piece_writer.Reset(work.piece);
+  work.piece_writer.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+  put(work.out, std::string_view(work.piece.GetString() + 1, work.piece.GetSize() - 2));
+}
+
+void write_hex(ExportWork& work, std::string_view bytes) {
   work.hex.clear();
-  append_hex(work.hex, stored);
-  object[bytes_key(name)] = work.hex;
+  append_hex_text(work.hex, bytes);
+  string_value(work, work.hex);
+}
+
+// The code table, built on first use and kept for the life of the process.
+const HostTextTable& shared_table() {
+  static const std::unique_ptr<const HostTextTable> table = [] {
+    auto built = std::make_unique<HostTextTable>();
+    build_host_text_table(*built);
+    return built;
+  }();
+  return *table;
 }
 
 } // namespace
 
-void open_text_work(TextWork& work) {
-  open_decoder(work.host, "CP932");
+ExportWork::ExportWork(Output& output) : out(output), table(shared_table()), writer(record) {
+  piece_writer.Reset(piece);
 }
 
-void set_host_text(Json& object, std::string_view name, std::string_view text,
-                   std::string_view stored, TextWork& work) {
-  const bool clean = decode_text(work.host, text, work.utf8);
-  object[std::string(name)] = work.utf8;
-  if (!clean || stored.size() != text.size())
-    set_bytes(object, name, stored, work);
+void flush_record(ExportWork& work) {
+  put(work.out, std::string_view(work.record.GetString(), work.record.GetSize()));
+  work.record.Clear();
 }
 
-void set_local_text(Json& object, std::string_view name, std::string_view text, TextWork& work) {
-  Json value = std::string(text);
+void begin_record(ExportWork& work, std::string_view kind) {
+  work.writer.Reset(work.record);
+  work.writer.StartObject();
+  write_string(work, "record", kind);
+}
+
+void end_record(ExportWork& work) {
+  work.writer.EndObject();
+  work.record.Put('\n');
+  flush_record(work);
+}
+
+void key(ExportWork& work, std::string_view name) {
+  work.writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+}
+
+void suffixed_key(ExportWork& work, std::string_view name, std::string_view suffix) {
+  // Keys are the export's own names, far shorter than the buffer.
+  const std::size_t n = name.size() + suffix.size();
+  std::memcpy(work.key, name.data(), name.size());
+  std::memcpy(work.key + name.size(), suffix.data(), suffix.size());
+  work.writer.Key(work.key, static_cast<rapidjson::SizeType>(n));
+}
+
+void write_int(ExportWork& work, std::string_view name, std::int64_t value) {
+  key(work, name);
+  work.writer.Int64(value);
+}
+
+void write_uint(ExportWork& work, std::string_view name, std::uint64_t value) {
+  key(work, name);
+  work.writer.Uint64(value);
+}
+
+void write_bool(ExportWork& work, std::string_view name, bool value) {
+  key(work, name);
+  work.writer.Bool(value);
+}
+
+void write_null(ExportWork& work, std::string_view name) {
+  key(work, name);
+  work.writer.Null();
+}
+
+void write_string(ExportWork& work, std::string_view name, std::string_view utf8) {
+  key(work, name);
+  string_value(work, utf8);
+}
+
+void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
+                     std::string_view stored) {
+  work.utf8.clear();
+  const bool exact = decode_host_text(work.table, text, work.utf8);
+  write_string(work, name, work.utf8);
+  if (!exact || stored.size() != text.size()) {
+    suffixed_key(work, name, "_bytes");
+    write_hex(work, stored);
+  }
+}
+
+void write_local_text(ExportWork& work, std::string_view name, std::string_view text) {
+  // Once per run, for the data set's paths: nlohmann::json's reading of
+  // UTF-8, each bad byte replaced, so that what is written is valid JSON.
+  using Json = nlohmann::json;
+  const Json value = std::string(text);
+  std::string dumped;
   bool clean = true;
   try {
-    dump_into(work.line, value, Json::error_handler_t::strict);
+    dumped = value.dump(-1, ' ', false, Json::error_handler_t::strict);
   } catch (const Json::type_error&) {
-    // Not UTF-8: the library's own reading of it, each bad byte replaced.
-    dump_into(work.line, value);
-    value = Json::parse(work.line);
+    dumped = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     clean = false;
   }
-  object[std::string(name)] = std::move(value);
-  if (!clean)
-    set_bytes(object, name, text, work);
+  key(work, name);
+  if (clean) {
+    string_value(work, text);
+    return;
+  }
+  string_value(work, Json::parse(dumped).get<std::string>());
+  suffixed_key(work, name, "_bytes");
+  write_hex(work, text);
 }
 
-Json date_value(const PackedDate& date) {
-  Json value;
+void write_date(ExportWork& work, std::string_view name, const PackedDate& date) {
+  key(work, name);
+  Writer& w = work.writer;
+  w.StartObject();
+  w.Key("iso");
   if (date_in_range(date)) {
     char text[10];
-    value["iso"] = std::string(text, iso_date(text, date));
+    w.String(text, static_cast<rapidjson::SizeType>(iso_date(text, date) - text));
   } else {
-    value["iso"] = nullptr;
+    w.Null();
   }
-  value["year"] = date.year;
-  value["month"] = date.month;
-  value["day"] = date.day;
-  return value;
+  w.Key("year");
+  w.Int(date.year);
+  w.Key("month");
+  w.Int(date.month);
+  w.Key("day");
+  w.Int(date.day);
+  w.EndObject();
 }
 
-Json time_value(const PackedTime& time) {
-  Json value;
+void write_time(ExportWork& work, std::string_view name, const PackedTime& time) {
+  key(work, name);
+  Writer& w = work.writer;
+  w.StartObject();
+  w.Key("iso");
   if (time_in_range(time)) {
     char text[8];
-    value["iso"] = std::string(text, iso_time(text, time));
+    w.String(text, static_cast<rapidjson::SizeType>(iso_time(text, time) - text));
   } else {
-    value["iso"] = nullptr;
+    w.Null();
   }
-  value["hours"] = time.hours;
-  value["minutes"] = time.minutes;
-  value["seconds"] = time.seconds;
-  return value;
+  w.Key("hours");
+  w.Int(time.hours);
+  w.Key("minutes");
+  w.Int(time.minutes);
+  w.Key("seconds");
+  w.Int(time.seconds);
+  w.EndObject();
 }
 
-Json datetime_value(const PackedDate& date, const PackedTime& time) {
-  if (!date_in_range(date) || !time_in_range(time))
-    return nullptr;
+void write_datetime(ExportWork& work, std::string_view name, const PackedDate& date,
+                    const PackedTime& time) {
+  key(work, name);
+  if (!date_in_range(date) || !time_in_range(time)) {
+    work.writer.Null();
+    return;
+  }
   char text[19];
   char* p = iso_date(text, date);
   *p++ = 'T';
   p = iso_time(p, time);
-  return std::string(text, p);
+  work.writer.String(text, static_cast<rapidjson::SizeType>(p - text));
 }
 
-void write_line(Output& out, const Json& object, TextWork& work) {
-  dump_into(work.line, object);
-  put(out, work.line);
-  put(out, '\n');
+void begin_long_text(ExportWork& work, std::string_view name, HostTextStream& stream) {
+  stream = HostTextStream{};
+  key(work, name);
+  // The opening quote as a raw value, so that the writer knows a value
+  // followed its key; the pieces and the closing quote go out after it.
+  work.writer.RawValue("\"", 1, rapidjson::kStringType);
+  flush_record(work);
 }
 
-void write_open(Output& out, const Json& object, TextWork& work) {
-  dump_into(work.line, object);
-  work.line.pop_back(); // the closing brace
-  put(out, work.line);
+void write_long_piece(ExportWork& work, HostTextStream& stream,
+                      std::span<const unsigned char> piece) {
+  work.utf8.clear();
+  decode_host_piece(work.table, stream, piece, work.utf8);
+  put_escaped_piece(work, work.utf8);
 }
 
-void write_close(Output& out) {
-  put(out, "}\n");
+void end_long_text(ExportWork& work, HostTextStream& stream) {
+  work.utf8.clear();
+  end_host_text(stream, work.utf8);
+  put_escaped_piece(work, work.utf8);
+  put(work.out, '"');
 }
 
-void write_string_key(Output& out, std::string_view key) {
-  put(out, ",\"");
-  put(out, key);
-  put(out, "\":\"");
-}
-
-void write_string_piece(Output& out, std::string_view utf8, TextWork& work) {
-  if (utf8.empty())
+void write_partial_record(ExportWork& work, std::string_view file_key, const std::string& path,
+                          std::size_t record_size) {
+  // Only a file the walk opened: one it did not try is not opened now (nor
+  // reported as missing), and one it tried again is not reported again.
+  const FileFacts* facts = find_file_facts(path);
+  if (facts == nullptr || !facts->opened)
     return;
-  dump_into(work.line, Json(utf8));
-  put(out, std::string_view(work.line).substr(1, work.line.size() - 2)); // less the quotes
+  const InputFile file = open_input(path);
+  const std::uint64_t size = file_size(file);
+  const std::size_t left = static_cast<std::size_t>(size % record_size);
+  if (left == 0)
+    return;
+  unsigned char bytes[256]; // every record of the host's files is shorter
+  const std::uint64_t offset = size - left;
+  const std::size_t got = read_at(file, offset, bytes, left < sizeof bytes ? left : sizeof bytes);
+  begin_record(work, "partial");
+  write_string(work, "file", file_key);
+  write_uint(work, "offset", offset);
+  key(work, "bytes");
+  write_hex(work, std::string_view(reinterpret_cast<const char*>(bytes), got));
+  end_record(work);
 }
 
-void write_string_end(Output& out) {
-  put(out, '"');
+void write_versions(ExportWork& work) {
+  write_int(work, "format_version", format_version);
+  write_string(work, "tool_version", ZUDEZUV_VERSION);
 }
 
 } // namespace zudezuv::json

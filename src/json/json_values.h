@@ -1,94 +1,166 @@
-// The pieces every object of the JSON export is made of: texts decoded to
-// UTF-8 with their exact bytes kept where the decoding is not exact, dates
-// and times as ISO 8601 text and as their numbers, and the writing of one
-// object as one line. JSON is written by nlohmann::json alone; nothing here
-// escapes a string by hand.
+// The pieces every object of the JSON export is made of, written straight
+// into the output layer's buffer by RapidJSON's streaming Writer: nothing is
+// built per record. Texts of the host's files are decoded to UTF-8 with
+// their exact bytes kept beside them wherever the UTF-8 would not give them
+// back; dates and times are ISO 8601 text and their numbers; each record is
+// one object on one line.
 #pragma once
 
-#include "common/counted_field.h"
 #include "common/output.h"
 #include "common/packed_datetime.h"
-#include "common/text_decoding.h"
 
+#include "json/host_text.h"
 #include <cstddef>
-#include <nlohmann/json.hpp>
+#include <cstdint>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace zudezuv::json {
 
-// Keys keep the order they are set in, the order of the record's fields.
-using Json = nlohmann::ordered_json;
+// Raised whenever keys are added to (or, never, taken from) the export.
+inline constexpr int format_version = 2;
 
-// What an export keeps for the whole run: the converter from code page 932,
-// opened once, and strings reused from one record to the next.
-struct TextWork {
-  Decoder host; // every text of the host's files
+// Each record's object is written by RapidJSON's Writer into one buffer,
+// reused from record to record (so nothing is allocated once it has grown
+// to the largest record), and handed to the output layer when the object
+// ends; a text of any length is written in pieces straight to the output
+// instead. (RapidJSON's SSE2 scan for the bytes to escape is not used: in
+// the version Debian ships it leaves the control bytes 0x1A to 0x1F
+// unescaped.)
+using RecordBuffer = rapidjson::StringBuffer;
+using Writer = rapidjson::Writer<RecordBuffer>;
+
+// What an export keeps for the whole run: the code table, the writer and
+// strings reused from one record to the next.
+struct ExportWork {
+  explicit ExportWork(Output& output);
+
+  Output& out;
+  const HostTextTable& table; // built once per process
+  RecordBuffer record;        // what the writer wrote of the record and not yet handed on
+  Writer writer;
   std::string utf8;
   std::string hex;
-  std::string line;
+  RecordBuffer piece; // one piece of a long text, escaped
+  Writer piece_writer;
+  char key[64]; // a key made of a field's name and a suffix
 };
 
-// Opens the converter; throws std::system_error when the C library has none.
-void open_text_work(TextWork& work);
+// Starts the object of one record: `{"record":kind`.
+void begin_record(ExportWork& work, std::string_view kind);
 
-// Sets `object[name]` to `text`, a text of the host's files, in UTF-8. When
-// the text does not decode cleanly, or when `stored` (the bytes the record
-// holds, of which `text` is the part up to the first NUL) is more than
-// `text`, `object[name + "_bytes"]` keeps `stored` in lowercase hex, so that
-// no byte is lost.
-void set_host_text(Json& object, std::string_view name, std::string_view text,
-                   std::string_view stored, TextWork& work);
+// Ends the object and its line.
+void end_record(ExportWork& work);
 
-inline void set_host_text(Json& object, std::string_view name, std::string_view text,
-                          TextWork& work) {
-  set_host_text(object, name, text, text, work);
+void key(ExportWork& work, std::string_view name);
+
+// `name` followed by `suffix` as a key ("title" "_bytes").
+void suffixed_key(ExportWork& work, std::string_view name, std::string_view suffix);
+
+void write_int(ExportWork& work, std::string_view name, std::int64_t value);
+void write_uint(ExportWork& work, std::string_view name, std::uint64_t value);
+void write_bool(ExportWork& work, std::string_view name, bool value);
+void write_null(ExportWork& work, std::string_view name);
+void write_string(ExportWork& work, std::string_view name, std::string_view utf8);
+
+// `name`: `text`, a text of the host's files, in UTF-8. `name_bytes` keeps
+// `stored` (the bytes of which `text` is the part up to the first NUL) in
+// lowercase hex when they are more than `text`, or when the UTF-8 would not
+// give them back through CP932.
+void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
+                     std::string_view stored);
+
+inline void write_host_text(ExportWork& work, std::string_view name, std::string_view text) {
+  write_host_text(work, name, text, text);
 }
 
-// A counted field (a CountedText or a CountedSlot) as the listings print
-// it (up to its first NUL), with its stored bytes kept beside it when they
-// hold more.
+// A counted field (a CountedText or a CountedSlot) as its slot holds it: the
+// text up to its first NUL, its stored bytes beside it when they hold more,
+// and `name_count`, the count byte as stored, when it is larger than the
+// slot.
 template <typename Counted>
-void set_counted(Json& object, std::string_view name, const Counted& field, TextWork& work) {
-  set_host_text(object, name, field.text(), std::string_view(field.bytes, field.stored), work);
+void write_counted(ExportWork& work, std::string_view name, const Counted& field) {
+  write_host_text(work, name, field.text(), std::string_view(field.bytes, field.stored));
+  if (field.count > Counted::slot) {
+    suffixed_key(work, name, "_count");
+    work.writer.Uint(field.count);
+  }
 }
 
-// Sets `object[name]` to a command-line word or a path made of one, which
-// are the local system's text and so taken as UTF-8. When it is not valid
-// UTF-8 as JSON has it, each bad byte gives U+FFFD and `name + "_bytes"`
-// keeps its exact bytes.
-void set_local_text(Json& object, std::string_view name, std::string_view text, TextWork& work);
+// `name`: a command-line word or a path made of one, which are the local
+// system's text and so taken as UTF-8. When it is not valid UTF-8, each bad
+// byte gives U+FFFD and `name_bytes` keeps its exact bytes.
+void write_local_text(ExportWork& work, std::string_view name, std::string_view text);
 
 // {"iso": "YYYY-MM-DD" or null, "year", "month", "day"}: the ISO text only
 // when the month and day name a real day.
-Json date_value(const PackedDate& date);
+void write_date(ExportWork& work, std::string_view name, const PackedDate& date);
 
 // {"iso": "hh:mm:ss" or null, "hours", "minutes", "seconds"}: the ISO text
 // only for hours 0 to 23 and minutes and seconds 0 to 59.
-Json time_value(const PackedTime& time);
+void write_time(ExportWork& work, std::string_view name, const PackedTime& time);
 
 // "YYYY-MM-DDThh:mm:ss" when both are in range, null otherwise.
-Json datetime_value(const PackedDate& date, const PackedTime& time);
+void write_datetime(ExportWork& work, std::string_view name, const PackedDate& date,
+                    const PackedTime& time);
 
-// Writes `object` as one line: its JSON text and an LF.
-void write_line(Output& out, const Json& object, TextWork& work);
+// A text of the host's files of any length, handed out piece by piece by
+// `read(take)` (which calls `take(span)` for each piece in order and stops
+// when it returns false), written as one string under `name` without being
+// held whole. When it is not exact, `read` is called a second time for its
+// bytes in hex under `name_bytes`. Returns the number of bytes read.
+template <typename Read>
+std::uint64_t write_long_host_text(ExportWork& work, std::string_view name, Read&& read);
 
-// Writes `object` without its closing brace, so that fields written in
-// pieces can follow; write_close ends it and the line. `object` must hold at
-// least one field.
-void write_open(Output& out, const Json& object, TextWork& work);
-void write_close(Output& out);
+// When the file at `path` ends in a fragment shorter than a record of
+// `record_size` bytes, writes it as the closing object
+// {"record":"partial","file":file_key,"offset":...,"bytes":hex}.
+void write_partial_record(ExportWork& work, std::string_view file_key, const std::string& path,
+                          std::size_t record_size);
 
-// Writes `,"key":"`: the start of a string field written in pieces. `key` is
-// one of the export's own ASCII key names.
-void write_string_key(Output& out, std::string_view key);
+// The keys every data set ends with: "format_version" and "tool_version".
+void write_versions(ExportWork& work);
 
-// Writes the UTF-8 text `utf8` escaped as the inside of a JSON string (the
-// library's escaping, without its quotes). Pieces written one after another
-// make one string, as long as each ends on a whole character.
-void write_string_piece(Output& out, std::string_view utf8, TextWork& work);
+// Hands what the writer wrote so far to the output, before bytes are
+// written there directly.
+void flush_record(ExportWork& work);
 
-// Ends a string field written in pieces.
-void write_string_end(Output& out);
+// Pieces of a long text; see write_long_host_text.
+void begin_long_text(ExportWork& work, std::string_view name, HostTextStream& stream);
+void write_long_piece(ExportWork& work, HostTextStream& stream,
+                      std::span<const unsigned char> piece);
+void end_long_text(ExportWork& work, HostTextStream& stream);
+
+template <typename Read>
+std::uint64_t write_long_host_text(ExportWork& work, std::string_view name, Read&& read) {
+  HostTextStream stream;
+  begin_long_text(work, name, stream);
+  std::uint64_t total = 0;
+  read([&](std::span<const unsigned char> piece) {
+    write_long_piece(work, stream, piece);
+    total += piece.size();
+    return !failed(work.out);
+  });
+  end_long_text(work, stream);
+  if (!stream.exact && !failed(work.out)) {
+    suffixed_key(work, name, "_bytes");
+    work.writer.RawValue("\"", 1, rapidjson::kStringType);
+    flush_record(work);
+    std::uint64_t left = total;
+    read([&](std::span<const unsigned char> piece) {
+      const std::size_t n = piece.size() < left ? piece.size() : static_cast<std::size_t>(left);
+      work.hex.clear();
+      append_hex_text(work.hex, std::string_view(reinterpret_cast<const char*>(piece.data()), n));
+      put(work.out, work.hex);
+      left -= n;
+      return left > 0 && !failed(work.out);
+    });
+    put(work.out, '"');
+  }
+  return total;
+}
 
 } // namespace zudezuv::json

@@ -5,88 +5,134 @@
 #include "json/file_status.h"
 #include "json/json_values.h"
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zudezuv::json {
 namespace {
 
-void write_data_set(Output& out, TextWork& work, const NoteDataSet& notes, bool index_only) {
-  Json files;
-  set_local_text(files, "alias_list", notes.paths.alias_list, work);
-  set_local_text(files, "title_file", notes.paths.title_file, work);
-  set_local_text(files, "base_note_table", notes.paths.base_note_table, work);
-  set_local_text(files, "note_index", notes.paths.note_index, work);
-  set_local_text(files, "note_text_file", notes.paths.note_text_file, work);
-  Json file_statuses;
-  file_statuses["alias_list"] = file_status(notes.paths.alias_list, work);
-  file_statuses["title_file"] = file_status(notes.paths.title_file, work);
-  file_statuses["base_note_table"] = file_status(notes.paths.base_note_table, work);
-  file_statuses["note_index"] = file_status(notes.paths.note_index, work);
-  file_statuses["note_text_file"] = file_status(notes.paths.note_text_file, work);
-
-  Json data_set;
-  data_set["record"] = "data_set";
-  data_set["kind"] = "notes";
-  data_set["index_only"] = index_only;
-  set_local_text(data_set, "name", notes.name, work);
-  set_local_text(data_set, "bbs_dir", notes.bbs_dir, work);
-  set_local_text(data_set, "others_dir", notes.others_dir, work);
-  data_set["files"] = std::move(files);
-  data_set["file_status"] = std::move(file_statuses);
-  set_host_text(data_set, "display_name", notes.display_name, work);
-  set_host_text(data_set, "note_file_title", notes.note_file_title, work);
-  write_line(out, data_set, work);
+void write_data_set(ExportWork& work, const NoteDataSet& notes, bool index_only) {
+  begin_record(work, "data_set");
+  write_string(work, "kind", "notes");
+  write_bool(work, "index_only", index_only);
+  write_local_text(work, "name", notes.name);
+  write_local_text(work, "bbs_dir", notes.bbs_dir);
+  write_local_text(work, "others_dir", notes.others_dir);
+  key(work, "files");
+  work.writer.StartObject();
+  write_local_text(work, "alias_list", notes.paths.alias_list);
+  write_local_text(work, "title_file", notes.paths.title_file);
+  write_local_text(work, "base_note_table", notes.paths.base_note_table);
+  write_local_text(work, "note_index", notes.paths.note_index);
+  write_local_text(work, "note_text_file", notes.paths.note_text_file);
+  work.writer.EndObject();
+  key(work, "file_status");
+  work.writer.StartObject();
+  write_file_status(work, "alias_list", notes.paths.alias_list);
+  write_file_status(work, "title_file", notes.paths.title_file);
+  write_file_status(work, "base_note_table", notes.paths.base_note_table);
+  write_file_status(work, "note_index", notes.paths.note_index);
+  write_file_status(work, "note_text_file", notes.paths.note_text_file);
+  work.writer.EndObject();
+  write_host_text(work, "display_name", notes.display_name);
+  write_host_text(work, "note_file_title", notes.note_file_title, notes.note_file_title_stored);
+  write_versions(work);
+  end_record(work);
 }
+
+// Where a note stands in the export: in a thread (`place`) or, for a record
+// no thread reached, nowhere but at its record number; and the number its
+// listing shows it under ("Note N" of /BA, the index line's number of /BI),
+// when it shows one.
+struct NoteStanding {
+  const NotePlace* place;
+  int record_number;
+  std::optional<int> listing_number;
+};
 
 // Every field of the note's record, in the record's order, after where the
-// note stands in the walk.
-Json note_object(const NoteRecord& note, const NotePlace& place, TextWork& work) {
-  Json object;
-  object["record"] = "note";
-  object["base_note_entry"] = place.entry;
-  object["base_record"] = place.base_record;
-  object["record_number"] = place.record_number;
-  object["thread_head"] = place.thread_head;
-  set_counted(object, "title", note.title, work);
-  object["note_time"] = time_value(note.note_time);
-  object["note_date"] = date_value(note.note_date);
-  object["note_datetime"] = datetime_value(note.note_date, note.note_time);
-  set_counted(object, "author_id", note.author_id, work);
-  set_counted(object, "author_name", note.author_name, work);
-  object["text_offset"] = note.text_offset;
-  object["text_length"] = note.text_length;
-  set_counted(object, "note_kind", note.note_kind, work);
-  object["response_count"] = note.response_count;
-  object["next_record"] = note.next_record;
-  object["note_number"] = note.note_number;
-  object["deleted"] = note.deleted;
-  object["closed"] = note.closed;
-  object["author_write_only"] = note.author_write_only;
-  return object;
+// note stands; with `text` (of /BA), the note's text after them.
+void write_note(ExportWork& work, const NoteRecord& note, const NoteStanding& standing,
+                const std::span<const unsigned char>* text) {
+  begin_record(work, "note");
+  if (standing.place != nullptr) {
+    write_int(work, "base_note_entry", standing.place->entry);
+    write_int(work, "base_record", standing.place->base_record);
+  } else {
+    write_null(work, "base_note_entry");
+    write_null(work, "base_record");
+  }
+  write_int(work, "record_number", standing.record_number);
+  write_bool(work, "thread_head", standing.place != nullptr && standing.place->thread_head);
+  write_bool(work, "reached", standing.place != nullptr);
+  if (standing.listing_number)
+    write_int(work, "listing_number", *standing.listing_number);
+  else
+    write_null(work, "listing_number");
+  write_counted(work, "title", note.title);
+  write_time(work, "note_time", note.note_time);
+  write_date(work, "note_date", note.note_date);
+  write_datetime(work, "note_datetime", note.note_date, note.note_time);
+  write_counted(work, "author_id", note.author_id);
+  write_counted(work, "author_name", note.author_name);
+  write_uint(work, "text_offset", note.text_offset);
+  write_uint(work, "text_length", note.text_length);
+  write_uint(work, "text_length_stored", note.text_length_stored);
+  write_counted(work, "note_kind", note.note_kind);
+  write_int(work, "response_count", note.response_count);
+  write_int(work, "next_record", note.next_record);
+  write_int(work, "note_number", note.note_number);
+  write_bool(work, "deleted", note.deleted);
+  write_uint(work, "deleted_byte", note.deleted_byte);
+  write_bool(work, "closed", note.closed);
+  write_uint(work, "closed_byte", note.closed_byte);
+  write_bool(work, "author_write_only", note.author_write_only);
+  write_uint(work, "author_write_only_byte", note.author_write_only_byte);
+  if (text != nullptr) {
+    // Every note's text, a deleted note's too: the listing leaves it out,
+    // but the note text file still holds it. Only the bytes the file holds
+    // are taken; text_read says how many that was.
+    write_host_text(work, "text",
+                    std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    write_uint(work, "text_read", text->size());
+  }
+  end_record(work);
 }
 
-// The printer of walk_note_file: the data set, then one object per note.
+// The printer of walk_note_file: the data set, the notes of the threads,
+// then (for /BA) every record no thread reached.
 struct JsonNotePrinter {
-  Output& out;
-  TextWork& work;
+  ExportWork& work;
   bool index_only;
+  std::string base_note_table{}; // for the partial last records, after the walk
+  std::string note_index{};
+  // The number the listing of /BA shows in a note's heading: a base note
+  // shown in full renews it, and it carries over to the notes after it.
+  int shown_number = 0;
 
-  bool stopped() const { return failed(out); }
+  bool stopped() const { return failed(work.out); }
 
-  void data_set(const NoteDataSet& notes) { write_data_set(out, work, notes, index_only); }
+  void data_set(const NoteDataSet& notes) {
+    base_note_table = notes.paths.base_note_table;
+    note_index = notes.paths.note_index;
+    write_data_set(work, notes, index_only);
+  }
 
   void note(const NoteRecord& note, const NotePlace& place, std::span<const unsigned char> text) {
-    Json object = note_object(note, place, work);
-    if (!index_only) {
-      // Every note's text, a deleted note's too: the listing leaves it out,
-      // but the note text file still holds it. Only the bytes the file
-      // holds are taken; text_read says how many that was.
-      set_host_text(object, "text",
-                    std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                    work);
-      object["text_read"] = text.size();
+    std::optional<int> listing_number;
+    if (index_only) {
+      listing_number = note.note_number + 1;
+    } else if (!note.deleted) {
+      if (kind_of(note) == NoteKind::base)
+        shown_number = note.note_number + 1;
+      listing_number = shown_number;
     }
-    write_line(out, object, work);
+    write_note(work, note, {&place, place.record_number, listing_number},
+               index_only ? nullptr : &text);
+  }
+
+  void unreached(const NoteRecord& note, int record_number, std::span<const unsigned char> text) {
+    write_note(work, note, {nullptr, record_number, std::nullopt}, &text);
   }
 };
 
@@ -94,11 +140,14 @@ struct JsonNotePrinter {
 
 void export_note_file(Output& out, std::string_view name, std::string_view bbs_dir,
                       std::string_view others_dir, int index_only) {
-  auto work = std::make_unique<TextWork>(); // once per run, not per note
-  open_text_work(*work);
-  JsonNotePrinter printer{out, *work, index_only != 0};
+  auto work = std::make_unique<ExportWork>(out); // once per run, not per note
+  JsonNotePrinter printer{*work, index_only != 0};
   walk_note_file(name, bbs_dir, others_dir,
                  index_only != 0 ? WalkDepth::heads_only : WalkDepth::whole_threads, printer);
+  if (failed(out))
+    return;
+  write_partial_record(*work, "base_note_table", printer.base_note_table, base_note_entry::size);
+  write_partial_record(*work, "note_index", printer.note_index, note_record::size);
 }
 
 } // namespace zudezuv::json

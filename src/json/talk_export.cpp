@@ -6,6 +6,7 @@
 #include "json/json_values.h"
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace zudezuv::json {
 namespace {
@@ -17,53 +18,61 @@ using talk::TalkUserRecord;
 // The printer of walk_talk_room: the data set, then one object per user and
 // one per line.
 struct JsonTalkPrinter {
-  Output& out;
-  TextWork& work;
+  ExportWork& work;
+  std::string line_file{}; // for the partial last records, after the walk
+  std::string user_file{};
   std::int64_t line_record = 0;
 
-  bool stopped() const { return failed(out); }
+  bool stopped() const { return failed(work.out); }
 
   void data_set(const TalkDataSet& room) {
-    Json files;
-    set_local_text(files, "line_file", room.paths.line_file, work);
-    set_local_text(files, "user_file", room.paths.user_file, work);
-    Json file_statuses;
-    file_statuses["line_file"] = file_status(room.paths.line_file, work);
-    file_statuses["user_file"] = file_status(room.paths.user_file, work);
-
-    Json data_set;
-    data_set["record"] = "data_set";
-    data_set["kind"] = "talk";
-    set_local_text(data_set, "room", room.room, work);
-    set_local_text(data_set, "talk_dir", room.talk_dir, work);
-    data_set["files"] = std::move(files);
-    data_set["file_status"] = std::move(file_statuses);
+    line_file = room.paths.line_file;
+    user_file = room.paths.user_file;
+    begin_record(work, "data_set");
+    write_string(work, "kind", "talk");
+    write_local_text(work, "room", room.room);
+    write_local_text(work, "talk_dir", room.talk_dir);
+    key(work, "files");
+    work.writer.StartObject();
+    write_local_text(work, "line_file", room.paths.line_file);
+    write_local_text(work, "user_file", room.paths.user_file);
+    work.writer.EndObject();
+    key(work, "file_status");
+    work.writer.StartObject();
+    write_file_status(work, "line_file", room.paths.line_file);
+    write_file_status(work, "user_file", room.paths.user_file);
+    work.writer.EndObject();
     if (room.room_header != nullptr) {
-      set_counted(data_set, "room_title", room.room_header->room_title, work);
-      data_set["line_count"] = room.line_count;
+      write_counted(work, "room_title", room.room_header->room_title);
+      write_int(work, "line_count", room.line_count);
     } else {
-      data_set["room_title"] = nullptr;
-      data_set["line_count"] = nullptr;
+      write_null(work, "room_title");
+      write_null(work, "line_count");
     }
+    // The label as the header's slot holds it; the listing shows its first
+    // 7 bytes.
     if (room.user_header != nullptr)
-      set_counted(data_set, "room_label", room.user_header->room_label, work);
+      write_counted(work, "room_label", room.user_header->room_label_in_record);
     else
-      data_set["room_label"] = nullptr;
-    write_line(out, data_set, work);
+      write_null(work, "room_label");
+    write_versions(work);
+    end_record(work);
   }
 
   void user(const TalkUserRecord& user, std::int64_t index) {
-    Json object;
-    object["record"] = "user";
-    object["record_number"] = index + 1; // record 0 is the user file's header
-    set_counted(object, "user_id", user.user_id, work);
-    set_counted(object, "user_name", user.user_name, work);
-    object["user_name_count"] = user.user_name_count;
-    object["user_flags"] = user.user_flags;
-    object["mark_s"] = (user.user_flags & talk::mark_s_mask) != 0;
-    object["mark_k"] = (user.user_flags & talk::mark_k_mask) != 0;
-    object["mark_l"] = (user.user_flags & talk::mark_l_mask) != 0;
-    write_line(out, object, work);
+    begin_record(work, "user");
+    write_int(work, "record_number", index + 1); // record 0 is the user file's header
+    write_counted(work, "user_id", user.user_id);
+    // The name's count byte follows it always, whether or not it exceeds
+    // the slot.
+    write_host_text(work, "user_name", user.user_name.text(),
+                    std::string_view(user.user_name.bytes, user.user_name.stored));
+    write_uint(work, "user_name_count", user.user_name_count);
+    write_uint(work, "user_flags", user.user_flags);
+    write_bool(work, "mark_s", (user.user_flags & talk::mark_s_mask) != 0);
+    write_bool(work, "mark_k", (user.user_flags & talk::mark_k_mask) != 0);
+    write_bool(work, "mark_l", (user.user_flags & talk::mark_l_mask) != 0);
+    end_record(work);
   }
 
   void users_end(std::int64_t) {}
@@ -71,25 +80,27 @@ struct JsonTalkPrinter {
   void lines_begin() {}
 
   void line(const TalkLineRecord& line) {
-    Json object;
-    object["record"] = "line";
-    object["record_number"] = ++line_record; // record 0 is the room header
-    set_counted(object, "speaker_id", line.speaker_id, work);
-    object["line_time"] = time_value(line.line_time);
-    object["line_date"] = date_value(line.line_date);
-    object["line_datetime"] = datetime_value(line.line_date, line.line_time);
-    set_counted(object, "line_text", line.line_text, work);
-    write_line(out, object, work);
+    begin_record(work, "line");
+    write_int(work, "record_number", ++line_record); // record 0 is the room header
+    write_counted(work, "speaker_id", line.speaker_id);
+    write_time(work, "line_time", line.line_time);
+    write_date(work, "line_date", line.line_date);
+    write_datetime(work, "line_datetime", line.line_date, line.line_time);
+    write_counted(work, "line_text", line.line_text);
+    end_record(work);
   }
 };
 
 } // namespace
 
 void export_talk_room(Output& out, std::string_view room, std::string_view talk_dir, int) {
-  auto work = std::make_unique<TextWork>();
-  open_text_work(*work);
-  JsonTalkPrinter printer{out, *work};
+  auto work = std::make_unique<ExportWork>(out);
+  JsonTalkPrinter printer{*work};
   talk::walk_talk_room(room, talk_dir, printer);
+  if (failed(out))
+    return;
+  write_partial_record(*work, "line_file", printer.line_file, talk::line_record::size);
+  write_partial_record(*work, "user_file", printer.user_file, talk::user_record::size);
 }
 
 } // namespace zudezuv::json

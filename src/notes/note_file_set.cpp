@@ -75,8 +75,8 @@ std::string read_note_file_title(const std::string& title_file) {
   auto reader = std::make_unique_for_overwrite<Reader>();
   open_reader(*reader, title_file);
   char title[line_capacity];
-  read_text_line(title, line_capacity, *reader);
-  return std::string(title);
+  const std::size_t stored = read_text_line(title, line_capacity, *reader);
+  return std::string(title, stored);
 }
 
 bool refill_base_note_table(BaseNoteTable& table) {

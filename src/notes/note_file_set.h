@@ -75,8 +75,9 @@ void open_note_file_set(NoteFileSet& files, const NoteFilePaths& paths, bool wit
 // when no pair matches. An empty line ends the lookup.
 std::string lookup_display_name(std::string_view name, const std::string& alias_list);
 
-// The first line of the title file (at most 255 bytes); empty when the file
-// is missing.
+// The first line of the title file as its buffer holds it: at most 255
+// bytes, a NUL and what follows it included (what a %s of it prints ends at
+// the NUL); empty when the file is missing.
 std::string read_note_file_title(const std::string& title_file);
 
 // Reads more of the table, keeping the fragment of an entry left unread;

@@ -11,7 +11,8 @@ NoteRecord decode_note_record(std::span<const unsigned char, note_record::size> 
   note.author_id = read(bytes, at::author_id);
   note.author_name = read(bytes, at::author_name);
   note.text_offset = read(bytes, at::text_offset);
-  note.text_length = static_cast<std::uint16_t>(read(bytes, at::text_length));
+  note.text_length_stored = read(bytes, at::text_length);
+  note.text_length = static_cast<std::uint16_t>(note.text_length_stored);
   note.note_kind = read(bytes, at::note_kind);
   note.response_count = read(bytes, at::response_count);
   note.next_record = read(bytes, at::next_record);
@@ -19,6 +20,9 @@ NoteRecord decode_note_record(std::span<const unsigned char, note_record::size> 
   note.deleted = read(bytes, at::deleted);
   note.closed = read(bytes, at::closed);
   note.author_write_only = read(bytes, at::author_write_only);
+  note.deleted_byte = read(bytes, at::deleted_byte);
+  note.closed_byte = read(bytes, at::closed_byte);
+  note.author_write_only_byte = read(bytes, at::author_write_only_byte);
   return note;
 }
 

@@ -28,6 +28,10 @@ inline constexpr layout::Signed16<95> note_number;
 inline constexpr layout::Flag<97> deleted;
 inline constexpr layout::Flag<98> closed;
 inline constexpr layout::Flag<99> author_write_only;
+// The three flag bytes whole, for the export; only bit 0 of each means anything.
+inline constexpr layout::Byte<deleted.at> deleted_byte;
+inline constexpr layout::Byte<closed.at> closed_byte;
+inline constexpr layout::Byte<author_write_only.at> author_write_only_byte;
 } // namespace note_record
 
 // The text fields are read where they lie in the record (see CountedSlot):
@@ -39,7 +43,8 @@ struct NoteRecord {
   CountedSlot<note_record::author_id.slot> author_id;
   CountedSlot<note_record::author_name.slot> author_name;
   std::uint32_t text_offset;
-  std::uint16_t text_length; // the stored length's low 16 bits: 0 to 65,535 bytes
+  std::uint16_t text_length;        // the stored length's low 16 bits: 0 to 65,535 bytes
+  std::uint32_t text_length_stored; // the length as stored, all 32 bits
   CountedSlot<note_record::note_kind.slot> note_kind; // "Bas", "Res", or anything else
   std::int16_t response_count;
   std::int16_t next_record; // 0 or negative: the last note of its thread
@@ -47,6 +52,9 @@ struct NoteRecord {
   bool deleted;
   bool closed;
   bool author_write_only;
+  std::uint8_t deleted_byte;
+  std::uint8_t closed_byte;
+  std::uint8_t author_write_only_byte;
 };
 
 NoteRecord decode_note_record(std::span<const unsigned char, note_record::size> bytes);

@@ -8,6 +8,7 @@
 #include "notes/note_file_set.h"
 #include "notes/note_record.h"
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -57,8 +58,9 @@ struct NoteDataSet {
   std::string_view bbs_dir;    // as typed
   std::string_view others_dir; // as typed
   const NoteFilePaths& paths;
-  std::string_view display_name;    // from the alias list
-  std::string_view note_file_title; // from NAME.MSG
+  std::string_view display_name;           // from the alias list
+  std::string_view note_file_title;        // from NAME.MSG, up to its first NUL: what is printed
+  std::string_view note_file_title_stored; // all the bytes read of the line
 };
 
 // Where a visited note stands.
@@ -74,6 +76,7 @@ struct NotePlace {
 struct NoteWalkWork {
   NoteFileSet files;
   ThreadGuard guard;
+  std::bitset<ThreadGuard::records> told; // the records told as notes of a thread
 };
 
 // Walks note file `name` of `bbs_dir`, with the alias list of `others_dir`,
@@ -86,6 +89,12 @@ struct NoteWalkWork {
 //                               with WalkDepth::whole_threads `text` is the
 //                               note's text, as much of it as NAME.CMP holds
 //                               (valid until the next call); otherwise empty
+//   unreached(NoteRecord, record_number, text)
+//                               with WalkDepth::whole_threads, for a printer
+//                               that has it: after the threads, each other
+//                               record of the note index, in index order,
+//                               with its text (records past 32,767, which no
+//                               record number reaches, are not read)
 // printer.stopped() is asked before each note; once it is true the walk
 // ends. A thread ends at a record that cannot be read whole (it is not
 // told), at one already told in this thread, and after a note whose
@@ -95,11 +104,15 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
                     WalkDepth depth, Printer& printer) {
   const NoteFilePaths paths = note_file_paths(name, bbs_dir, others_dir);
   const std::string display_name = lookup_display_name(name, paths.alias_list);
-  const std::string note_file_title = read_note_file_title(paths.title_file);
+  const std::string title_line = read_note_file_title(paths.title_file);
+  const std::string_view note_file_title =
+      std::string_view(title_line).substr(0, title_line.find('\0'));
   auto work = std::make_unique_for_overwrite<NoteWalkWork>();
+  work->told.reset();
   NoteFileSet& files = work->files;
   open_note_file_set(files, paths, depth == WalkDepth::whole_threads);
-  printer.data_set(NoteDataSet{name, bbs_dir, others_dir, paths, display_name, note_file_title});
+  printer.data_set(
+      NoteDataSet{name, bbs_dir, others_dir, paths, display_name, note_file_title, title_line});
 
   std::int64_t entry_number = 0;
   while (std::optional<BaseNoteEntry> entry = read_base_note_entry(files.base_notes)) {
@@ -115,11 +128,30 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
         printer.note(*note, place, std::span<const unsigned char>());
         break;
       }
+      work->told[static_cast<std::size_t>(place.record_number)] = true;
       printer.note(*note, place, read_note_text(files.note_texts, *note));
       if (note->next_record <= 0)
         break;
       place.record_number = note->next_record;
       place.thread_head = false;
+    }
+  }
+
+  if constexpr (requires(const NoteRecord& note, std::span<const unsigned char> text) {
+                  printer.unreached(note, 0, text);
+                }) {
+    if (depth != WalkDepth::whole_threads)
+      return;
+    const std::uint64_t records = file_size(files.note_index.file) / note_record::size;
+    const int last =
+        records < ThreadGuard::records ? static_cast<int>(records) : ThreadGuard::records;
+    for (int number = 0; number < last && !printer.stopped(); ++number) {
+      if (work->told[static_cast<std::size_t>(number)])
+        continue;
+      std::optional<NoteRecord> note = read_note_record(files.note_index, number);
+      if (!note)
+        break;
+      printer.unreached(*note, number, read_note_text(files.note_texts, *note));
     }
   }
 }

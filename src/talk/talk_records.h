@@ -37,7 +37,8 @@ inline constexpr layout::Text<13, 80> line_text;
 // User file header, record 0 of the user file. Only the label is used.
 namespace user_header {
 inline constexpr std::size_t size = 31;
-inline constexpr layout::Text<0, 7> room_label;
+inline constexpr layout::Text<0, 7> room_label;            // as the listing holds it
+inline constexpr layout::Text<0, 30> room_label_in_record; // all that the header's slot holds
 } // namespace user_header
 
 // User record, records 1, 2, ... of the user file.
@@ -70,6 +71,7 @@ struct TalkLineRecord {
 
 struct TalkUserHeader {
   CountedSlot<user_header::room_label.slot> room_label;
+  CountedSlot<user_header::room_label_in_record.slot> room_label_in_record;
 };
 
 // Each mark as shown: its letter when its bit is set, a space when not.
@@ -102,7 +104,7 @@ inline TalkLineRecord decode_line_record(std::span<const unsigned char, line_rec
 }
 
 inline TalkUserHeader decode_user_header(std::span<const unsigned char, user_header::size> record) {
-  return {read(record, user_header::room_label)};
+  return {read(record, user_header::room_label), read(record, user_header::room_label_in_record)};
 }
 
 inline TalkUserRecord decode_user_record(std::span<const unsigned char, user_record::size> record) {

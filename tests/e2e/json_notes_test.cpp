@@ -103,6 +103,8 @@ TEST(JsonNotes, TheDataSetComesFirst) {
           {"note_text_file", index_only ? json(nullptr) : opened(bbs + "N.CMP")}}},
         {"display_name", "掲示板"},
         {"note_file_title", "Board ～"},
+        {"format_version", 2},
+        {"tool_version", ZUDEZUV_VERSION},
     };
     EXPECT_EQ(objects[0], expected) << switch_word;
   }
@@ -114,27 +116,30 @@ TEST(JsonNotes, EveryFieldOfANoteWithItsThreadAndText) {
   ASSERT_EQ(notes.size(), 4u);
   EXPECT_EQ(notes[0], json::parse(R"({
     "record": "note", "base_note_entry": 0, "base_record": 0, "record_number": 0,
-    "thread_head": true, "title": "日本語の題",
+    "thread_head": true, "reached": true, "listing_number": 1, "title": "日本語の題",
     "note_time": {"iso": "13:05:58", "hours": 13, "minutes": 5, "seconds": 58},
     "note_date": {"iso": "1996-02-29", "year": 1996, "month": 2, "day": 29},
     "note_datetime": "1996-02-29T13:05:58",
     "author_id": "KIV00012", "author_name": "山田", "text_offset": 0, "text_length": 16,
-    "note_kind": "Bas", "response_count": 2, "next_record": 1, "note_number": 0,
-    "deleted": false, "closed": true, "author_write_only": true,
+    "text_length_stored": 16, "note_kind": "Bas", "response_count": 2, "next_record": 1,
+    "note_number": 0, "deleted": false, "deleted_byte": 2, "closed": true, "closed_byte": 1,
+    "author_write_only": true, "author_write_only_byte": 3,
     "text": "一行目\r\nline 2\r\n", "text_read": 16})"));
   // Out-of-range date and time keep their numbers; a lead byte cut by the
   // field's end and a NUL inside a field keep their bytes; a deleted note
   // keeps its text.
   EXPECT_EQ(notes[1], json::parse(R"({
     "record": "note", "base_note_entry": 0, "base_record": 0, "record_number": 1,
-    "thread_head": false, "title": "Re:\uFFFD", "title_bytes": "52653a81",
+    "thread_head": false, "reached": true, "listing_number": null,
+    "title": "Re:\uFFFD", "title_bytes": "52653a81",
     "note_time": {"iso": null, "hours": 25, "minutes": 61, "seconds": 2},
     "note_date": {"iso": null, "year": 1997, "month": 13, "day": 0},
     "note_datetime": null,
     "author_id": "TARO", "author_name": "ab", "author_name_bytes": "6162006364",
-    "text_offset": 16, "text_length": 10, "note_kind": "Res", "response_count": 0,
-    "next_record": 2, "note_number": 1, "deleted": true, "closed": false,
-    "author_write_only": false,
+    "text_offset": 16, "text_length": 10, "text_length_stored": 10, "note_kind": "Res",
+    "response_count": 0, "next_record": 2, "note_number": 1, "deleted": true,
+    "deleted_byte": 1, "closed": false, "closed_byte": 0, "author_write_only": false,
+    "author_write_only_byte": 0,
     "text": "bad \uFFFD byte", "text_bytes": "62616420802062797465", "text_read": 10})"));
   EXPECT_EQ(notes[2]["record_number"], 2);
   EXPECT_EQ(notes[2]["note_kind"], "Xyz");

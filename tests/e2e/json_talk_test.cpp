@@ -49,7 +49,7 @@ struct Room {
 TEST(JsonTalk, TheDataSetThenEveryUserAndLine) {
   Room room;
   const std::vector<json> objects = json_export(room.args("/TA"));
-  ASSERT_EQ(objects.size(), 6u);
+  ASSERT_EQ(objects.size(), 8u);
   const json data_set = {
       {"record", "data_set"},
       {"kind", "talk"},
@@ -69,6 +69,8 @@ TEST(JsonTalk, TheDataSetThenEveryUserAndLine) {
       {"room_title", "夜の雑談"},
       {"line_count", 2},
       {"room_label", "雑談"},
+      {"format_version", 2},
+      {"tool_version", ZUDEZUV_VERSION},
   };
   EXPECT_EQ(objects[0], data_set);
   EXPECT_EQ(objects[1], json::parse(R"({
@@ -92,6 +94,11 @@ TEST(JsonTalk, TheDataSetThenEveryUserAndLine) {
     "line_time": {"iso": null, "hours": 24, "minutes": 0, "seconds": 0},
     "line_date": {"iso": null, "year": 1980, "month": 0, "day": 0},
     "line_datetime": null, "line_text": "bad \uFFFD", "line_text_bytes": "6261642080"})"));
+  // The partial last record of each file closes the export, line file first.
+  EXPECT_EQ(objects[6], json::parse(R"({"record": "partial", "file": "line_file",
+    "offset": 282, "bytes": "7061727469616c"})"));
+  EXPECT_EQ(objects[7], json::parse(R"({"record": "partial", "file": "user_file",
+    "offset": 124, "bytes": "7061727469616c"})"));
 }
 
 TEST(JsonTalk, TiIsTheSameExportAsTa) {
@@ -133,7 +140,7 @@ TEST(JsonTalk, MissingFiles) {
   const std::string user_file = room.root.dir() + "R07.USR";
   std::filesystem::remove(user_file);
   std::vector<json> objects = json_export(room.args("/TA"), {}, {user_file});
-  ASSERT_EQ(objects.size(), 3u) << "the data set and the lines";
+  ASSERT_EQ(objects.size(), 4u) << "the data set, the lines and the line file's partial record";
   EXPECT_EQ(objects[0]["file_status"]["user_file"],
             json({{"path", user_file}, {"opened", false}, {"error", "No such file or directory"}}));
   EXPECT_TRUE(objects[0]["room_label"].is_null());

@@ -1,0 +1,103 @@
+// Fuzzes zudezuv-json's exports against zudezuv's listings. The input holds
+// every file of a note file set, a library and a talk room (each possibly
+// absent) and a slice of control bytes; for each of the six switches the
+// export is taken in memory, every line of it must parse as one strict
+// JSON object, and the listing rebuilt from those lines alone must be the
+// listing zudezuv prints, byte for byte.
+#include "fixture/listing_rebuild.h"
+#include "fuzz_support.h"
+#include "library/library_viewer.h"
+#include "notes/note_viewer.h"
+#include "talk/talk_viewer.h"
+
+#include "json/library_export.h"
+#include "json/note_export.h"
+#include "json/talk_export.h"
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zudezuv;
+
+enum Slice {
+  bas,
+  idx,
+  cmp,
+  msg,
+  alias,
+  filer_idx,
+  filer_cmp,
+  line_file,
+  user_file,
+  controls,
+  slice_count
+};
+
+const std::vector<std::string> names = {"n.BAS",     "n.IDX",     "n.CMP",  "n.MSG", "ALIAS.BBS",
+                                        "FILER.IDX", "FILER.CMP", "R1.IDX", "R1.USR"};
+
+// What `write` writes to an Output with the given line ends.
+template <typename Write>
+std::string captured(Write write, LineEnds ends) {
+  static Output out; // large buffer: not on the stack
+  std::string memory;
+  attach_memory(out, memory, ends);
+  write(out);
+  flush(out);
+  return memory;
+}
+
+void check_switch(const std::string& switch_word) {
+  const std::string& dir = fuzz::private_dir();
+  const std::string listing = captured(
+      [&](Output& out) {
+        if (switch_word == "/BA" || switch_word == "/BI")
+          show_note_file(out, "n", dir, dir, switch_word == "/BI");
+        else if (switch_word == "/FA" || switch_word == "/FI")
+          show_file_library(out, dir, switch_word == "/FI");
+        else
+          show_talk_room(out, "1", dir, switch_word == "/TI");
+      },
+      LineEnds::crlf);
+  const std::string exported = captured(
+      [&](Output& out) {
+        if (switch_word == "/BA" || switch_word == "/BI")
+          json::export_note_file(out, "n", dir, dir, switch_word == "/BI");
+        else if (switch_word == "/FA" || switch_word == "/FI")
+          json::export_file_library(out, dir, switch_word == "/FI");
+        else
+          json::export_talk_room(out, "1", dir, switch_word == "/TI");
+      },
+      LineEnds::lf);
+  std::string rebuilt;
+  try {
+    rebuilt = fixture::rebuild_listing(switch_word, fixture::parse_export(exported));
+  } catch (const std::exception& e) {
+    fuzz::require(false, (switch_word + " export not rebuilt: " + e.what()).c_str());
+  }
+  fuzz::require_same(rebuilt, listing, (switch_word + " rebuilt from its export").c_str());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto slices = fuzz::split_slices(data, size, slice_count);
+  std::vector<std::optional<std::string>> files(controls);
+  for (int i = bas; i < controls; ++i)
+    if (slices[i])
+      files[i] = std::string(*slices[i]);
+  // Control byte 0: make the note text file and FILER.CMP at least that many
+  // KiB long by repeating them, so that texts and descriptions cross the
+  // 64 KiB edges of their reads.
+  for (int i : {cmp, filer_cmp})
+    if (files[i])
+      files[i] = fuzz::repeated(*files[i], fuzz::control(slices[controls], 0) * 1024);
+  fuzz::place_files(names, fuzz::views(files));
+  for (const char* switch_word : {"/BA", "/BI", "/FA", "/FI", "/TA", "/TI"})
+    check_switch(switch_word);
+  return 0;
+}
