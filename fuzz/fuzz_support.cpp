@@ -1,6 +1,5 @@
 #include "fuzz_support.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -118,20 +117,6 @@ void require_same(std::string_view got, std::string_view want, const char* what)
   std::fprintf(stderr, "at byte %zu of %zu (expected %zu):\n  got  %s\n  want %s\n", at, got.size(),
                want.size(), excerpt(got, from).c_str(), excerpt(want, from).c_str());
   require(false, what);
-}
-
-std::string format(const char* pattern, ...) {
-  va_list args;
-  va_start(args, pattern);
-  va_list again;
-  va_copy(again, args);
-  int n = std::vsnprintf(nullptr, 0, pattern, args);
-  va_end(args);
-  std::string text(static_cast<std::size_t>(n) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), pattern, again);
-  va_end(again);
-  text.resize(static_cast<std::size_t>(n));
-  return text;
 }
 
 std::string as_printed(std::string_view text) {

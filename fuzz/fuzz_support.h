@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/output.h"
+#include "fixture/fixture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -60,7 +61,7 @@ void require_same(std::string_view got, std::string_view want, const char* what)
 
 // printf into a string, for the independent readings the targets check the
 // listings against; a %c of a NUL byte keeps its byte.
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+using fixture::format;
 
 // `text` as an Output writes it: each LF as CR LF.
 std::string as_printed(std::string_view text);

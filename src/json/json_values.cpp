@@ -177,44 +177,48 @@ void write_local_text(ExportWork& work, std::string_view name, std::string_view 
   write_hex(work, text);
 }
 
-void write_date(ExportWork& work, std::string_view name, const PackedDate& date) {
+namespace {
+
+// {"iso": `iso` (null when empty), then three numbered parts}: the object of
+// a date or a time.
+struct Part {
+  const char* key;
+  int value;
+};
+
+void write_iso_object(ExportWork& work, std::string_view name, std::string_view iso,
+                      const Part (&parts)[3]) {
   key(work, name);
   Writer& w = work.writer;
   w.StartObject();
   w.Key("iso");
-  if (date_in_range(date)) {
-    char text[10];
-    w.String(text, static_cast<rapidjson::SizeType>(iso_date(text, date) - text));
-  } else {
+  if (iso.empty())
     w.Null();
+  else
+    w.String(iso.data(), static_cast<rapidjson::SizeType>(iso.size()));
+  for (const Part& part : parts) {
+    w.Key(part.key);
+    w.Int(part.value);
   }
-  w.Key("year");
-  w.Int(date.year);
-  w.Key("month");
-  w.Int(date.month);
-  w.Key("day");
-  w.Int(date.day);
   w.EndObject();
 }
 
+} // namespace
+
+void write_date(ExportWork& work, std::string_view name, const PackedDate& date) {
+  char text[10];
+  const std::string_view iso =
+      date_in_range(date) ? std::string_view(text, iso_date(text, date)) : std::string_view();
+  write_iso_object(work, name, iso,
+                   {{"year", date.year}, {"month", date.month}, {"day", date.day}});
+}
+
 void write_time(ExportWork& work, std::string_view name, const PackedTime& time) {
-  key(work, name);
-  Writer& w = work.writer;
-  w.StartObject();
-  w.Key("iso");
-  if (time_in_range(time)) {
-    char text[8];
-    w.String(text, static_cast<rapidjson::SizeType>(iso_time(text, time) - text));
-  } else {
-    w.Null();
-  }
-  w.Key("hours");
-  w.Int(time.hours);
-  w.Key("minutes");
-  w.Int(time.minutes);
-  w.Key("seconds");
-  w.Int(time.seconds);
-  w.EndObject();
+  char text[8];
+  const std::string_view iso =
+      time_in_range(time) ? std::string_view(text, iso_time(text, time)) : std::string_view();
+  write_iso_object(work, name, iso,
+                   {{"hours", time.hours}, {"minutes", time.minutes}, {"seconds", time.seconds}});
 }
 
 void write_datetime(ExportWork& work, std::string_view name, const PackedDate& date,

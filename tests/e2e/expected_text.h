@@ -2,6 +2,8 @@
 // them, and Japanese fixture texts in the code page the host stores.
 #pragma once
 
+#include "fixture/fixture.h"
+
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,6 @@ namespace zudezuv::e2e {
 std::string printed(std::string_view text);
 
 // `utf8` in code page 932, converted by the C library's iconv(3).
-std::string cp932(std::string_view utf8);
+using fixture::cp932;
 
 } // namespace zudezuv::e2e
