@@ -141,18 +141,23 @@ void build_host_text_table(HostTextTable& table) {
   }
 }
 
-bool decode_host_text(const HostTextTable& table, std::string_view bytes, std::string& utf8) {
+char* decode_host_into(const HostTextTable& table, std::string_view bytes, char* dest,
+                       bool& exact) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const unsigned char* end = p + bytes.size();
-  bool exact = true;
-  char* d = make_room(utf8, bytes.size());
+  char* d = dest;
   if (decode_run(table, p, end, exact, d) != end) {
     // A lead byte at the end of the text.
     std::memcpy(d, replacement.data(), replacement.size());
     d += replacement.size();
     exact = false;
   }
-  end_at(utf8, d);
+  return d;
+}
+
+bool decode_host_text(const HostTextTable& table, std::string_view bytes, std::string& utf8) {
+  bool exact = true;
+  end_at(utf8, decode_host_into(table, bytes, make_room(utf8, bytes.size()), exact));
   return exact;
 }
 

@@ -44,6 +44,15 @@ void build_host_text_table(HostTextTable& table);
 // exact (see above).
 bool decode_host_text(const HostTextTable& table, std::string_view bytes, std::string& utf8);
 
+// The room that the UTF-8 of `n` bytes may take in decode_host_into.
+constexpr std::size_t host_utf8_room(std::size_t n) {
+  return 3 * n + 7;
+}
+
+// Writes the UTF-8 of `bytes` at `dest` (host_utf8_room(bytes.size())
+// bytes) and returns its end; `exact` is cleared when the text is not exact.
+char* decode_host_into(const HostTextTable& table, std::string_view bytes, char* dest, bool& exact);
+
 // A text that arrives in pieces (a description read through a window of its
 // file). A code split between two pieces is decoded whole: its lead byte
 // waits here for its trail.

@@ -67,6 +67,9 @@ void put_escaped_piece(ExportWork& work, std::string_view utf8) {
   put(work.out, std::string_view(work.piece.GetString() + 1, work.piece.GetSize() - 2));
 }
 
+// Longer than any counted field of a record.
+constexpr std::size_t short_text = 256;
+
 void write_hex(ExportWork& work, std::string_view bytes) {
   work.hex.clear();
   append_hex_text(work.hex, bytes);
@@ -145,9 +148,17 @@ void write_string(ExportWork& work, std::string_view name, std::string_view utf8
 
 void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
                      std::string_view stored) {
-  work.utf8.clear();
-  const bool exact = decode_host_text(work.table, text, work.utf8);
-  write_string(work, name, work.utf8);
+  bool exact = true;
+  if (text.size() <= short_text) {
+    // The fields of a record: decoded on the stack, with nothing to clear.
+    char utf8[host_utf8_room(short_text)];
+    const char* end = decode_host_into(work.table, text, utf8, exact);
+    write_string(work, name, std::string_view(utf8, static_cast<std::size_t>(end - utf8)));
+  } else {
+    work.utf8.clear();
+    exact = decode_host_text(work.table, text, work.utf8);
+    write_string(work, name, work.utf8);
+  }
   if (!exact || stored.size() != text.size()) {
     suffixed_key(work, name, "_bytes");
     write_hex(work, stored);
