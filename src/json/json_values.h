@@ -1,6 +1,6 @@
-// The pieces every object of the JSON export is made of, written straight
-// into the output layer's buffer by RapidJSON's streaming Writer: nothing is
-// built per record. Texts of the host's files are decoded to UTF-8 with
+// The pieces every object of the JSON export is made of, written by
+// RapidJSON's streaming Writer as they are read: no object is built per
+// record. Texts of the host's files are decoded to UTF-8 with
 // their exact bytes kept beside them wherever the UTF-8 would not give them
 // back; dates and times are ISO 8601 text and their numbers; each record is
 // one object on one line.
