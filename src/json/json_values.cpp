@@ -72,16 +72,16 @@ constexpr std::size_t short_text = 256;
 
 void write_hex(ExportWork& work, std::string_view bytes) {
   work.hex.clear();
-  append_hex_text(work.hex, bytes);
+  append_hex(work.hex, bytes);
   string_value(work, work.hex);
 }
 
-// The code table, built on first use and kept for the life of the process.
-const HostTextTable& shared_table() {
-  static const std::unique_ptr<const HostTextTable> table = [] {
-    auto built = std::make_unique<HostTextTable>();
-    build_host_text_table(*built);
-    return built;
+// The code table, opened on first use and kept for the life of the process.
+Cp932Table& shared_table() {
+  static const std::unique_ptr<Cp932Table> table = [] {
+    auto opened = std::make_unique<Cp932Table>();
+    open_table(*opened, true);
+    return opened;
   }();
   return *table;
 }
@@ -264,7 +264,7 @@ void write_long_piece(ExportWork& work, HostTextStream& stream,
 
 void end_long_text(ExportWork& work, HostTextStream& stream) {
   work.utf8.clear();
-  end_host_text(stream, work.utf8);
+  end_host_text(work.table, stream, work.utf8);
   put_escaped_piece(work, work.utf8);
   put(work.out, '"');
 }

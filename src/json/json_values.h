@@ -39,8 +39,8 @@ struct ExportWork {
   explicit ExportWork(Output& output);
 
   Output& out;
-  const HostTextTable& table; // built once per process
-  RecordBuffer record;        // what the writer wrote of the record and not yet handed on
+  Cp932Table& table;   // opened once per process, with reversibility
+  RecordBuffer record; // what the writer wrote of the record and not yet handed on
   Writer writer;
   std::string utf8;
   std::string hex;
@@ -153,7 +153,7 @@ std::uint64_t write_long_host_text(ExportWork& work, std::string_view name, Read
     read([&](std::span<const unsigned char> piece) {
       const std::size_t n = piece.size() < left ? piece.size() : static_cast<std::size_t>(left);
       work.hex.clear();
-      append_hex_text(work.hex, std::string_view(reinterpret_cast<const char*>(piece.data()), n));
+      append_hex(work.hex, std::string_view(reinterpret_cast<const char*>(piece.data()), n));
       put(work.out, work.hex);
       left -= n;
       return left > 0 && !failed(work.out);
