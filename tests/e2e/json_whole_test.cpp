@@ -78,6 +78,8 @@ struct Board {
     notes.idx += "tail";
     notes.bas += "ab";
     fixture::write_note_file_set(root.path, "N", notes);
+    root.write("N.MSG", "Board\r\n");
+    root.write("ALIAS.BBS", "");
   }
 
   std::vector<json> exported(const char* switch_word) const {
