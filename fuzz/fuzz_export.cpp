@@ -4,6 +4,7 @@
 // export is taken in memory, every line of it must parse as one strict
 // JSON object, and the listing rebuilt from those lines alone must be the
 // listing zudezuv prints, byte for byte.
+#include "common/diagnostics.h"
 #include "fixture/listing_rebuild.h"
 #include "fuzz_support.h"
 #include "library/library_viewer.h"
@@ -53,6 +54,9 @@ std::string captured(Write write, LineEnds ends) {
 
 void check_switch(const std::string& switch_word) {
   const std::string& dir = fuzz::private_dir();
+  // Each run its own record of the files tried, as each process has: the
+  // export's file facts and partial records come from it.
+  begin_run("zudezuv-json");
   const std::string listing = captured(
       [&](Output& out) {
         if (switch_word == "/BA" || switch_word == "/BI")
