@@ -1,9 +1,9 @@
-#include "common/text_decoding.h"
 #include "e2e/data_sets.h"
 #include "e2e/run_tool.h"
 #include "fixture/fixture.h"
 #include "fixture/library_fixture.h"
 #include "fixture/notes_fixture.h"
+#include "fixture/reference_reading.h"
 #include "fixture/talk_fixture.h"
 
 #include <cerrno>
@@ -18,21 +18,6 @@
 
 namespace zudezuv::e2e {
 namespace {
-
-// `exact` decoded as the UTF-8 form promises: code page 932 by the shared
-// decoder, each bad byte U+FFFD, and each CR LF as LF.
-std::string decoded(const std::string& exact) {
-  Decoder decoder;
-  open_decoder(decoder, "CP932");
-  std::string utf8;
-  decode_text(decoder, exact, utf8);
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if (!(utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n'))
-      out += utf8[i];
-  }
-  return out;
-}
 
 // Texts of every kind the host's files hold: kanji and kana, half-width
 // katakana, 0x5C and 0x7E, the NEC and IBM extensions and the user-defined
@@ -116,7 +101,7 @@ TEST(Utf8Output, EveryListingIsItsExactListingDecoded) {
     // the converting threads start.
     const std::size_t at_least = command.empty() ? 0 : command[0] == "/FA" ? 20 << 16 : 1 << 16;
     EXPECT_GT(exact.out.size(), at_least) << testing::PrintToString(command);
-    EXPECT_TRUE(utf8.out == decoded(exact.out)) << testing::PrintToString(command);
+    EXPECT_TRUE(utf8.out == fixture::utf8_form_of(exact.out)) << testing::PrintToString(command);
     // --exact, and the last of the options, name the exact bytes.
     with_option.insert(with_option.begin(), "--exact");
     EXPECT_TRUE(run_zudezuv(with_option).out == utf8.out);
@@ -201,13 +186,13 @@ TEST(Utf8Output, TheDefaultFollowsTheOutput) {
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{}, data.command("/TA")}) {
     const std::string exact = run_zudezuv(command).out;
-    EXPECT_TRUE(run_on_terminal(command, "C.UTF-8") == decoded(exact));
+    EXPECT_TRUE(run_on_terminal(command, "C.UTF-8") == fixture::utf8_form_of(exact));
     EXPECT_TRUE(run_on_terminal(command, "C") == exact);
     std::vector<std::string> with_option = {"--exact"};
     with_option.insert(with_option.end(), command.begin(), command.end());
     EXPECT_TRUE(run_on_terminal(with_option, "C.UTF-8") == exact);
     with_option.front() = "--utf-8";
-    EXPECT_TRUE(run_on_terminal(with_option, "C") == decoded(exact));
+    EXPECT_TRUE(run_on_terminal(with_option, "C") == fixture::utf8_form_of(exact));
   }
   ::setenv("LC_ALL", "C.UTF-8", 1);
   const ToolRun piped = run_zudezuv({});

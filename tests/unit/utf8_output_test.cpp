@@ -1,5 +1,6 @@
 #include "common/output.h"
 #include "common/text_decoding.h"
+#include "fixture/reference_reading.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -103,10 +104,10 @@ TEST(Utf8Output, ABufferEdgeInsideACharacterChangesNothing) {
   }
 }
 
-// The table against the decoder on a long text of every kind of byte in
-// runs, lead bytes and CRs most of all: the same UTF-8 as decode_text
-// gives, once each CR LF is taken as LF.
-TEST(Utf8Output, LongMixedTextConvertsAsTheDecoderReadsIt) {
+// A long text of every kind of byte in runs, lead bytes and CRs most of
+// all: the same UTF-8 as iconv gives reading it byte by byte, each CR LF as
+// LF.
+TEST(Utf8Output, LongMixedTextConvertsAsIconvReadsIt) {
   std::string bytes;
   std::uint32_t seed = 1;
   auto next = [&] {
@@ -120,15 +121,7 @@ TEST(Utf8Output, LongMixedTextConvertsAsTheDecoderReadsIt) {
     for (std::size_t i = 0; i < run; ++i)
       bytes += (r >> 7) % 3 == 0 ? static_cast<char>(next()) : picks[next() % (sizeof picks - 1)];
   }
-  Decoder decoder;
-  open_decoder(decoder, "CP932");
-  std::string decoded;
-  decode_text(decoder, bytes, decoded);
-  std::string expected;
-  for (std::size_t i = 0; i < decoded.size(); ++i) {
-    if (!(decoded[i] == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n'))
-      expected += decoded[i];
-  }
+  const std::string expected = fixture::utf8_form_of(bytes);
   for (const int threads : thread_counts)
     EXPECT_EQ(first_difference(convert_through_output(bytes, 0, threads), expected), "")
         << "threads " << threads;
