@@ -21,4 +21,17 @@ void write_file_status(ExportWork& work, std::string_view key, std::string_view 
   work.writer.EndObject();
 }
 
+void write_data_files(ExportWork& work, std::initializer_list<DataFile> files) {
+  key(work, "files");
+  work.writer.StartObject();
+  for (const DataFile& file : files)
+    write_local_text(work, file.key, file.path);
+  work.writer.EndObject();
+  key(work, "file_status");
+  work.writer.StartObject();
+  for (const DataFile& file : files)
+    write_file_status(work, file.key, file.path);
+  work.writer.EndObject();
+}
+
 } // namespace zudezuv::json

@@ -17,16 +17,8 @@ void write_data_set(ExportWork& work, const LibraryDataSet& library, bool dir_fo
   write_string(work, "kind", "library");
   write_bool(work, "dir_form", dir_form);
   write_local_text(work, "library_dir", library.library_dir);
-  key(work, "files");
-  work.writer.StartObject();
-  write_local_text(work, "index_file", library.paths.index_file);
-  write_local_text(work, "description_store", library.paths.description_store);
-  work.writer.EndObject();
-  key(work, "file_status");
-  work.writer.StartObject();
-  write_file_status(work, "index_file", library.paths.index_file);
-  write_file_status(work, "description_store", library.paths.description_store);
-  work.writer.EndObject();
+  write_data_files(work, {{"index_file", library.paths.index_file},
+                          {"description_store", library.paths.description_store}});
   write_versions(work);
   end_record(work);
 }

@@ -18,22 +18,11 @@ void write_data_set(ExportWork& work, const NoteDataSet& notes, bool index_only)
   write_local_text(work, "name", notes.name);
   write_local_text(work, "bbs_dir", notes.bbs_dir);
   write_local_text(work, "others_dir", notes.others_dir);
-  key(work, "files");
-  work.writer.StartObject();
-  write_local_text(work, "alias_list", notes.paths.alias_list);
-  write_local_text(work, "title_file", notes.paths.title_file);
-  write_local_text(work, "base_note_table", notes.paths.base_note_table);
-  write_local_text(work, "note_index", notes.paths.note_index);
-  write_local_text(work, "note_text_file", notes.paths.note_text_file);
-  work.writer.EndObject();
-  key(work, "file_status");
-  work.writer.StartObject();
-  write_file_status(work, "alias_list", notes.paths.alias_list);
-  write_file_status(work, "title_file", notes.paths.title_file);
-  write_file_status(work, "base_note_table", notes.paths.base_note_table);
-  write_file_status(work, "note_index", notes.paths.note_index);
-  write_file_status(work, "note_text_file", notes.paths.note_text_file);
-  work.writer.EndObject();
+  write_data_files(work, {{"alias_list", notes.paths.alias_list},
+                          {"title_file", notes.paths.title_file},
+                          {"base_note_table", notes.paths.base_note_table},
+                          {"note_index", notes.paths.note_index},
+                          {"note_text_file", notes.paths.note_text_file}});
   write_host_text(work, "display_name", notes.display_name);
   write_host_text(work, "note_file_title", notes.note_file_title, notes.note_file_title_stored);
   write_versions(work);

@@ -32,16 +32,8 @@ struct JsonTalkPrinter {
     write_string(work, "kind", "talk");
     write_local_text(work, "room", room.room);
     write_local_text(work, "talk_dir", room.talk_dir);
-    key(work, "files");
-    work.writer.StartObject();
-    write_local_text(work, "line_file", room.paths.line_file);
-    write_local_text(work, "user_file", room.paths.user_file);
-    work.writer.EndObject();
-    key(work, "file_status");
-    work.writer.StartObject();
-    write_file_status(work, "line_file", room.paths.line_file);
-    write_file_status(work, "user_file", room.paths.user_file);
-    work.writer.EndObject();
+    write_data_files(work,
+                     {{"line_file", room.paths.line_file}, {"user_file", room.paths.user_file}});
     if (room.room_header != nullptr) {
       write_counted(work, "room_title", room.room_header->room_title);
       write_int(work, "line_count", room.line_count);
