@@ -11,27 +11,27 @@ void write_file_status(ExportWork& work, std::string_view key, std::string_view 
     return;
   }
   json::key(work, key);
-  work.writer.StartObject();
+  work.writer.start_object();
   write_local_text(work, "path", facts->read);
   write_bool(work, "opened", facts->opened);
   if (facts->opened)
     write_uint(work, "size", facts->size);
   else
     write_local_text(work, "error", facts->reason);
-  work.writer.EndObject();
+  work.writer.end_object();
 }
 
 void write_data_files(ExportWork& work, std::initializer_list<DataFile> files) {
   key(work, "files");
-  work.writer.StartObject();
+  work.writer.start_object();
   for (const DataFile& file : files)
     write_local_text(work, file.key, file.path);
-  work.writer.EndObject();
+  work.writer.end_object();
   key(work, "file_status");
-  work.writer.StartObject();
+  work.writer.start_object();
   for (const DataFile& file : files)
     write_file_status(work, file.key, file.path);
-  work.writer.EndObject();
+  work.writer.end_object();
 }
 
 } // namespace zudezuv::json

@@ -53,18 +53,17 @@ char* iso_time(char* p, const PackedTime& time) {
 }
 
 void string_value(ExportWork& work, std::string_view utf8) {
-  work.writer.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+  work.writer.string(utf8);
 }
 
-// `utf8` escaped by the piece writer and written to the output without the
-// quotes it puts around it.
+// `utf8` escaped and written to the output, without quotes.
 void put_escaped_piece(ExportWork& work, std::string_view utf8) {
   if (utf8.empty())
     return;
-  work.piece.Clear();
-  work.piece_writer.Reset(work.piece);
-  work.piece_writer.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
-  put(work.out, std::string_view(work.piece.GetString() + 1, work.piece.GetSize() - 2));
+  work.piece.clear();
+  char* d = work.piece.reserve(escaped_room(utf8.size()));
+  work.piece.commit(escape_into(d, utf8.data(), utf8.size()));
+  put(work.out, work.piece.view());
 }
 
 // Longer than any counted field of a record.
@@ -88,29 +87,27 @@ Cp932Table& shared_table() {
 
 } // namespace
 
-ExportWork::ExportWork(Output& output) : out(output), table(shared_table()), writer(record) {
-  piece_writer.Reset(piece);
-}
+ExportWork::ExportWork(Output& output) : out(output), table(shared_table()), writer(record) {}
 
 void flush_record(ExportWork& work) {
-  put(work.out, std::string_view(work.record.GetString(), work.record.GetSize()));
-  work.record.Clear();
+  put(work.out, work.record.view());
+  work.record.clear();
 }
 
 void begin_record(ExportWork& work, std::string_view kind) {
-  work.writer.Reset(work.record);
-  work.writer.StartObject();
+  work.writer.reset(work.record);
+  work.writer.start_object();
   write_string(work, "record", kind);
 }
 
 void end_record(ExportWork& work) {
-  work.writer.EndObject();
-  work.record.Put('\n');
+  work.writer.end_object();
+  work.record.append('\n');
   flush_record(work);
 }
 
 void key(ExportWork& work, std::string_view name) {
-  work.writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+  work.writer.key(name);
 }
 
 void suffixed_key(ExportWork& work, std::string_view name, std::string_view suffix) {
@@ -118,27 +115,27 @@ void suffixed_key(ExportWork& work, std::string_view name, std::string_view suff
   const std::size_t n = name.size() + suffix.size();
   std::memcpy(work.key, name.data(), name.size());
   std::memcpy(work.key + name.size(), suffix.data(), suffix.size());
-  work.writer.Key(work.key, static_cast<rapidjson::SizeType>(n));
+  work.writer.key(std::string_view(work.key, n));
 }
 
 void write_int(ExportWork& work, std::string_view name, std::int64_t value) {
   key(work, name);
-  work.writer.Int64(value);
+  work.writer.number(value);
 }
 
 void write_uint(ExportWork& work, std::string_view name, std::uint64_t value) {
   key(work, name);
-  work.writer.Uint64(value);
+  work.writer.number(value);
 }
 
 void write_bool(ExportWork& work, std::string_view name, bool value) {
   key(work, name);
-  work.writer.Bool(value);
+  work.writer.boolean(value);
 }
 
 void write_null(ExportWork& work, std::string_view name) {
   key(work, name);
-  work.writer.Null();
+  work.writer.null();
 }
 
 void write_string(ExportWork& work, std::string_view name, std::string_view utf8) {
@@ -201,17 +198,17 @@ void write_iso_object(ExportWork& work, std::string_view name, std::string_view 
                       const Part (&parts)[3]) {
   key(work, name);
   Writer& w = work.writer;
-  w.StartObject();
-  w.Key("iso");
+  w.start_object();
+  w.key("iso");
   if (iso.empty())
-    w.Null();
+    w.null();
   else
-    w.String(iso.data(), static_cast<rapidjson::SizeType>(iso.size()));
+    w.string(iso);
   for (const Part& part : parts) {
-    w.Key(part.key);
-    w.Int(part.value);
+    w.key(part.key);
+    w.number(static_cast<std::int64_t>(part.value));
   }
-  w.EndObject();
+  w.end_object();
 }
 
 } // namespace
@@ -236,14 +233,14 @@ void write_datetime(ExportWork& work, std::string_view name, const PackedDate& d
                     const PackedTime& time) {
   key(work, name);
   if (!date_in_range(date) || !time_in_range(time)) {
-    work.writer.Null();
+    work.writer.null();
     return;
   }
   char text[19];
   char* p = iso_date(text, date);
   *p++ = 'T';
   p = iso_time(p, time);
-  work.writer.String(text, static_cast<rapidjson::SizeType>(p - text));
+  work.writer.string(std::string_view(text, static_cast<std::size_t>(p - text)));
 }
 
 void begin_long_text(ExportWork& work, std::string_view name, HostTextStream& stream) {
@@ -251,7 +248,7 @@ void begin_long_text(ExportWork& work, std::string_view name, HostTextStream& st
   key(work, name);
   // The opening quote as a raw value, so that the writer knows a value
   // followed its key; the pieces and the closing quote go out after it.
-  work.writer.RawValue("\"", 1, rapidjson::kStringType);
+  work.writer.raw("\"");
   flush_record(work);
 }
 

@@ -1,6 +1,6 @@
-// The pieces every object of the JSON export is made of, written by
-// RapidJSON's streaming Writer as they are read: no object is built per
-// record. Texts of the host's files are decoded to UTF-8 with
+// The pieces every object of the JSON export is made of, written by the
+// export's own Writer (json_writer.h) as they are read: no object is built
+// per record. Texts of the host's files are decoded to UTF-8 with
 // their exact bytes kept beside them wherever the UTF-8 would not give them
 // back; dates and times are ISO 8601 text and their numbers; each record is
 // one object on one line.
@@ -10,10 +10,9 @@
 #include "common/packed_datetime.h"
 
 #include "json/host_text.h"
+#include "json/json_writer.h"
 #include <cstddef>
 #include <cstdint>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,16 +22,10 @@ namespace zudezuv::json {
 // Raised whenever keys are added to (or, never, taken from) the export.
 inline constexpr int format_version = 2;
 
-// Each record's object is written by RapidJSON's Writer into one buffer,
-// reused from record to record (so nothing is allocated once it has grown
-// to the largest record), and handed to the output layer when the object
-// ends; a text of any length is written in pieces straight to the output
-// instead. (RapidJSON's SSE2 scan for the bytes to escape is not used: in
-// the version Debian ships it leaves the control bytes 0x1A to 0x1F
-// unescaped.)
-using RecordBuffer = rapidjson::StringBuffer;
-using Writer = rapidjson::Writer<RecordBuffer>;
-
+// Each record's object is written into one buffer, reused from record to
+// record (so nothing is allocated once it has grown to the largest record),
+// and handed to the output layer when the object ends; a text of any length
+// is written in pieces straight to the output instead.
 // What an export keeps for the whole run: the code table, the writer and
 // strings reused from one record to the next.
 struct ExportWork {
@@ -45,8 +38,7 @@ struct ExportWork {
   std::string utf8;
   std::string hex;
   RecordBuffer piece; // one piece of a long text, escaped
-  Writer piece_writer;
-  char key[64]; // a key made of a field's name and a suffix
+  char key[64];       // a key made of a field's name and a suffix
 };
 
 // Starts the object of one record: `{"record":kind`.
@@ -86,7 +78,7 @@ void write_counted(ExportWork& work, std::string_view name, const Counted& field
   write_host_text(work, name, field.text(), std::string_view(field.bytes, field.stored));
   if (field.count > Counted::slot) {
     suffixed_key(work, name, "_count");
-    work.writer.Uint(field.count);
+    work.writer.number(static_cast<std::uint64_t>(field.count));
   }
 }
 
@@ -147,7 +139,7 @@ std::uint64_t write_long_host_text(ExportWork& work, std::string_view name, Read
   end_long_text(work, stream);
   if (!stream.exact && !failed(work.out)) {
     suffixed_key(work, name, "_bytes");
-    work.writer.RawValue("\"", 1, rapidjson::kStringType);
+    work.writer.raw("\"");
     flush_record(work);
     std::uint64_t left = total;
     read([&](std::span<const unsigned char> piece) {

@@ -1,0 +1,219 @@
+// The writer of the export's JSON: objects of keys and values laid down in a
+// buffer as they are read, with no document built. It writes what the
+// export has always written: no spaces, and strings escaped as `\"`, `\\`,
+// `\b`, `\t`, `\n`, `\f`, `\r` and `\u00XX` (uppercase hex) for the other
+// bytes below 0x20, every other byte (0x7F and UTF-8 included) as it is.
+// Runs of bytes that need no escape are found sixteen at a time and copied
+// whole: nearly all of the export's text is such a run.
+#pragma once
+
+#include "common/format.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zudezuv::json {
+
+// The position of the first of the `n` bytes at `p` that a JSON string
+// escapes, or n when there is none.
+inline std::size_t find_json_escape(const char* p, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i below_space = _mm_set1_epi8(0x1F);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // A byte is below 0x20 when subtracting 0x1F with saturation leaves 0.
+    const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(v, below_space), _mm_setzero_si128());
+    const __m128i hits =
+        _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < 0x20 || c == '"' || c == '\\')
+      return i;
+  }
+  return n;
+}
+
+// The most room the escaped form of `n` bytes takes: `\u00XX` for each.
+constexpr std::size_t escaped_room(std::size_t n) {
+  return 6 * n;
+}
+
+// Writes the escaped form of the `n` bytes at `s` at `d` (escaped_room(n)
+// bytes) and returns its end.
+inline char* escape_into(char* d, const char* s, std::size_t n) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  while (true) {
+    const std::size_t run = find_json_escape(s, n);
+    if (run == n) {
+      if (n > 0) // `s` may be null then
+        std::memcpy(d, s, n);
+      return d + n;
+    }
+    std::memcpy(d, s, run);
+    d += run;
+    const auto c = static_cast<unsigned char>(s[run]);
+    s += run + 1;
+    n -= run + 1;
+    *d++ = '\\';
+    switch (c) {
+    case '"':
+    case '\\':
+      *d++ = static_cast<char>(c);
+      break;
+    case '\b':
+      *d++ = 'b';
+      break;
+    case '\t':
+      *d++ = 't';
+      break;
+    case '\n':
+      *d++ = 'n';
+      break;
+    case '\f':
+      *d++ = 'f';
+      break;
+    case '\r':
+      *d++ = 'r';
+      break;
+    default:
+      std::memcpy(d, "u00", 3);
+      d[3] = hex[c >> 4];
+      d[4] = hex[c & 0xF];
+      d += 5;
+    }
+  }
+}
+
+// A buffer that grows to the largest record and is then reused: clearing it
+// keeps its room, so nothing is allocated per record once it has grown.
+class RecordBuffer {
+public:
+  void clear() { used_ = 0; }
+  std::string_view view() const { return {data_.get(), used_}; }
+
+  // Room for `n` more bytes; returns where they go. Each write reserves what
+  // it may need and then says where it ended with commit.
+  char* reserve(std::size_t n) {
+    if (capacity_ - used_ < n)
+      grow(n);
+    return data_.get() + used_;
+  }
+  void commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
+
+  void append(std::string_view bytes) {
+    if (bytes.empty())
+      return;
+    char* d = reserve(bytes.size());
+    std::memcpy(d, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  void append(char c) {
+    *reserve(1) = c;
+    ++used_;
+  }
+
+private:
+  void grow(std::size_t n) {
+    std::size_t capacity = capacity_ == 0 ? 4096 : capacity_;
+    while (capacity - used_ < n)
+      capacity *= 2;
+    auto data = std::make_unique<char[]>(capacity);
+    if (used_ > 0)
+      std::memcpy(data.get(), data_.get(), used_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Writes objects into a RecordBuffer: each key is preceded by the comma
+// that separates it from the member before it, and followed by its colon,
+// so a value is written as it is, with nothing before it.
+class Writer {
+public:
+  explicit Writer(RecordBuffer& buffer) : out_(&buffer) {}
+
+  // Starts writing at the end of `buffer`, as at the start of a record.
+  void reset(RecordBuffer& buffer) {
+    out_ = &buffer;
+    first_ = true;
+  }
+
+  void start_object() {
+    out_->append('{');
+    first_ = true;
+  }
+  void end_object() {
+    out_->append('}');
+    first_ = false;
+  }
+
+  // `name` is one of the export's own keys, which hold no byte to escape,
+  // and so is copied as it is.
+  void key(std::string_view name) {
+    assert(find_json_escape(name.data(), name.size()) == name.size());
+    char* d = out_->reserve(name.size() + 4);
+    *d = ',';
+    d += first_ ? 0 : 1;
+    first_ = false;
+    *d++ = '"';
+    std::memcpy(d, name.data(), name.size());
+    d += name.size();
+    *d++ = '"';
+    *d++ = ':';
+    out_->commit(d);
+  }
+
+  void string(std::string_view text) {
+    char* d = out_->reserve(escaped_room(text.size()) + 2);
+    *d++ = '"';
+    d = escape_into(d, text.data(), text.size());
+    *d++ = '"';
+    out_->commit(d);
+  }
+
+  void number(std::uint64_t value) {
+    const int n = format_detail::digit_count(value);
+    char* d = out_->reserve(20);
+    format_detail::digits_ending_at(d + n, value);
+    out_->commit(d + n);
+  }
+  void number(std::int64_t value) {
+    if (value < 0) {
+      out_->append('-');
+      number(static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(value));
+    } else {
+      number(static_cast<std::uint64_t>(value));
+    }
+  }
+
+  void boolean(bool value) { out_->append(value ? std::string_view("true") : "false"); }
+  void null() { out_->append(std::string_view("null")); }
+
+  // Bytes that are already JSON, written as they are.
+  void raw(std::string_view json) { out_->append(json); }
+
+private:
+  RecordBuffer* out_;
+  bool first_ = true; // no member has been written in the open object
+};
+
+} // namespace zudezuv::json
