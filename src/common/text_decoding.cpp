@@ -232,6 +232,12 @@ void open_table(Cp932Table& table, bool reversibility) {
     }
   }
   table.lead_ranges = ranges < 0 ? 0 : ranges;
+  table.ascii_plain = true;
+  for (unsigned b = 0; b < 0x80; ++b) {
+    const Cp932Table::Entry& entry = table.single[b];
+    if (entry.flags != 1 || static_cast<unsigned char>(entry.utf8[0]) != b)
+      table.ascii_plain = false;
+  }
 }
 
 namespace {

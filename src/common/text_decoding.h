@@ -90,6 +90,9 @@ struct Cp932Table {
   // finding them sixteen at a time; lead_ranges is 0 when they are not.
   unsigned char lead_first[2] = {}, lead_last[2] = {};
   int lead_ranges = 0;
+  // Every byte below 0x80 is its own exact UTF-8 (flags 1, the byte itself),
+  // so that runs of them may be copied without looking each one up.
+  bool ascii_plain = false;
   std::unique_ptr<Entry[]> pairs; // [lead << 8 | second], only the asked rows set
   Decoder decoder;                // CP932 to UTF-8
   Decoder back;                   // UTF-8 to CP932, with reversibility

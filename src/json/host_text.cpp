@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zudezuv::json {
 namespace {
 
@@ -13,6 +17,21 @@ char* put_entry(const Cp932Table::Entry& entry, char* d, bool& exact) {
   return d + (entry.flags & Cp932Table::length_bits);
 }
 
+// The number of bytes below 0x80 that `p` begins with, of the `n` there.
+std::size_t ascii_run(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(v)); mask != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (i < n && p[i] < 0x80)
+    ++i;
+  return i;
+}
+
 // Decodes from `p` to `end` into `dest` (host_utf8_room of the bytes).
 // Returns where it stopped: at `end`, or at a lead byte that is the last
 // byte before it; `dest` is moved past what was written.
@@ -20,6 +39,15 @@ const unsigned char* decode_run(Cp932Table& table, const unsigned char* p, const
                                 bool& exact, char*& dest) {
   char* d = dest;
   while (p < end) {
+    if (table.ascii_plain) {
+      // Most text is runs of ASCII: each run is copied as it is.
+      const std::size_t run = ascii_run(p, static_cast<std::size_t>(end - p));
+      std::memcpy(d, p, run);
+      d += run;
+      p += run;
+      if (p == end)
+        break;
+    }
     const unsigned b = *p;
     const Cp932Table::Entry& single = table.single[b];
     if (single.flags == 1 && static_cast<unsigned char>(single.utf8[0]) == b) {
@@ -75,11 +103,18 @@ bool decode_host_text(Cp932Table& table, std::string_view bytes, std::string& ut
 
 void decode_host_piece(Cp932Table& table, HostTextStream& stream,
                        std::span<const unsigned char> piece, std::string& utf8) {
+  if (piece.empty())
+    return;
+  end_at(utf8, decode_host_piece_into(table, stream, piece, make_room(utf8, piece.size() + 1)));
+}
+
+char* decode_host_piece_into(Cp932Table& table, HostTextStream& stream,
+                             std::span<const unsigned char> piece, char* dest) {
   const unsigned char* p = piece.data();
   const unsigned char* end = p + piece.size();
   if (p == end)
-    return;
-  char* d = make_room(utf8, piece.size() + 1);
+    return dest;
+  char* d = dest;
   if (stream.held >= 0) {
     const Cp932Table::Entry& code = pair(table, static_cast<unsigned char>(stream.held), *p);
     stream.held = -1;
@@ -90,7 +125,7 @@ void decode_host_piece(Cp932Table& table, HostTextStream& stream,
   const unsigned char* stop = decode_run(table, p, end, stream.exact, d);
   if (stop != end)
     stream.held = *stop;
-  end_at(utf8, d);
+  return d;
 }
 
 void end_host_text(Cp932Table& table, HostTextStream& stream, std::string& utf8) {

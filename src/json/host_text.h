@@ -42,6 +42,11 @@ struct HostTextStream {
 void decode_host_piece(Cp932Table& table, HostTextStream& stream,
                        std::span<const unsigned char> piece, std::string& utf8);
 
+// The same, written at `dest` (host_utf8_room(piece.size() + 1) bytes);
+// returns the end of what was written.
+char* decode_host_piece_into(Cp932Table& table, HostTextStream& stream,
+                             std::span<const unsigned char> piece, char* dest);
+
 // The end of the text: a lead byte still held ended no code.
 void end_host_text(Cp932Table& table, HostTextStream& stream, std::string& utf8);
 

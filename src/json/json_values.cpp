@@ -153,8 +153,9 @@ void write_host_text(ExportWork& work, std::string_view name, std::string_view t
     write_string(work, name, std::string_view(utf8, static_cast<std::size_t>(end - utf8)));
   } else {
     work.utf8.clear();
-    exact = decode_host_text(work.table, text, work.utf8);
-    write_string(work, name, work.utf8);
+    char* d = work.utf8.reserve(host_utf8_room(text.size()));
+    work.utf8.commit(decode_host_into(work.table, text, d, exact));
+    write_string(work, name, work.utf8.view());
   }
   if (!exact || stored.size() != text.size()) {
     suffixed_key(work, name, "_bytes");
@@ -255,14 +256,15 @@ void begin_long_text(ExportWork& work, std::string_view name, HostTextStream& st
 void write_long_piece(ExportWork& work, HostTextStream& stream,
                       std::span<const unsigned char> piece) {
   work.utf8.clear();
-  decode_host_piece(work.table, stream, piece, work.utf8);
-  put_escaped_piece(work, work.utf8);
+  char* d = work.utf8.reserve(host_utf8_room(piece.size() + 1));
+  work.utf8.commit(decode_host_piece_into(work.table, stream, piece, d));
+  put_escaped_piece(work, work.utf8.view());
 }
 
 void end_long_text(ExportWork& work, HostTextStream& stream) {
-  work.utf8.clear();
-  end_host_text(work.table, stream, work.utf8);
-  put_escaped_piece(work, work.utf8);
+  std::string rest; // at most one U+FFFD, held in the string's own room
+  end_host_text(work.table, stream, rest);
+  put_escaped_piece(work, rest);
   put(work.out, '"');
 }
 

@@ -35,7 +35,7 @@ struct ExportWork {
   Cp932Table& table;   // opened once per process, with reversibility
   RecordBuffer record; // what the writer wrote of the record and not yet handed on
   Writer writer;
-  std::string utf8;
+  RecordBuffer utf8; // a text longer than a field, or a piece of one, decoded
   std::string hex;
   RecordBuffer piece; // one piece of a long text, escaped
   char key[64];       // a key made of a field's name and a suffix

@@ -1,3 +1,4 @@
+#include "json/host_text.h"
 #include "json/json_writer.h"
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -89,6 +90,40 @@ TEST(JsonWriter, WritesObjectsWithoutSpaces) {
   writer.string(long_text);
   writer.end_object();
   EXPECT_EQ(buffer.view(), "{\"long\":\"" + long_text + "\"}");
+}
+
+// Runs of ASCII are copied whole when the table maps each to itself; the
+// result is the same as looking every byte up, wherever the other bytes
+// stand against the sixteen-byte scan, whole or in pieces.
+TEST(JsonWriter, AsciiRunsDecodeAsByteByByte) {
+  Cp932Table table;
+  open_table(table, true);
+  ASSERT_TRUE(table.ascii_plain);
+  // A kanji pair, a NEC duplicate (not exact), a half-width katakana and a
+  // lone lead byte at the end.
+  for (const std::string_view other : {"\x88\x9F", "\xED\x40", "\xB1", "\x81"}) {
+    for (std::size_t size = 1; size <= 40; ++size) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string text(size, 'a');
+        text.replace(at, 1, other);
+        std::string fast, slow;
+        table.ascii_plain = true;
+        const bool fast_exact = decode_host_text(table, text, fast);
+        HostTextStream stream;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        std::string pieces;
+        decode_host_piece(table, stream, {bytes, at + 1}, pieces);
+        decode_host_piece(table, stream, {bytes + at + 1, text.size() - at - 1}, pieces);
+        end_host_text(table, stream, pieces);
+        table.ascii_plain = false;
+        const bool slow_exact = decode_host_text(table, text, slow);
+        ASSERT_EQ(fast, slow) << at << " of " << size;
+        ASSERT_EQ(pieces, slow) << at << " of " << size;
+        ASSERT_EQ(fast_exact, slow_exact);
+        ASSERT_EQ(stream.exact, slow_exact);
+      }
+    }
+  }
 }
 
 } // namespace
