@@ -247,8 +247,8 @@ void write_datetime(ExportWork& work, std::string_view name, const PackedDate& d
 void begin_long_text(ExportWork& work, std::string_view name, HostTextStream& stream) {
   stream = HostTextStream{};
   key(work, name);
-  // The opening quote as a raw value, so that the writer knows a value
-  // followed its key; the pieces and the closing quote go out after it.
+  // The opening quote; the pieces and the closing quote go out after it,
+  // straight to the output.
   work.writer.raw("\"");
   flush_record(work);
 }
