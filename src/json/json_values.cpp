@@ -189,27 +189,37 @@ void write_local_text(ExportWork& work, std::string_view name, std::string_view 
 namespace {
 
 // {"iso": `iso` (null when empty), then three numbered parts}: the object of
-// a date or a time.
+// a date or a time, written at once: only its numbers and the ISO text
+// (digits and separators, with nothing to escape) vary.
 struct Part {
-  const char* key;
+  std::string_view key; // with its punctuation: `,"year":`
   int value;
 };
 
 void write_iso_object(ExportWork& work, std::string_view name, std::string_view iso,
                       const Part (&parts)[3]) {
   key(work, name);
-  Writer& w = work.writer;
-  w.start_object();
-  w.key("iso");
-  if (iso.empty())
-    w.null();
-  else
-    w.string(iso);
-  for (const Part& part : parts) {
-    w.key(part.key);
-    w.number(static_cast<std::int64_t>(part.value));
+  auto copy = [](char* d, std::string_view bytes) {
+    std::memcpy(d, bytes.data(), bytes.size());
+    return d + bytes.size();
+  };
+  // `{"iso":` and the ISO text or null, then each part's key and number.
+  constexpr std::size_t room = 32 + 3 * (16 + number_room) + 1;
+  char* d = work.writer.value_room(room);
+  d = copy(d, "{\"iso\":");
+  if (iso.empty()) {
+    d = copy(d, "null");
+  } else {
+    *d++ = '"';
+    d = copy(d, iso);
+    *d++ = '"';
   }
-  w.end_object();
+  for (const Part& part : parts) {
+    d = copy(d, part.key);
+    d = number_into(d, static_cast<std::int64_t>(part.value));
+  }
+  *d++ = '}';
+  work.writer.value_end(d);
 }
 
 } // namespace
@@ -218,8 +228,9 @@ void write_date(ExportWork& work, std::string_view name, const PackedDate& date)
   char text[10];
   const std::string_view iso =
       date_in_range(date) ? std::string_view(text, iso_date(text, date)) : std::string_view();
-  write_iso_object(work, name, iso,
-                   {{"year", date.year}, {"month", date.month}, {"day", date.day}});
+  write_iso_object(
+      work, name, iso,
+      {{",\"year\":", date.year}, {",\"month\":", date.month}, {",\"day\":", date.day}});
 }
 
 void write_time(ExportWork& work, std::string_view name, const PackedTime& time) {
@@ -227,7 +238,9 @@ void write_time(ExportWork& work, std::string_view name, const PackedTime& time)
   const std::string_view iso =
       time_in_range(time) ? std::string_view(text, iso_time(text, time)) : std::string_view();
   write_iso_object(work, name, iso,
-                   {{"hours", time.hours}, {"minutes", time.minutes}, {"seconds", time.seconds}});
+                   {{",\"hours\":", time.hours},
+                    {",\"minutes\":", time.minutes},
+                    {",\"seconds\":", time.seconds}});
 }
 
 void write_datetime(ExportWork& work, std::string_view name, const PackedDate& date,

@@ -99,6 +99,24 @@ inline char* escape_into(char* d, const char* s, std::size_t n) {
   }
 }
 
+// Writes `value` in decimal at `d` (room for 20 bytes) and returns its end.
+inline char* number_into(char* d, std::uint64_t value) {
+  const int n = format_detail::digit_count(value);
+  format_detail::digits_ending_at(d + n, value);
+  return d + n;
+}
+
+// The same with its sign (21 bytes).
+inline char* number_into(char* d, std::int64_t value) {
+  if (value >= 0)
+    return number_into(d, static_cast<std::uint64_t>(value));
+  *d++ = '-';
+  return number_into(d, static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(value));
+}
+
+// The widest number_into.
+inline constexpr std::size_t number_room = 21;
+
 // A buffer that grows to the largest record and is then reused: clearing it
 // keeps its room, so nothing is allocated per record once it has grown.
 class RecordBuffer {
@@ -190,26 +208,19 @@ public:
     out_->commit(d);
   }
 
-  void number(std::uint64_t value) {
-    const int n = format_detail::digit_count(value);
-    char* d = out_->reserve(20);
-    format_detail::digits_ending_at(d + n, value);
-    out_->commit(d + n);
-  }
-  void number(std::int64_t value) {
-    if (value < 0) {
-      out_->append('-');
-      number(static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(value));
-    } else {
-      number(static_cast<std::uint64_t>(value));
-    }
-  }
+  void number(std::uint64_t value) { out_->commit(number_into(out_->reserve(number_room), value)); }
+  void number(std::int64_t value) { out_->commit(number_into(out_->reserve(number_room), value)); }
 
   void boolean(bool value) { out_->append(value ? std::string_view("true") : "false"); }
   void null() { out_->append(std::string_view("null")); }
 
   // Bytes that are already JSON, written as they are.
   void raw(std::string_view json) { out_->append(json); }
+
+  // A value written straight into the buffer: room for `n` bytes, then the
+  // end of what was written there. For values whose punctuation is fixed.
+  char* value_room(std::size_t n) { return out_->reserve(n); }
+  void value_end(const char* end) { out_->commit(end); }
 
 private:
   RecordBuffer* out_;
