@@ -147,10 +147,22 @@ void write_host_text(ExportWork& work, std::string_view name, std::string_view t
                      std::string_view stored) {
   bool exact = true;
   if (text.size() <= short_text) {
-    // The fields of a record: decoded on the stack, with nothing to clear.
-    char utf8[host_utf8_room(short_text)];
-    const char* end = decode_host_into(work.table, text, utf8, exact);
-    write_string(work, name, std::string_view(utf8, static_cast<std::size_t>(end - utf8)));
+    // The fields of a record: decoded straight into the record after the
+    // opening quote, and escaped through a copy on the stack only when the
+    // text holds a byte to escape, which few do.
+    key(work, name);
+    char* quote = work.writer.value_room(escaped_room(host_utf8_room(short_text)) + 2);
+    *quote = '"';
+    char* begin = quote + 1;
+    char* end = decode_host_into(work.table, text, begin, exact);
+    const auto n = static_cast<std::size_t>(end - begin);
+    if (find_json_escape(begin, n) != n) {
+      char utf8[host_utf8_room(short_text)];
+      std::memcpy(utf8, begin, n);
+      end = escape_into(begin, utf8, n);
+    }
+    *end++ = '"';
+    work.writer.value_end(end);
   } else {
     work.utf8.clear();
     char* d = work.utf8.reserve(host_utf8_room(text.size()));
