@@ -95,16 +95,20 @@ inline void copy_run(char* o, const unsigned char* p, std::size_t n) {
 struct BlockBits {
   std::uint64_t stops = 0;
   std::uint64_t leads = 0;
+  std::uint64_t crlfs = 0; // each CR that an LF follows
 };
 
 BlockBits bits_of_block(const Cp932Table& table, const unsigned char* p) {
   const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  std::uint64_t lf_bits = 0;
   const __m128i zero = _mm_setzero_si128();
   BlockBits bits;
   for (int i = 0; i < 4; ++i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const auto stops =
-        static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(v)) | crs;
     __m128i lead = zero;
     for (int r = 0; r < table.lead_ranges; ++r) {
       // In the range when its distance from the first is at most the width.
@@ -115,9 +119,13 @@ BlockBits bits_of_block(const Cp932Table& table, const unsigned char* p) {
       lead = _mm_or_si128(lead, _mm_cmpeq_epi8(_mm_subs_epu8(from_first, width), zero));
     }
     bits.stops |= static_cast<std::uint64_t>(stops) << (16 * i);
+    lf_bits |= static_cast<std::uint64_t>(lfs) << (16 * i);
+    bits.crlfs |= static_cast<std::uint64_t>(crs) << (16 * i);
     bits.leads |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lead)))
                   << (16 * i);
   }
+  // A CR at the last place is followed by the next block's first byte.
+  bits.crlfs &= lf_bits >> 1 | std::uint64_t{p[64] == '\n'} << 63;
   return bits;
 }
 
@@ -140,15 +148,20 @@ std::uint64_t leads_of(std::uint64_t could) {
 // on each other: where each character begins is known for the whole block
 // before the first is looked up. The plain bytes between the stops are
 // copied sixteen at a time.
+//
+// Each stop is one look-up in `pairs`, which holds the single bytes at their
+// own value and CR LF (taken as a pair, its entry an LF) beside the pairs of
+// lead bytes: the two bytes at the stop, read as one big-endian number, are
+// the index of a pair, and its first byte alone that of a single byte.
 const unsigned char* convert_blocks(Cp932Table& table, const unsigned char* p,
                                     const unsigned char* end, char*& to) {
   char* o = to;
-  const Cp932Table::Entry* const singles = table.single;
   const Cp932Table::Entry* const pairs = table.pairs.get();
   while (end - p >= 128) {
     const BlockBits bits = bits_of_block(table, p);
     const std::uint64_t leads = leads_of(bits.leads);
     std::uint64_t stops = bits.stops & ~(leads << 1); // a pair's second byte is part of its stop
+    const std::uint64_t two_bytes = leads | bits.crlfs;
     std::size_t at = 0;
     bool taken_up = false;
     while (stops != 0) {
@@ -156,31 +169,34 @@ const unsigned char* convert_blocks(Cp932Table& table, const unsigned char* p,
       stops &= stops - 1;
       copy_run(o, p + at, k - at);
       o += k - at;
-      const std::size_t b = p[k];
-      const std::size_t next = p[k + 1];
-      const std::uint64_t is_lead = (leads >> k) & 1;
-      // The pair's entry or the byte's, chosen without a branch: which of
-      // the two a stop is follows no pattern a processor could predict.
-      const auto single_at = reinterpret_cast<std::uintptr_t>(singles + b);
-      const auto pair_at = reinterpret_cast<std::uintptr_t>(pairs + (b << 8 | next));
-      const auto* entry = reinterpret_cast<const Cp932Table::Entry*>(
-          single_at ^ ((single_at ^ pair_at) & (0 - is_lead)));
-      if (entry->flags & Cp932Table::one_byte) [[unlikely]] {
-        entry = &pair(table, static_cast<unsigned char>(b), static_cast<unsigned char>(next));
-        if (entry->flags & Cp932Table::one_byte) {
+      std::uint16_t both;
+      std::memcpy(&both, p + k, sizeof both);
+      const std::size_t index = __builtin_bswap16(both);
+      const std::size_t is_pair = (two_bytes >> k) & 1;
+      // The pair's entry or the byte's, chosen by a shift and not by a
+      // branch: which of the two a stop is follows no pattern a processor
+      // could predict. The entry is read as one word (little-endian, as
+      // every processor with SSE2: its flags are the high byte).
+      std::uint32_t entry;
+      std::memcpy(&entry, pairs + (index >> ((is_pair ^ 1) << 3)), sizeof entry);
+      if (entry & std::uint32_t{Cp932Table::one_byte} << 24) [[unlikely]] {
+        // A lead byte whose pair is no character (its row not asked yet is
+        // taken for one): ask, and look again.
+        const Cp932Table::Entry& asked = pair(table, p[k], p[k + 1]);
+        if (asked.flags & Cp932Table::one_byte) {
           // No pair: the second byte begins a character, and the places
           // found for the rest of the block are wrong. Take up from it.
-          std::memcpy(o, entry, sizeof *entry);
-          o += entry->flags & Cp932Table::length_bits;
+          std::memcpy(o, &asked, sizeof asked);
+          o += asked.flags & Cp932Table::length_bits;
           at = k + 1;
           taken_up = true;
           break;
         }
+        std::memcpy(&entry, &asked, sizeof entry);
       }
-      std::memcpy(o, entry, sizeof *entry);
-      const std::size_t crlf = (b == '\r') & (next == '\n'); // the CR gives nothing
-      o += static_cast<std::size_t>(entry->flags & Cp932Table::length_bits) & (crlf - 1);
-      at = k + 1 + is_lead;
+      std::memcpy(o, &entry, sizeof entry);
+      o += (entry >> 24) & Cp932Table::length_bits;
+      at = k + 1 + is_pair;
     }
     if (!taken_up && at < 64) {
       copy_run(o, p + at, 64 - at);

@@ -231,6 +231,14 @@ void open_table(Cp932Table& table, bool reversibility) {
       break;
     }
   }
+  // Row 0 of the pairs (0 is no lead byte) repeats the single bytes, and
+  // the pair CR LF is its LF, so that the block converter finds a byte and
+  // a pair in one array. Without them the ranges are not used.
+  constexpr std::size_t cr = 0x0D, lf = 0x0A;
+  if (table.single[0].flags & Cp932Table::lead || table.single[cr].flags & Cp932Table::lead)
+    ranges = -1;
+  std::copy_n(table.single, 256, &table.pairs[0]);
+  table.pairs[cr << 8 | lf] = table.single[lf];
   table.lead_ranges = ranges < 0 ? 0 : ranges;
   table.ascii_plain = true;
   for (unsigned b = 0; b < 0x80; ++b) {

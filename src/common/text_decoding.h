@@ -87,15 +87,18 @@ struct Cp932Table {
 
   Entry single[256];
   // The lead bytes as at most two ranges of bytes, first to last, for
-  // finding them sixteen at a time; lead_ranges is 0 when they are not.
+  // finding them sixteen at a time; lead_ranges is 0 when they are not, or
+  // when 0 or CR is a lead byte (see `pairs`).
   unsigned char lead_first[2] = {}, lead_last[2] = {};
   int lead_ranges = 0;
   // Every byte below 0x80 is its own exact UTF-8 (flags 1, the byte itself),
   // so that runs of them may be copied without looking each one up.
   bool ascii_plain = false;
-  std::unique_ptr<Entry[]> pairs; // [lead << 8 | second], only the asked rows set
-  Decoder decoder;                // CP932 to UTF-8
-  Decoder back;                   // UTF-8 to CP932, with reversibility
+  // [lead << 8 | second], only the asked rows set; besides, [b] for each
+  // single byte b is single[b], and [CR << 8 | LF] is the entry of LF.
+  std::unique_ptr<Entry[]> pairs;
+  Decoder decoder; // CP932 to UTF-8
+  Decoder back;    // UTF-8 to CP932, with reversibility
 };
 
 // Opens `table` on glibc's "CP932" converter. With `reversibility`, each
