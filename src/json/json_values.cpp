@@ -106,10 +106,6 @@ void end_record(ExportWork& work) {
   flush_record(work);
 }
 
-void key(ExportWork& work, std::string_view name) {
-  work.writer.key(name);
-}
-
 void suffixed_key(ExportWork& work, std::string_view name, std::string_view suffix) {
   // Keys are the export's own names, far shorter than the buffer.
   const std::size_t n = name.size() + suffix.size();
@@ -118,39 +114,13 @@ void suffixed_key(ExportWork& work, std::string_view name, std::string_view suff
   work.writer.key(std::string_view(work.key, n));
 }
 
-void write_int(ExportWork& work, std::string_view name, std::int64_t value) {
-  key(work, name);
-  work.writer.number(value);
-}
-
-void write_uint(ExportWork& work, std::string_view name, std::uint64_t value) {
-  key(work, name);
-  work.writer.number(value);
-}
-
-void write_bool(ExportWork& work, std::string_view name, bool value) {
-  key(work, name);
-  work.writer.boolean(value);
-}
-
-void write_null(ExportWork& work, std::string_view name) {
-  key(work, name);
-  work.writer.null();
-}
-
-void write_string(ExportWork& work, std::string_view name, std::string_view utf8) {
-  key(work, name);
-  string_value(work, utf8);
-}
-
-void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
+void host_text_value(ExportWork& work, std::string_view name, std::string_view text,
                      std::string_view stored) {
   bool exact = true;
   if (text.size() <= short_text) {
     // The fields of a record: decoded straight into the record after the
     // opening quote, and escaped through a copy on the stack only when the
     // text holds a byte to escape, which few do.
-    key(work, name);
     char* quote = work.writer.value_room(escaped_room(host_utf8_room(short_text)) + 2);
     *quote = '"';
     char* begin = quote + 1;
@@ -167,7 +137,7 @@ void write_host_text(ExportWork& work, std::string_view name, std::string_view t
     work.utf8.clear();
     char* d = work.utf8.reserve(host_utf8_room(text.size()));
     work.utf8.commit(decode_host_into(work.table, text, d, exact));
-    write_string(work, name, work.utf8.view());
+    work.writer.string(work.utf8.view());
   }
   if (!exact || stored.size() != text.size()) {
     suffixed_key(work, name, "_bytes");
@@ -208,9 +178,7 @@ struct Part {
   int value;
 };
 
-void write_iso_object(ExportWork& work, std::string_view name, std::string_view iso,
-                      const Part (&parts)[3]) {
-  key(work, name);
+void write_iso_object(ExportWork& work, std::string_view iso, const Part (&parts)[3]) {
   auto copy = [](char* d, std::string_view bytes) {
     std::memcpy(d, bytes.data(), bytes.size());
     return d + bytes.size();
@@ -236,28 +204,25 @@ void write_iso_object(ExportWork& work, std::string_view name, std::string_view 
 
 } // namespace
 
-void write_date(ExportWork& work, std::string_view name, const PackedDate& date) {
+void date_value(ExportWork& work, const PackedDate& date) {
   char text[10];
   const std::string_view iso =
       date_in_range(date) ? std::string_view(text, iso_date(text, date)) : std::string_view();
   write_iso_object(
-      work, name, iso,
-      {{",\"year\":", date.year}, {",\"month\":", date.month}, {",\"day\":", date.day}});
+      work, iso, {{",\"year\":", date.year}, {",\"month\":", date.month}, {",\"day\":", date.day}});
 }
 
-void write_time(ExportWork& work, std::string_view name, const PackedTime& time) {
+void time_value(ExportWork& work, const PackedTime& time) {
   char text[8];
   const std::string_view iso =
       time_in_range(time) ? std::string_view(text, iso_time(text, time)) : std::string_view();
-  write_iso_object(work, name, iso,
+  write_iso_object(work, iso,
                    {{",\"hours\":", time.hours},
                     {",\"minutes\":", time.minutes},
                     {",\"seconds\":", time.seconds}});
 }
 
-void write_datetime(ExportWork& work, std::string_view name, const PackedDate& date,
-                    const PackedTime& time) {
-  key(work, name);
+void datetime_value(ExportWork& work, const PackedDate& date, const PackedTime& time) {
   if (!date_in_range(date) || !time_in_range(time)) {
     work.writer.null();
     return;

@@ -47,23 +47,53 @@ void begin_record(ExportWork& work, std::string_view kind);
 // Ends the object and its line.
 void end_record(ExportWork& work);
 
-void key(ExportWork& work, std::string_view name);
+// The keys and the small values are written inline, where each key's
+// length is known when compiling and its copy takes a few moves.
+inline void key(ExportWork& work, std::string_view name) {
+  work.writer.key(name);
+}
 
 // `name` followed by `suffix` as a key ("title" "_bytes").
 void suffixed_key(ExportWork& work, std::string_view name, std::string_view suffix);
 
-void write_int(ExportWork& work, std::string_view name, std::int64_t value);
-void write_uint(ExportWork& work, std::string_view name, std::uint64_t value);
-void write_bool(ExportWork& work, std::string_view name, bool value);
-void write_null(ExportWork& work, std::string_view name);
-void write_string(ExportWork& work, std::string_view name, std::string_view utf8);
+inline void write_int(ExportWork& work, std::string_view name, std::int64_t value) {
+  key(work, name);
+  work.writer.number(value);
+}
+
+inline void write_uint(ExportWork& work, std::string_view name, std::uint64_t value) {
+  key(work, name);
+  work.writer.number(value);
+}
+
+inline void write_bool(ExportWork& work, std::string_view name, bool value) {
+  key(work, name);
+  work.writer.boolean(value);
+}
+
+inline void write_null(ExportWork& work, std::string_view name) {
+  key(work, name);
+  work.writer.null();
+}
+
+inline void write_string(ExportWork& work, std::string_view name, std::string_view utf8) {
+  key(work, name);
+  work.writer.string(utf8);
+}
 
 // `name`: `text`, a text of the host's files, in UTF-8. `name_bytes` keeps
 // `stored` (the bytes of which `text` is the part up to the first NUL) in
 // lowercase hex when they are more than `text`, or when the UTF-8 would not
-// give them back through CP932.
-void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
+// give them back through CP932. (Each writer of a field below writes its key
+// inline and its value, the part after the key, out of line.)
+void host_text_value(ExportWork& work, std::string_view name, std::string_view text,
                      std::string_view stored);
+
+inline void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
+                            std::string_view stored) {
+  key(work, name);
+  host_text_value(work, name, text, stored);
+}
 
 inline void write_host_text(ExportWork& work, std::string_view name, std::string_view text) {
   write_host_text(work, name, text, text);
@@ -89,15 +119,30 @@ void write_local_text(ExportWork& work, std::string_view name, std::string_view 
 
 // {"iso": "YYYY-MM-DD" or null, "year", "month", "day"}: the ISO text only
 // when the month and day name a real day.
-void write_date(ExportWork& work, std::string_view name, const PackedDate& date);
+void date_value(ExportWork& work, const PackedDate& date);
+
+inline void write_date(ExportWork& work, std::string_view name, const PackedDate& date) {
+  key(work, name);
+  date_value(work, date);
+}
 
 // {"iso": "hh:mm:ss" or null, "hours", "minutes", "seconds"}: the ISO text
 // only for hours 0 to 23 and minutes and seconds 0 to 59.
-void write_time(ExportWork& work, std::string_view name, const PackedTime& time);
+void time_value(ExportWork& work, const PackedTime& time);
+
+inline void write_time(ExportWork& work, std::string_view name, const PackedTime& time) {
+  key(work, name);
+  time_value(work, time);
+}
 
 // "YYYY-MM-DDThh:mm:ss" when both are in range, null otherwise.
-void write_datetime(ExportWork& work, std::string_view name, const PackedDate& date,
-                    const PackedTime& time);
+void datetime_value(ExportWork& work, const PackedDate& date, const PackedTime& time);
+
+inline void write_datetime(ExportWork& work, std::string_view name, const PackedDate& date,
+                           const PackedTime& time) {
+  key(work, name);
+  datetime_value(work, date, time);
+}
 
 // A text of the host's files of any length, handed out piece by piece by
 // `read(take)` (which calls `take(span)` for each piece in order and stops
