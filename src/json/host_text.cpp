@@ -37,10 +37,16 @@ std::size_t ascii_run(const unsigned char* p, std::size_t n) {
 // byte before it; `dest` is moved past what was written.
 const unsigned char* decode_run(Cp932Table& table, const unsigned char* p, const unsigned char* end,
                                 bool& exact, char*& dest) {
+  // Held in locals: the bytes written through `d` could be any of these as
+  // far as the compiler knows, and it would load and store them again
+  // after each one.
   char* d = dest;
+  bool ok = exact;
+  const bool ascii_plain = table.ascii_plain;
   while (p < end) {
-    if (table.ascii_plain) {
-      // Most text is runs of ASCII: each run is copied as it is.
+    if (ascii_plain && *p < 0x80) {
+      // Much text is runs of ASCII: each run is copied as it is. (Text of
+      // two-byte codes goes on below without looking for one.)
       const std::size_t run = ascii_run(p, static_cast<std::size_t>(end - p));
       std::memcpy(d, p, run);
       d += run;
@@ -56,19 +62,20 @@ const unsigned char* decode_run(Cp932Table& table, const unsigned char* p, const
       continue;
     }
     if (!(single.flags & Cp932Table::lead)) {
-      d = put_entry(single, d, exact);
+      d = put_entry(single, d, ok);
       ++p;
       continue;
     }
     if (p + 1 == end)
       break;
     const Cp932Table::Entry& code = pair(table, p[0], p[1]);
-    d = put_entry(code, d, exact);
+    d = put_entry(code, d, ok);
     // A pair that is no character gives the U+FFFD of its lead byte, and
     // its second byte is read again on its own.
     p += code.flags & Cp932Table::one_byte ? 1 : 2;
   }
   dest = d;
+  exact = ok;
   return p;
 }
 
