@@ -98,7 +98,25 @@ struct BlockBits {
   std::uint64_t crlfs = 0; // each CR that an LF follows
 };
 
-BlockBits bits_of_block(const Cp932Table& table, const unsigned char* p) {
+// The lead bytes' ranges, as vectors of their first bytes and widths: two
+// of them, the one range twice when there is one.
+struct LeadRanges {
+  __m128i first[2];
+  __m128i width[2];
+};
+
+LeadRanges lead_ranges_of(const Cp932Table& table) {
+  LeadRanges ranges;
+  for (int r = 0; r < 2; ++r) {
+    const int from = r < table.lead_ranges ? r : 0;
+    ranges.first[r] = _mm_set1_epi8(static_cast<char>(table.lead_first[from]));
+    ranges.width[r] =
+        _mm_set1_epi8(static_cast<char>(table.lead_last[from] - table.lead_first[from]));
+  }
+  return ranges;
+}
+
+BlockBits bits_of_block(const LeadRanges& ranges, const unsigned char* p) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   std::uint64_t lf_bits = 0;
@@ -109,15 +127,10 @@ BlockBits bits_of_block(const Cp932Table& table, const unsigned char* p) {
     const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
     const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
     const auto stops = static_cast<unsigned>(_mm_movemask_epi8(v)) | crs;
-    __m128i lead = zero;
-    for (int r = 0; r < table.lead_ranges; ++r) {
-      // In the range when its distance from the first is at most the width.
-      const __m128i from_first =
-          _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(table.lead_first[r])));
-      const __m128i width =
-          _mm_set1_epi8(static_cast<char>(table.lead_last[r] - table.lead_first[r]));
-      lead = _mm_or_si128(lead, _mm_cmpeq_epi8(_mm_subs_epu8(from_first, width), zero));
-    }
+    // In a range when the distance from its first byte is at most its width.
+    const __m128i lead = _mm_or_si128(
+        _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, ranges.first[0]), ranges.width[0]), zero),
+        _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, ranges.first[1]), ranges.width[1]), zero));
     bits.stops |= static_cast<std::uint64_t>(stops) << (16 * i);
     lf_bits |= static_cast<std::uint64_t>(lfs) << (16 * i);
     bits.crlfs |= static_cast<std::uint64_t>(crs) << (16 * i);
@@ -157,8 +170,9 @@ const unsigned char* convert_blocks(Cp932Table& table, const unsigned char* p,
                                     const unsigned char* end, char*& to) {
   char* o = to;
   const Cp932Table::Entry* const pairs = table.pairs.get();
+  const LeadRanges ranges = lead_ranges_of(table);
   while (end - p >= 128) {
-    const BlockBits bits = bits_of_block(table, p);
+    const BlockBits bits = bits_of_block(ranges, p);
     const std::uint64_t leads = leads_of(bits.leads);
     std::uint64_t stops = bits.stops & ~(leads << 1); // a pair's second byte is part of its stop
     const std::uint64_t two_bytes = leads | bits.crlfs;
