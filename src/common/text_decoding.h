@@ -35,36 +35,10 @@ struct Decoder {
 // std::system_error when the C library has no such converter.
 void open_decoder(Decoder& decoder, const char* from);
 
-// Decodes the whole of `bytes` into `utf8`, replacing what it held. Returns
-// true when every byte was part of a valid character.
-bool decode_text(Decoder& decoder, std::string_view bytes, std::string& utf8);
-
-// A text that arrives in pieces (a description read through a window of its
-// file), decoded piece by piece. A character split between two pieces is
-// decoded whole: its first bytes wait here for the rest.
-struct TextStream {
-  static constexpr std::size_t hold_capacity = 4; // more than any CP932 character
-
-  char held[hold_capacity];
-  std::size_t held_count = 0;
-  bool clean = true; // no byte so far was replaced with U+FFFD
-};
-
-void begin_text(Decoder& decoder, TextStream& stream);
-
-// Appends the UTF-8 of the complete characters that `piece` ends or holds to
-// `utf8`; bytes of a character that goes on in the next piece are held.
-void decode_piece(Decoder& decoder, TextStream& stream, std::span<const unsigned char> piece,
-                  std::string& utf8);
-
-// The end of the text: bytes still held began a character that never ended,
-// and each gives U+FFFD.
-void end_text(Decoder& decoder, TextStream& stream, std::string& utf8);
-
 // Code page 932 as a table, for converting a whole listing at speed: the
 // UTF-8 of every single byte and of every pair of bytes, each asked of the
 // iconv converter itself, so that a conversion by the table and one by
-// decode_text give the same text, U+FFFD for U+FFFD. The single bytes are
+// the converter give the same text, U+FFFD for U+FFFD. The single bytes are
 // asked when the table is opened; the pairs of a lead byte when the first
 // of them is looked up (a run meets only some of the lead bytes, and asking
 // all of them would cost more than a small listing).

@@ -1,4 +1,5 @@
 #include "common/text_decoding.h"
+#include "fixture/reference_decoding.h"
 
 #include <gtest/gtest.h>
 #include <span>
@@ -7,6 +8,12 @@
 
 namespace zudezuv {
 namespace {
+
+using fixture::begin_text;
+using fixture::decode_piece;
+using fixture::decode_text;
+using fixture::end_text;
+using fixture::TextStream;
 
 struct Case {
   std::string bytes; // code page 932

@@ -1,5 +1,6 @@
 #include "common/output.h"
 #include "common/text_decoding.h"
+#include "fixture/reference_decoding.h"
 #include "fixture/reference_reading.h"
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 
 namespace zudezuv {
 namespace {
+
+using fixture::decode_text;
 
 struct Conversion {
   std::string bytes; // as a listing puts them in the buffer, CR LF line ends and all
