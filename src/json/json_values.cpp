@@ -1,8 +1,5 @@
 #include "json/json_values.h"
 
-#include "common/diagnostics.h"
-#include "common/input.h"
-
 #include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -258,26 +255,14 @@ void end_long_text(ExportWork& work, HostTextStream& stream) {
   put(work.out, '"');
 }
 
-void write_partial_record(ExportWork& work, std::string_view file_key, const std::string& path,
-                          std::size_t record_size) {
-  // Only a file the walk opened: one it did not try is not opened now (nor
-  // reported as missing), and one it tried again is not reported again.
-  const FileFacts* facts = find_file_facts(path);
-  if (facts == nullptr || !facts->opened)
-    return;
-  const InputFile file = open_input(path);
-  const std::uint64_t size = file_size(file);
-  const std::size_t left = static_cast<std::size_t>(size % record_size);
-  if (left == 0)
-    return;
-  unsigned char bytes[256]; // every record of the host's files is shorter
-  const std::uint64_t offset = size - left;
-  const std::size_t got = read_at(file, offset, bytes, left < sizeof bytes ? left : sizeof bytes);
+void write_partial_record(ExportWork& work, std::string_view file_key,
+                          const PartialRecord& partial) {
   begin_record(work, "partial");
   write_string(work, "file", file_key);
-  write_uint(work, "offset", offset);
+  write_uint(work, "offset", partial.offset);
   key(work, "bytes");
-  write_hex(work, std::string_view(reinterpret_cast<const char*>(bytes), got));
+  write_hex(work, std::string_view(reinterpret_cast<const char*>(partial.bytes.data()),
+                                   partial.bytes.size()));
   end_record(work);
 }
 

@@ -8,6 +8,7 @@
 
 #include "common/output.h"
 #include "common/packed_datetime.h"
+#include "common/partial_record.h"
 
 #include "json/host_text.h"
 #include "json/json_writer.h"
@@ -152,11 +153,10 @@ inline void write_datetime(ExportWork& work, std::string_view name, const Packed
 template <typename Read>
 std::uint64_t write_long_host_text(ExportWork& work, std::string_view name, Read&& read);
 
-// When the file at `path` ends in a fragment shorter than a record of
-// `record_size` bytes, writes it as the closing object
+// The partial last record of a record file as the closing object
 // {"record":"partial","file":file_key,"offset":...,"bytes":hex}.
-void write_partial_record(ExportWork& work, std::string_view file_key, const std::string& path,
-                          std::size_t record_size);
+void write_partial_record(ExportWork& work, std::string_view file_key,
+                          const PartialRecord& partial);
 
 // The keys every data set ends with: "format_version" and "tool_version".
 void write_versions(ExportWork& work);

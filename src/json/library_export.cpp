@@ -63,14 +63,14 @@ void write_description(ExportWork& work, DescriptionStore& store, const LibraryE
 struct JsonLibraryPrinter {
   ExportWork& work;
   bool dir_form;
-  std::string index_file{}; // for its partial last record, after the walk
 
   bool stopped() const { return failed(work.out); }
 
-  void data_set(const LibraryDataSet& library) {
-    index_file = library.paths.index_file;
-    write_data_set(work, library, dir_form);
+  void partial_record(std::string_view file, const PartialRecord& partial) {
+    write_partial_record(work, file, partial);
   }
+
+  void data_set(const LibraryDataSet& library) { write_data_set(work, library, dir_form); }
 
   void entry(const LibraryEntry& entry, std::int64_t record_number,
              DescriptionStore& descriptions) {
@@ -92,8 +92,6 @@ void export_file_library(Output& out, std::string_view library_dir, int dir_form
   auto work = std::make_unique<ExportWork>(out); // once per run, not per entry
   JsonLibraryPrinter printer{*work, dir_form != 0};
   walk_library(library_dir, dir_form != 0 ? Descriptions::unread : Descriptions::read, printer);
-  if (!failed(out))
-    write_partial_record(*work, "index_file", printer.index_file, library_entry::size);
 }
 
 } // namespace zudezuv::json

@@ -93,19 +93,17 @@ void write_note(ExportWork& work, const NoteRecord& note, const NoteStanding& st
 struct JsonNotePrinter {
   ExportWork& work;
   bool index_only;
-  std::string base_note_table{}; // for the partial last records, after the walk
-  std::string note_index{};
   // The number the listing of /BA shows in a note's heading: a base note
   // shown in full renews it, and it carries over to the notes after it.
   int shown_number = 0;
 
   bool stopped() const { return failed(work.out); }
 
-  void data_set(const NoteDataSet& notes) {
-    base_note_table = notes.paths.base_note_table;
-    note_index = notes.paths.note_index;
-    write_data_set(work, notes, index_only);
+  void partial_record(std::string_view file, const PartialRecord& partial) {
+    write_partial_record(work, file, partial);
   }
+
+  void data_set(const NoteDataSet& notes) { write_data_set(work, notes, index_only); }
 
   void note(const NoteRecord& note, const NotePlace& place, std::span<const unsigned char> text) {
     std::optional<int> listing_number;
@@ -133,10 +131,6 @@ void export_note_file(Output& out, std::string_view name, std::string_view bbs_d
   JsonNotePrinter printer{*work, index_only != 0};
   walk_note_file(name, bbs_dir, others_dir,
                  index_only != 0 ? WalkDepth::heads_only : WalkDepth::whole_threads, printer);
-  if (failed(out))
-    return;
-  write_partial_record(*work, "base_note_table", printer.base_note_table, base_note_entry::size);
-  write_partial_record(*work, "note_index", printer.note_index, note_record::size);
 }
 
 } // namespace zudezuv::json

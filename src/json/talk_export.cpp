@@ -19,15 +19,15 @@ using talk::TalkUserRecord;
 // one per line.
 struct JsonTalkPrinter {
   ExportWork& work;
-  std::string line_file{}; // for the partial last records, after the walk
-  std::string user_file{};
   std::int64_t line_record = 0;
 
   bool stopped() const { return failed(work.out); }
 
+  void partial_record(std::string_view file, const PartialRecord& partial) {
+    write_partial_record(work, file, partial);
+  }
+
   void data_set(const TalkDataSet& room) {
-    line_file = room.paths.line_file;
-    user_file = room.paths.user_file;
     begin_record(work, "data_set");
     write_string(work, "kind", "talk");
     write_local_text(work, "room", room.room);
@@ -89,10 +89,6 @@ void export_talk_room(Output& out, std::string_view room, std::string_view talk_
   auto work = std::make_unique<ExportWork>(out);
   JsonTalkPrinter printer{*work};
   talk::walk_talk_room(room, talk_dir, printer);
-  if (failed(out))
-    return;
-  write_partial_record(*work, "line_file", printer.line_file, talk::line_record::size);
-  write_partial_record(*work, "user_file", printer.user_file, talk::user_record::size);
 }
 
 } // namespace zudezuv::json

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/input.h"
+#include "common/partial_record.h"
 #include "library/library_description.h"
 #include "library/library_entry.h"
 
@@ -48,6 +49,10 @@ struct Library {
 //                                with read_library_description, if at all
 //   unlisted(...)                the same, in its place, for a record of
 //                                number 0, which the listings pass over
+//   partial_record(file, PartialRecord)
+//                                for a printer that has it, last: the bytes
+//                                after the last whole record of FILER.IDX
+//                                ("index_file"), when there are any
 // printer.stopped() is asked before each record; once it is true the walk
 // ends. Nothing is allocated per record.
 template <class Printer>
@@ -70,6 +75,7 @@ void walk_library(std::string_view library_dir, Descriptions descriptions, Print
       printer.unlisted(static_cast<const LibraryEntry&>(entry), record_number,
                        library->descriptions);
   }
+  tell_partial_record<library_entry::size>(printer, "index_file", library->index.file);
 }
 
 } // namespace zudezuv

@@ -5,6 +5,7 @@
 // note along next_record to the end of its thread.
 #pragma once
 
+#include "common/partial_record.h"
 #include "notes/note_file_set.h"
 #include "notes/note_record.h"
 
@@ -79,6 +80,24 @@ struct NoteWalkWork {
   std::bitset<ThreadGuard::records> told; // the records told as notes of a thread
 };
 
+// After the threads: each record of the note index that no thread told, in
+// index order, up to the last that a record number can reach.
+template <class Printer>
+void tell_unreached(NoteFileSet& files, const std::bitset<ThreadGuard::records>& told,
+                    Printer& printer) {
+  const std::uint64_t records = file_size(files.note_index.file) / note_record::size;
+  const int last =
+      records < ThreadGuard::records ? static_cast<int>(records) : ThreadGuard::records;
+  for (int number = 0; number < last && !printer.stopped(); ++number) {
+    if (told[static_cast<std::size_t>(number)])
+      continue;
+    std::optional<NoteRecord> note = read_note_record(files.note_index, number);
+    if (!note)
+      break;
+    printer.unreached(*note, number, read_note_text(files.note_texts, *note));
+  }
+}
+
 // Walks note file `name` of `bbs_dir`, with the alias list of `others_dir`,
 // telling `printer`, in this order:
 //   data_set(NoteDataSet)       once the display name and title are read and
@@ -95,6 +114,11 @@ struct NoteWalkWork {
 //                               record of the note index, in index order,
 //                               with its text (records past 32,767, which no
 //                               record number reaches, are not read)
+//   partial_record(file, PartialRecord)
+//                               for a printer that has it, last: the bytes
+//                               after the last whole record of NAME.BAS
+//                               ("base_note_table"), then of NAME.IDX
+//                               ("note_index"), each when there are any
 // printer.stopped() is asked before each note; once it is true the walk
 // ends. A thread ends at a record that cannot be read whole (it is not
 // told), at one already told in this thread, and after a note whose
@@ -140,20 +164,11 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
   if constexpr (requires(const NoteRecord& note, std::span<const unsigned char> text) {
                   printer.unreached(note, 0, text);
                 }) {
-    if (depth != WalkDepth::whole_threads)
-      return;
-    const std::uint64_t records = file_size(files.note_index.file) / note_record::size;
-    const int last =
-        records < ThreadGuard::records ? static_cast<int>(records) : ThreadGuard::records;
-    for (int number = 0; number < last && !printer.stopped(); ++number) {
-      if (work->told[static_cast<std::size_t>(number)])
-        continue;
-      std::optional<NoteRecord> note = read_note_record(files.note_index, number);
-      if (!note)
-        break;
-      printer.unreached(*note, number, read_note_text(files.note_texts, *note));
-    }
+    if (depth == WalkDepth::whole_threads)
+      tell_unreached(files, work->told, printer);
   }
+  tell_partial_record<base_note_entry::size>(printer, "base_note_table", files.base_notes.file);
+  tell_partial_record<note_record::size>(printer, "note_index", files.note_index.file);
 }
 
 } // namespace zudezuv

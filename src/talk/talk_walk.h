@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/input.h"
+#include "common/partial_record.h"
 #include "talk/talk_records.h"
 
 #include <cstdint>
@@ -43,6 +44,12 @@ struct TalkDataSet {
 //                             has its header
 //   lines_begin()             after the users (or in their place)
 //   line(TalkLineRecord)      for each whole line record
+//   partial_record(file, PartialRecord)
+//                             for a printer that has it, last (after the
+//                             data set when the room has no header): the
+//                             bytes after the last whole record of the line
+//                             file ("line_file"), then of the user file
+//                             ("user_file"), each when there are any
 // printer.stopped() is asked before each user and each line; once it is
 // true the walk ends.
 template <class Printer>
@@ -65,6 +72,7 @@ void walk_talk_room(std::string_view room, std::string_view talk_dir, Printer& p
   const unsigned char* line_bytes = next_record(files->lines, room_header::size);
   if (line_bytes == nullptr) {
     printer.data_set(TalkDataSet{room, talk_dir, paths, nullptr, line_count, nullptr});
+    tell_partial_record<line_record::size>(printer, "line_file", files->lines.file);
     return;
   }
   const TalkRoomHeader room_head = decode_room_header(
@@ -94,6 +102,8 @@ void walk_talk_room(std::string_view room, std::string_view talk_dir, Printer& p
          (line_bytes = next_record(files->lines, line_record::size)) != nullptr)
     printer.line(decode_line_record(
         std::span<const unsigned char, line_record::size>(line_bytes, line_record::size)));
+  tell_partial_record<line_record::size>(printer, "line_file", files->lines.file);
+  tell_partial_record<user_record::size>(printer, "user_file", files->users.file);
 }
 
 } // namespace zudezuv::talk
