@@ -13,6 +13,7 @@
 
 #include "common/text_decoding.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -144,6 +145,15 @@ template <std::size_t Room>
 inline Cursor begin_write(Output& out) {
   static_assert(Room <= Output::capacity, "the line fits the output's buffer");
   if (Output::capacity - out.used < Room)
+    flush(out);
+  return {out.buffer + out.used, out.crlf};
+}
+
+// The same for a room known only when running, such as a text's, at most
+// the buffer's capacity.
+inline Cursor begin_write(Output& out, std::size_t room) {
+  assert(room <= Output::capacity);
+  if (Output::capacity - out.used < room)
     flush(out);
   return {out.buffer + out.used, out.crlf};
 }

@@ -7,10 +7,28 @@
 namespace zudezuv::json {
 namespace {
 
-char* digits(char* p, int value, int width) {
-  for (int i = width - 1; i >= 0; --i, value /= 10)
-    p[i] = static_cast<char>('0' + value % 10);
-  return p + width;
+using format_detail::digit_pairs;
+
+// The two digits of `value` (0 to 99).
+char* two_digits(char* p, int value) {
+  std::memcpy(p, digit_pairs + 2 * value, 2);
+  return p + 2;
+}
+
+// `value` (0 to 99) in decimal: both digits are written, and the first is
+// kept only when the value has two.
+char* small_number(char* p, int value) {
+  const char* pair = digit_pairs + 2 * value;
+  const bool one = value < 10;
+  p[0] = pair[one ? 1 : 0];
+  p[1] = pair[1];
+  return p + (one ? 1 : 2);
+}
+
+template <std::size_t N>
+char* copy(char* d, const char (&text)[N]) {
+  std::memcpy(d, text, N - 1);
+  return d + N - 1;
 }
 
 bool is_leap_year(int year) {
@@ -31,45 +49,39 @@ bool time_in_range(const PackedTime& time) {
   return time.hours <= 23 && time.minutes <= 59 && time.seconds <= 59;
 }
 
-// "YYYY-MM-DD"
+// "YYYY-MM-DD" (the year 1980 to 2107)
 char* iso_date(char* p, const PackedDate& date) {
-  p = digits(p, date.year, 4);
+  p = two_digits(p, date.year / 100);
+  p = two_digits(p, date.year % 100);
   *p++ = '-';
-  p = digits(p, date.month, 2);
+  p = two_digits(p, date.month);
   *p++ = '-';
-  return digits(p, date.day, 2);
+  return two_digits(p, date.day);
 }
 
 // "hh:mm:ss"
 char* iso_time(char* p, const PackedTime& time) {
-  p = digits(p, time.hours, 2);
+  p = two_digits(p, time.hours);
   *p++ = ':';
-  p = digits(p, time.minutes, 2);
+  p = two_digits(p, time.minutes);
   *p++ = ':';
-  return digits(p, time.seconds, 2);
+  return two_digits(p, time.seconds);
 }
 
 void string_value(ExportWork& work, std::string_view utf8) {
   work.writer.string(utf8);
 }
 
-// `utf8` escaped and written to the output, without quotes.
-void put_escaped_piece(ExportWork& work, std::string_view utf8) {
-  if (utf8.empty())
-    return;
-  work.piece.clear();
-  char* d = work.piece.reserve(escaped_room(utf8.size()));
-  work.piece.commit(escape_into(d, utf8.data(), utf8.size()));
-  put(work.out, work.piece.view());
-}
-
 // Longer than any counted field of a record.
 constexpr std::size_t short_text = 256;
 
+// The pieces a long text held whole is decoded in.
+constexpr std::size_t long_piece = 16 * 1024;
+
 void write_hex(ExportWork& work, std::string_view bytes) {
-  work.hex.clear();
-  append_hex(work.hex, bytes);
-  string_value(work, work.hex);
+  work.writer.raw("\"");
+  work.writer.hex_content(bytes);
+  work.writer.raw("\"");
 }
 
 // The code table, opened on first use and kept for the life of the process.
@@ -84,24 +96,7 @@ Cp932Table& shared_table() {
 
 } // namespace
 
-ExportWork::ExportWork(Output& output) : out(output), table(shared_table()), writer(record) {}
-
-void flush_record(ExportWork& work) {
-  put(work.out, work.record.view());
-  work.record.clear();
-}
-
-void begin_record(ExportWork& work, std::string_view kind) {
-  work.writer.reset(work.record);
-  work.writer.start_object();
-  write_string(work, "record", kind);
-}
-
-void end_record(ExportWork& work) {
-  work.writer.end_object();
-  work.record.append('\n');
-  flush_record(work);
-}
+ExportWork::ExportWork(Output& output) : out(output), table(shared_table()), writer(output) {}
 
 void suffixed_key(ExportWork& work, std::string_view name, std::string_view suffix) {
   // Keys are the export's own names, far shorter than the buffer.
@@ -111,14 +106,14 @@ void suffixed_key(ExportWork& work, std::string_view name, std::string_view suff
   work.writer.key(std::string_view(work.key, n));
 }
 
-void host_text_value(ExportWork& work, std::string_view name, std::string_view text,
+void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
                      std::string_view stored) {
   bool exact = true;
   if (text.size() <= short_text) {
-    // The fields of a record: decoded straight into the record after the
-    // opening quote, and escaped through a copy on the stack only when the
-    // text holds a byte to escape, which few do.
-    char* quote = work.writer.value_room(escaped_room(host_utf8_room(short_text)) + 2);
+    // The fields of a record: decoded straight into the output after the
+    // key and the opening quote, and escaped through a copy on the stack
+    // only when the text holds a byte to escape, which few do.
+    char* quote = work.writer.key_room(name, escaped_room(host_utf8_room(text.size())) + 2);
     *quote = '"';
     char* begin = quote + 1;
     char* end = decode_host_into(work.table, text, begin, exact);
@@ -131,10 +126,16 @@ void host_text_value(ExportWork& work, std::string_view name, std::string_view t
     *end++ = '"';
     work.writer.value_end(end);
   } else {
-    work.utf8.clear();
-    char* d = work.utf8.reserve(host_utf8_room(text.size()));
-    work.utf8.commit(decode_host_into(work.table, text, d, exact));
-    work.writer.string(work.utf8.view());
+    // A note's text: decoded and written in pieces, as a description is.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    HostTextStream stream;
+    begin_long_text(work, name, stream);
+    for (std::size_t at = 0; at < text.size(); at += long_piece) {
+      const std::size_t n = text.size() - at < long_piece ? text.size() - at : long_piece;
+      write_long_piece(work, stream, {bytes + at, n});
+    }
+    end_long_text(work, stream);
+    exact = stream.exact;
   }
   if (!exact || stored.size() != text.size()) {
     suffixed_key(work, name, "_bytes");
@@ -165,79 +166,66 @@ void write_local_text(ExportWork& work, std::string_view name, std::string_view 
   write_hex(work, text);
 }
 
-namespace {
+char* date_into(ExportWork& work, char* d, const PackedDate& date) {
+  DateMemo& memo = work.last_date;
+  if (date.year != memo.date.year || date.month != memo.date.month || date.day != memo.date.day) {
+    char* p = memo.text;
+    p = copy(p, "{\"iso\":");
+    if (date_in_range(date)) {
+      *p++ = '"';
+      p = iso_date(p, date);
+      *p++ = '"';
+    } else {
+      p = copy(p, "null");
+    }
+    p = copy(p, ",\"year\":");
+    p = number_into(p, static_cast<std::int64_t>(date.year));
+    p = copy(p, ",\"month\":");
+    p = small_number(p, date.month);
+    p = copy(p, ",\"day\":");
+    p = small_number(p, date.day);
+    *p++ = '}';
+    memo.date = date;
+    memo.size = static_cast<std::size_t>(p - memo.text);
+  }
+  std::memcpy(d, memo.text, sizeof memo.text);
+  return d + memo.size;
+}
 
-// {"iso": `iso` (null when empty), then three numbered parts}: the object of
-// a date or a time, written at once: only its numbers and the ISO text
-// (digits and separators, with nothing to escape) vary.
-struct Part {
-  std::string_view key; // with its punctuation: `,"year":`
-  int value;
-};
-
-void write_iso_object(ExportWork& work, std::string_view iso, const Part (&parts)[3]) {
-  auto copy = [](char* d, std::string_view bytes) {
-    std::memcpy(d, bytes.data(), bytes.size());
-    return d + bytes.size();
-  };
-  // `{"iso":` and the ISO text or null, then each part's key and number.
-  constexpr std::size_t room = 32 + 3 * (16 + number_room) + 1;
-  char* d = work.writer.value_room(room);
+char* time_into(char* d, const PackedTime& time) {
   d = copy(d, "{\"iso\":");
-  if (iso.empty()) {
-    d = copy(d, "null");
+  if (time_in_range(time)) {
+    *d++ = '"';
+    d = iso_time(d, time);
+    *d++ = '"';
   } else {
-    *d++ = '"';
-    d = copy(d, iso);
-    *d++ = '"';
+    d = copy(d, "null");
   }
-  for (const Part& part : parts) {
-    d = copy(d, part.key);
-    d = number_into(d, static_cast<std::int64_t>(part.value));
-  }
+  d = copy(d, ",\"hours\":");
+  d = small_number(d, time.hours);
+  d = copy(d, ",\"minutes\":");
+  d = small_number(d, time.minutes);
+  d = copy(d, ",\"seconds\":");
+  d = small_number(d, time.seconds);
   *d++ = '}';
-  work.writer.value_end(d);
+  return d;
 }
 
-} // namespace
-
-void date_value(ExportWork& work, const PackedDate& date) {
-  char text[10];
-  const std::string_view iso =
-      date_in_range(date) ? std::string_view(text, iso_date(text, date)) : std::string_view();
-  write_iso_object(
-      work, iso, {{",\"year\":", date.year}, {",\"month\":", date.month}, {",\"day\":", date.day}});
-}
-
-void time_value(ExportWork& work, const PackedTime& time) {
-  char text[8];
-  const std::string_view iso =
-      time_in_range(time) ? std::string_view(text, iso_time(text, time)) : std::string_view();
-  write_iso_object(work, iso,
-                   {{",\"hours\":", time.hours},
-                    {",\"minutes\":", time.minutes},
-                    {",\"seconds\":", time.seconds}});
-}
-
-void datetime_value(ExportWork& work, const PackedDate& date, const PackedTime& time) {
-  if (!date_in_range(date) || !time_in_range(time)) {
-    work.writer.null();
-    return;
-  }
-  char text[19];
-  char* p = iso_date(text, date);
-  *p++ = 'T';
-  p = iso_time(p, time);
-  work.writer.string(std::string_view(text, static_cast<std::size_t>(p - text)));
+char* datetime_into(char* d, const PackedDate& date, const PackedTime& time) {
+  if (!date_in_range(date) || !time_in_range(time))
+    return copy(d, "null");
+  *d++ = '"';
+  d = iso_date(d, date);
+  *d++ = 'T';
+  d = iso_time(d, time);
+  *d++ = '"';
+  return d;
 }
 
 void begin_long_text(ExportWork& work, std::string_view name, HostTextStream& stream) {
   stream = HostTextStream{};
   key(work, name);
-  // The opening quote; the pieces and the closing quote go out after it,
-  // straight to the output.
-  work.writer.raw("\"");
-  flush_record(work);
+  work.writer.raw("\""); // the pieces and the closing quote follow it
 }
 
 void write_long_piece(ExportWork& work, HostTextStream& stream,
@@ -245,14 +233,14 @@ void write_long_piece(ExportWork& work, HostTextStream& stream,
   work.utf8.clear();
   char* d = work.utf8.reserve(host_utf8_room(piece.size() + 1));
   work.utf8.commit(decode_host_piece_into(work.table, stream, piece, d));
-  put_escaped_piece(work, work.utf8.view());
+  work.writer.string_content(work.utf8.view());
 }
 
 void end_long_text(ExportWork& work, HostTextStream& stream) {
   std::string rest; // at most one U+FFFD, held in the string's own room
   end_host_text(work.table, stream, rest);
-  put_escaped_piece(work, rest);
-  put(work.out, '"');
+  work.writer.string_content(rest);
+  work.writer.raw("\"");
 }
 
 void write_partial_record(ExportWork& work, std::string_view file_key,

@@ -14,6 +14,7 @@
 #include "json/json_writer.h"
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,33 +24,42 @@ namespace zudezuv::json {
 // Raised whenever keys are added to (or, never, taken from) the export.
 inline constexpr int format_version = 2;
 
-// Each record's object is written into one buffer, reused from record to
-// record (so nothing is allocated once it has grown to the largest record),
-// and handed to the output layer when the object ends; a text of any length
-// is written in pieces straight to the output instead.
-// What an export keeps for the whole run: the code table, the writer and
-// strings reused from one record to the next.
+// The last date object written, kept to be copied for the next date that
+// is the same (a record's two dates, the lines of one day).
+struct DateMemo {
+  PackedDate date{-1, -1, -1};
+  std::size_t size = 0;
+  char text[64];
+};
+
+// What an export keeps for the whole run: the code table, the writer, which
+// writes each record straight into the output's buffer, and the room
+// reused from one record to the next.
 struct ExportWork {
   explicit ExportWork(Output& output);
 
   Output& out;
-  Cp932Table& table;   // opened once per process, with reversibility
-  RecordBuffer record; // what the writer wrote of the record and not yet handed on
+  Cp932Table& table; // opened once per process, with reversibility
   Writer writer;
   RecordBuffer utf8; // a text longer than a field, or a piece of one, decoded
   std::string hex;
-  RecordBuffer piece; // one piece of a long text, escaped
-  char key[64];       // a key made of a field's name and a suffix
+  char key[64]; // a key made of a field's name and a suffix
+  DateMemo last_date;
 };
 
 // Starts the object of one record: `{"record":kind`.
-void begin_record(ExportWork& work, std::string_view kind);
+inline void begin_record(ExportWork& work, std::string_view kind) {
+  work.writer.begin_record(kind);
+}
 
 // Ends the object and its line.
-void end_record(ExportWork& work);
+inline void end_record(ExportWork& work) {
+  work.writer.end_record();
+}
 
-// The keys and the small values are written inline, where each key's
-// length is known when compiling and its copy takes a few moves.
+// The keys and the small values are written inline, each key with its
+// value in one room: each key's length is known when compiling and its copy
+// takes a few moves.
 inline void key(ExportWork& work, std::string_view name) {
   work.writer.key(name);
 }
@@ -58,23 +68,23 @@ inline void key(ExportWork& work, std::string_view name) {
 void suffixed_key(ExportWork& work, std::string_view name, std::string_view suffix);
 
 inline void write_int(ExportWork& work, std::string_view name, std::int64_t value) {
-  key(work, name);
-  work.writer.number(value);
+  work.writer.value_end(number_into(work.writer.key_room(name, number_room), value));
 }
 
 inline void write_uint(ExportWork& work, std::string_view name, std::uint64_t value) {
-  key(work, name);
-  work.writer.number(value);
+  work.writer.value_end(number_into(work.writer.key_room(name, number_room), value));
 }
 
 inline void write_bool(ExportWork& work, std::string_view name, bool value) {
-  key(work, name);
-  work.writer.boolean(value);
+  char* d = work.writer.key_room(name, 5);
+  std::memcpy(d, value ? "true" : "false", 5);
+  work.writer.value_end(d + (value ? 4 : 5));
 }
 
 inline void write_null(ExportWork& work, std::string_view name) {
-  key(work, name);
-  work.writer.null();
+  char* d = work.writer.key_room(name, 4);
+  std::memcpy(d, "null", 4);
+  work.writer.value_end(d + 4);
 }
 
 inline void write_string(ExportWork& work, std::string_view name, std::string_view utf8) {
@@ -85,16 +95,9 @@ inline void write_string(ExportWork& work, std::string_view name, std::string_vi
 // `name`: `text`, a text of the host's files, in UTF-8. `name_bytes` keeps
 // `stored` (the bytes of which `text` is the part up to the first NUL) in
 // lowercase hex when they are more than `text`, or when the UTF-8 would not
-// give them back through CP932. (Each writer of a field below writes its key
-// inline and its value, the part after the key, out of line.)
-void host_text_value(ExportWork& work, std::string_view name, std::string_view text,
+// give them back through CP932.
+void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
                      std::string_view stored);
-
-inline void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
-                            std::string_view stored) {
-  key(work, name);
-  host_text_value(work, name, text, stored);
-}
 
 inline void write_host_text(ExportWork& work, std::string_view name, std::string_view text) {
   write_host_text(work, name, text, text);
@@ -118,31 +121,35 @@ void write_counted(ExportWork& work, std::string_view name, const Counted& field
 // byte gives U+FFFD and `name_bytes` keeps its exact bytes.
 void write_local_text(ExportWork& work, std::string_view name, std::string_view text);
 
-// {"iso": "YYYY-MM-DD" or null, "year", "month", "day"}: the ISO text only
-// when the month and day name a real day.
-void date_value(ExportWork& work, const PackedDate& date);
+// The room of a date's or a time's object, and of a date and time.
+inline constexpr std::size_t date_room = 64;
+inline constexpr std::size_t datetime_room = 21;
+
+// {"iso": "YYYY-MM-DD" or null, "year", "month", "day"} at `d` (date_room
+// bytes): the ISO text only when the month and day name a real day. Returns
+// its end.
+char* date_into(ExportWork& work, char* d, const PackedDate& date);
 
 inline void write_date(ExportWork& work, std::string_view name, const PackedDate& date) {
-  key(work, name);
-  date_value(work, date);
+  work.writer.value_end(date_into(work, work.writer.key_room(name, date_room), date));
 }
 
-// {"iso": "hh:mm:ss" or null, "hours", "minutes", "seconds"}: the ISO text
-// only for hours 0 to 23 and minutes and seconds 0 to 59.
-void time_value(ExportWork& work, const PackedTime& time);
+// {"iso": "hh:mm:ss" or null, "hours", "minutes", "seconds"} (date_room
+// bytes): the ISO text only for hours 0 to 23 and minutes and seconds 0 to
+// 59.
+char* time_into(char* d, const PackedTime& time);
 
 inline void write_time(ExportWork& work, std::string_view name, const PackedTime& time) {
-  key(work, name);
-  time_value(work, time);
+  work.writer.value_end(time_into(work.writer.key_room(name, date_room), time));
 }
 
-// "YYYY-MM-DDThh:mm:ss" when both are in range, null otherwise.
-void datetime_value(ExportWork& work, const PackedDate& date, const PackedTime& time);
+// "YYYY-MM-DDThh:mm:ss" when both are in range, null otherwise
+// (datetime_room bytes).
+char* datetime_into(char* d, const PackedDate& date, const PackedTime& time);
 
 inline void write_datetime(ExportWork& work, std::string_view name, const PackedDate& date,
                            const PackedTime& time) {
-  key(work, name);
-  datetime_value(work, date, time);
+  work.writer.value_end(datetime_into(work.writer.key_room(name, datetime_room), date, time));
 }
 
 // A text of the host's files of any length, handed out piece by piece by
@@ -160,10 +167,6 @@ void write_partial_record(ExportWork& work, std::string_view file_key,
 
 // The keys every data set ends with: "format_version" and "tool_version".
 void write_versions(ExportWork& work);
-
-// Hands what the writer wrote so far to the output, before bytes are
-// written there directly.
-void flush_record(ExportWork& work);
 
 // Pieces of a long text; see write_long_host_text.
 void begin_long_text(ExportWork& work, std::string_view name, HostTextStream& stream);
@@ -185,17 +188,14 @@ std::uint64_t write_long_host_text(ExportWork& work, std::string_view name, Read
   if (!stream.exact && !failed(work.out)) {
     suffixed_key(work, name, "_bytes");
     work.writer.raw("\"");
-    flush_record(work);
     std::uint64_t left = total;
     read([&](std::span<const unsigned char> piece) {
       const std::size_t n = piece.size() < left ? piece.size() : static_cast<std::size_t>(left);
-      work.hex.clear();
-      append_hex(work.hex, std::string_view(reinterpret_cast<const char*>(piece.data()), n));
-      put(work.out, work.hex);
+      work.writer.hex_content(std::string_view(reinterpret_cast<const char*>(piece.data()), n));
       left -= n;
       return left > 0 && !failed(work.out);
     });
-    put(work.out, '"');
+    work.writer.raw("\"");
   }
   return total;
 }

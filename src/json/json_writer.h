@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/format.h"
+#include "common/output.h"
 
 #include <cassert>
 #include <cstddef>
@@ -117,8 +118,9 @@ inline char* number_into(char* d, std::int64_t value) {
 // The widest number_into.
 inline constexpr std::size_t number_room = 21;
 
-// A buffer that grows to the largest record and is then reused: clearing it
-// keeps its room, so nothing is allocated per record once it has grown.
+// A buffer that grows to the largest text it is asked to hold and is then
+// reused: clearing it keeps its room, so nothing is allocated per record
+// once it has grown.
 class RecordBuffer {
 public:
   void clear() { used_ = 0; }
@@ -132,18 +134,6 @@ public:
     return data_.get() + used_;
   }
   void commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
-
-  void append(std::string_view bytes) {
-    if (bytes.empty())
-      return;
-    char* d = reserve(bytes.size());
-    std::memcpy(d, bytes.data(), bytes.size());
-    used_ += bytes.size();
-  }
-  void append(char c) {
-    *reserve(1) = c;
-    ++used_;
-  }
 
 private:
   void grow(std::size_t n) {
@@ -162,33 +152,36 @@ private:
   std::size_t capacity_ = 0;
 };
 
-// Writes objects into a RecordBuffer: each key is preceded by the comma
-// that separates it from the member before it, and followed by its colon,
-// so a value is written as it is, with nothing before it.
+// Writes objects straight into an Output's buffer, through the room the
+// output layer hands out (begin_write): each write asks for the most it may
+// take, writes there and says where it ended, so a record is never built
+// elsewhere and copied. A record may so end in a later buffer than it began
+// in, and a value longer than one room is written in pieces. Each key is
+// preceded by the comma that separates it from the member before it, and
+// followed by its colon, so a value is written as it is, with nothing
+// before it. The only line feed written is the one that ends a record.
 class Writer {
 public:
-  explicit Writer(RecordBuffer& buffer) : out_(&buffer) {}
+  explicit Writer(Output& out) : out_(&out) {}
 
-  // Starts writing at the end of `buffer`, as at the start of a record.
-  void reset(RecordBuffer& buffer) {
-    out_ = &buffer;
-    first_ = true;
-  }
+  // The most one write asks for: a fixed value (a number, a date's object)
+  // or a short text whole. Longer ones go in pieces.
+  static constexpr std::size_t max_room = Output::capacity / 4;
 
-  void start_object() {
-    out_->append('{');
-    first_ = true;
+  // Room for `n` bytes (at most max_room) in the output's buffer; returns
+  // where they go. The write then says where it ended with value_end.
+  char* value_room(std::size_t n) {
+    assert(n <= max_room);
+    return begin_write(*out_, n).p;
   }
-  void end_object() {
-    out_->append('}');
-    first_ = false;
-  }
+  void value_end(const char* end) { out_->used = static_cast<std::size_t>(end - out_->buffer); }
 
-  // `name` is one of the export's own keys, which hold no byte to escape,
-  // and so is copied as it is.
-  void key(std::string_view name) {
+  // `name` written as a key, and room for `n` bytes of its value after it:
+  // returns where the value goes. `name` is one of the export's own keys,
+  // which hold no byte to escape, and so is copied as it is.
+  char* key_room(std::string_view name, std::size_t n) {
     assert(find_json_escape(name.data(), name.size()) == name.size());
-    char* d = out_->reserve(name.size() + 4);
+    char* d = value_room(name.size() + 4 + n);
     *d = ',';
     d += first_ ? 0 : 1;
     first_ = false;
@@ -197,33 +190,131 @@ public:
     d += name.size();
     *d++ = '"';
     *d++ = ':';
-    out_->commit(d);
+    return d;
+  }
+  void key(std::string_view name) { value_end(key_room(name, 0)); }
+
+  // `{"record":"kind"`, the start of a record's object; `kind` is one of
+  // the export's own names, like its keys.
+  void begin_record(std::string_view kind) {
+    assert(find_json_escape(kind.data(), kind.size()) == kind.size());
+    static constexpr std::string_view head = "{\"record\":\"";
+    char* d = value_room(head.size() + kind.size() + 1);
+    std::memcpy(d, head.data(), head.size());
+    d += head.size();
+    std::memcpy(d, kind.data(), kind.size());
+    d += kind.size();
+    *d++ = '"';
+    value_end(d);
+    first_ = false;
+  }
+
+  // `}` and the line end: the end of a record.
+  void end_record() {
+    Cursor c = begin_write(*out_, 3);
+    *c.p++ = '}';
+    write_line_end(c);
+    end_write(*out_, c);
+    first_ = false;
+  }
+
+  void start_object() {
+    char* d = value_room(1);
+    *d = '{';
+    value_end(d + 1);
+    first_ = true;
+  }
+  void end_object() {
+    char* d = value_room(1);
+    *d = '}';
+    value_end(d + 1);
+    first_ = false;
   }
 
   void string(std::string_view text) {
-    char* d = out_->reserve(escaped_room(text.size()) + 2);
-    *d++ = '"';
-    d = escape_into(d, text.data(), text.size());
-    *d++ = '"';
-    out_->commit(d);
+    if (escaped_room(text.size()) + 2 <= max_room) {
+      char* d = value_room(escaped_room(text.size()) + 2);
+      *d++ = '"';
+      d = escape_into(d, text.data(), text.size());
+      *d++ = '"';
+      value_end(d);
+      return;
+    }
+    raw("\"");
+    string_content(text);
+    raw("\"");
   }
 
-  void number(std::uint64_t value) { out_->commit(number_into(out_->reserve(number_room), value)); }
-  void number(std::int64_t value) { out_->commit(number_into(out_->reserve(number_room), value)); }
+  // The escaped form of `text`, without quotes: a string's content, or a
+  // piece of one. As much is escaped at a time as the buffer has room for.
+  void string_content(std::string_view text) {
+    const char* s = text.data();
+    std::size_t n = text.size();
+    while (n > 0) {
+      std::size_t fits = (Output::capacity - out_->used) / escaped_room(1);
+      if (fits < min_piece && fits < n) {
+        flush(*out_);
+        fits = (Output::capacity - out_->used) / escaped_room(1);
+      }
+      const std::size_t k = n < fits ? n : fits;
+      char* d = out_->buffer + out_->used;
+      value_end(escape_into(d, s, k));
+      s += k;
+      n -= k;
+    }
+  }
 
-  void boolean(bool value) { out_->append(value ? std::string_view("true") : "false"); }
-  void null() { out_->append(std::string_view("null")); }
+  // The lowercase hex of `bytes`, without quotes, written as string_content
+  // writes.
+  void hex_content(std::string_view bytes) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const char* s = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+      std::size_t fits = (Output::capacity - out_->used) / 2;
+      if (fits < min_piece && fits < n) {
+        flush(*out_);
+        fits = (Output::capacity - out_->used) / 2;
+      }
+      const std::size_t k = n < fits ? n : fits;
+      char* d = out_->buffer + out_->used;
+      for (std::size_t i = 0; i < k; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        *d++ = hex[c >> 4];
+        *d++ = hex[c & 0xF];
+      }
+      value_end(d);
+      s += k;
+      n -= k;
+    }
+  }
 
-  // Bytes that are already JSON, written as they are.
-  void raw(std::string_view json) { out_->append(json); }
+  void number(std::uint64_t value) { value_end(number_into(value_room(number_room), value)); }
+  void number(std::int64_t value) { value_end(number_into(value_room(number_room), value)); }
 
-  // A value written straight into the buffer: room for `n` bytes, then the
-  // end of what was written there. For values whose punctuation is fixed.
-  char* value_room(std::size_t n) { return out_->reserve(n); }
-  void value_end(const char* end) { out_->commit(end); }
+  void boolean(bool value) {
+    char* d = value_room(5);
+    std::memcpy(d, value ? "true" : "false", 5);
+    value_end(d + (value ? 4 : 5));
+  }
+  void null() {
+    char* d = value_room(4);
+    std::memcpy(d, "null", 4);
+    value_end(d + 4);
+  }
+
+  // Bytes that are already JSON (and hold no line feed), written as they
+  // are.
+  void raw(std::string_view json) { put(*out_, json); }
+
+  Output& output() { return *out_; }
 
 private:
-  RecordBuffer* out_;
+  // A piece of a long value shorter than this is not begun at the end of a
+  // buffer: the buffer is written out first.
+  static constexpr std::size_t min_piece = 256;
+
+  Output* out_;
   bool first_ = true; // no member has been written in the open object
 };
 
