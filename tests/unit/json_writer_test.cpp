@@ -1,10 +1,14 @@
 #include "json/host_text.h"
 #include "json/json_writer.h"
+#include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace zudezuv::json {
 namespace {
@@ -46,9 +50,20 @@ TEST(JsonWriter, EscapesOnlyQuoteBackslashAndControlBytes) {
   EXPECT_EQ(escaped("\"\"\\\n"), "\\\"\\\"\\\\\\n");
 }
 
+// An Output to memory with LF line ends, as the export's, off the stack.
+struct MemoryOutput {
+  std::string memory;
+  std::unique_ptr<Output> out = std::make_unique<Output>();
+  MemoryOutput() { attach_memory(*out, memory, LineEnds::lf); }
+  const std::string& flushed() {
+    EXPECT_TRUE(flush(*out));
+    return memory;
+  }
+};
+
 TEST(JsonWriter, WritesObjectsWithoutSpaces) {
-  RecordBuffer buffer;
-  Writer writer(buffer);
+  MemoryOutput m;
+  Writer writer(*m.out);
   writer.start_object();
   writer.key("s");
   writer.string("a\"b");
@@ -74,22 +89,102 @@ TEST(JsonWriter, WritesObjectsWithoutSpaces) {
   writer.null();
   writer.key("raw");
   writer.raw("\"");
-  writer.end_object();
-  EXPECT_EQ(buffer.view(),
-            "{\"s\":\"a\\\"b\",\"empty\":\"\",\"inner\":{\"min\":-9223372036854775808,"
-            "\"zero\":0},\"none\":{},\"max\":18446744073709551615,\"t\":true,"
-            "\"f\":false,\"n\":null,\"raw\":\"}");
+  writer.key("hex");
+  writer.raw("\"");
+  writer.hex_content(std::string_view("\x00\x9F\xFF", 3));
+  writer.raw("\"");
+  writer.end_record();
+  writer.begin_record("next");
+  writer.key("k");
+  writer.null();
+  writer.end_record();
+  EXPECT_EQ(m.flushed(), "{\"s\":\"a\\\"b\",\"empty\":\"\",\"inner\":{\"min\":-9223372036854775808,"
+                         "\"zero\":0},\"none\":{},\"max\":18446744073709551615,\"t\":true,"
+                         "\"f\":false,\"n\":null,\"raw\":\",\"hex\":\"009fff\"}\n"
+                         "{\"record\":\"next\",\"k\":null}\n");
+}
 
-  // Reset starts a new record at the end of what the buffer holds, and a
-  // record larger than the buffer's first room is kept whole.
-  buffer.clear();
-  writer.reset(buffer);
-  writer.start_object();
-  const std::string long_text(10000, 'x');
-  writer.key("long");
-  writer.string(long_text);
-  writer.end_object();
-  EXPECT_EQ(buffer.view(), "{\"long\":\"" + long_text + "\"}");
+// A record is written straight into the output's buffer, wherever in it the
+// record begins: one that does not fit what is left of the buffer, and
+// values longer than the whole buffer (which go in pieces, each escape
+// whole), come out the same as at the buffer's start.
+TEST(JsonWriter, RecordsComeOutWholeWhereverTheBufferEnds) {
+  const std::string escapes = [] {
+    std::string text;
+    for (int i = 0; i < 30000; ++i)
+      text += "a\"\x01";
+    return text;
+  }();
+  const std::string escaped = [] {
+    std::string text;
+    for (int i = 0; i < 30000; ++i)
+      text += "a\\\"\\u0001";
+    return text;
+  }();
+  const std::string bytes(Output::capacity, '\xAB');
+  std::string hex = "\"";
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    hex += "ab";
+  hex += '"';
+  const struct {
+    std::string_view name;
+    std::string_view text; // a string's value, or the bytes written in hex
+    bool hex;
+    std::string written;
+  } records[] = {
+      {"short", "x\ty", false, "\"x\\ty\""},
+      {"escapes", escapes, false, "\"" + escaped + "\""},
+      {"hex", bytes, true, hex},
+  };
+  for (const auto& r : records) {
+    for (const std::size_t left :
+         {Output::capacity, Output::capacity - 1, std::size_t{300}, std::size_t{200}, std::size_t{20},
+          std::size_t{5}, std::size_t{1}}) {
+      MemoryOutput m;
+      const std::string before(Output::capacity - left, '.');
+      put(*m.out, before);
+      Writer writer(*m.out);
+      writer.begin_record("r");
+      writer.key(r.name);
+      if (r.hex) {
+        writer.raw("\"");
+        writer.hex_content(r.text);
+        writer.raw("\"");
+      } else {
+        writer.string(r.text);
+      }
+      writer.key("n");
+      writer.number(std::uint64_t{7});
+      writer.end_record();
+      const std::string expected = before + "{\"record\":\"r\",\"" + std::string(r.name) +
+                                   "\":" + r.written + ",\"n\":7}\n";
+      ASSERT_EQ(m.flushed(), expected) << r.name << " with " << left << " bytes left";
+    }
+  }
+}
+
+// A write that fails in the middle of a record is kept as the output's
+// error; the rest of the record is dropped, and nothing is written past the
+// buffer.
+TEST(JsonWriter, AWriteFailureInTheMiddleOfARecordIsKept) {
+  const int fd = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  auto out = std::make_unique<Output>();
+  attach_fd(*out, fd, LineEnds::lf);
+  put(*out, std::string(Output::capacity - 10, '.'));
+  Writer writer(*out);
+  writer.begin_record("r");
+  writer.key("text");
+  writer.string(std::string(3 * Output::capacity, '"'));
+  EXPECT_TRUE(failed(*out));
+  EXPECT_EQ(out->error, ENOSPC);
+  writer.key("n");
+  writer.number(std::uint64_t{1});
+  writer.end_record();
+  EXPECT_LE(out->used, Output::capacity);
+  EXPECT_FALSE(flush(*out));
+  EXPECT_EQ(out->error, ENOSPC);
+  ::close(fd);
 }
 
 // Runs of ASCII are copied whole when the table maps each to itself; the
