@@ -200,6 +200,34 @@ TEST(JsonNotes, SameNotesInTheSameOrderAsTheListing) {
   EXPECT_EQ(exported, listed);
 }
 
+// A long text is decoded and written in pieces of 16 KiB: a code split
+// between two pieces, one just before or after their edge, an escape and a
+// code that does not come back are all whole, and a lead byte at the very
+// end gives U+FFFD.
+TEST(JsonNotes, ALongTextIsWholeAcrossItsPieces) {
+  constexpr std::size_t piece = 16 * 1024;
+  for (const std::size_t at : {piece - 2, piece - 1, piece}) {
+    const std::string text = std::string(at, 'a') + "\xED\x40\r\n" + std::string(piece, 'b') + "\x81";
+    fixture::TempDir root;
+    fixture::write_note_file_set(root.path / "BBS", "L",
+                                 fixture::lay_out_notes({{{.title = "Long", .kind = "Bas"}, text}}, {0}));
+    root.write("BBS/L.MSG", "Long\r\n");
+    root.write("OTHERS/ALIAS.BBS", "");
+    const std::vector<json> notes = records_of(
+        json_export({"/BA", "L", root.dir() + "BBS/", root.dir() + "OTHERS/"}), "note");
+    ASSERT_EQ(notes.size(), 1u) << at;
+    EXPECT_EQ(notes[0]["text"], std::string(at, 'a') + "纊\r\n" + std::string(piece, 'b') + "\uFFFD")
+        << at;
+    std::string bytes;
+    for (const char c : text) {
+      static constexpr char digits[] = "0123456789abcdef";
+      bytes += digits[static_cast<unsigned char>(c) >> 4];
+      bytes += digits[c & 0xF];
+    }
+    EXPECT_EQ(notes[0]["text_bytes"], bytes) << at;
+  }
+}
+
 TEST(JsonNotes, MissingFilesGiveTheDataSetAlone) {
   fixture::TempDir empty;
   const std::string d = empty.dir();
