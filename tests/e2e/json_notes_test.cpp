@@ -207,16 +207,19 @@ TEST(JsonNotes, SameNotesInTheSameOrderAsTheListing) {
 TEST(JsonNotes, ALongTextIsWholeAcrossItsPieces) {
   constexpr std::size_t piece = 16 * 1024;
   for (const std::size_t at : {piece - 2, piece - 1, piece}) {
-    const std::string text = std::string(at, 'a') + "\xED\x40\r\n" + std::string(piece, 'b') + "\x81";
+    const std::string text =
+        std::string(at, 'a') + "\xED\x40\r\n" + std::string(piece, 'b') + "\x81";
     fixture::TempDir root;
-    fixture::write_note_file_set(root.path / "BBS", "L",
-                                 fixture::lay_out_notes({{{.title = "Long", .kind = "Bas"}, text}}, {0}));
+    fixture::write_note_file_set(
+        root.path / "BBS", "L",
+        fixture::lay_out_notes({{{.title = "Long", .kind = "Bas"}, text}}, {0}));
     root.write("BBS/L.MSG", "Long\r\n");
     root.write("OTHERS/ALIAS.BBS", "");
-    const std::vector<json> notes = records_of(
-        json_export({"/BA", "L", root.dir() + "BBS/", root.dir() + "OTHERS/"}), "note");
+    const std::vector<json> notes =
+        records_of(json_export({"/BA", "L", root.dir() + "BBS/", root.dir() + "OTHERS/"}), "note");
     ASSERT_EQ(notes.size(), 1u) << at;
-    EXPECT_EQ(notes[0]["text"], std::string(at, 'a') + "纊\r\n" + std::string(piece, 'b') + "\uFFFD")
+    EXPECT_EQ(notes[0]["text"],
+              std::string(at, 'a') + "纊\r\n" + std::string(piece, 'b') + "\uFFFD")
         << at;
     std::string bytes;
     for (const char c : text) {

@@ -138,8 +138,8 @@ TEST(JsonWriter, RecordsComeOutWholeWhereverTheBufferEnds) {
   };
   for (const auto& r : records) {
     for (const std::size_t left :
-         {Output::capacity, Output::capacity - 1, std::size_t{300}, std::size_t{200}, std::size_t{20},
-          std::size_t{5}, std::size_t{1}}) {
+         {Output::capacity, Output::capacity - 1, std::size_t{300}, std::size_t{200},
+          std::size_t{20}, std::size_t{5}, std::size_t{1}}) {
       MemoryOutput m;
       const std::string before(Output::capacity - left, '.');
       put(*m.out, before);
@@ -156,8 +156,8 @@ TEST(JsonWriter, RecordsComeOutWholeWhereverTheBufferEnds) {
       writer.key("n");
       writer.number(std::uint64_t{7});
       writer.end_record();
-      const std::string expected = before + "{\"record\":\"r\",\"" + std::string(r.name) +
-                                   "\":" + r.written + ",\"n\":7}\n";
+      const std::string expected =
+          before + "{\"record\":\"r\",\"" + std::string(r.name) + "\":" + r.written + ",\"n\":7}\n";
       ASSERT_EQ(m.flushed(), expected) << r.name << " with " << left << " bytes left";
     }
   }
