@@ -1,5 +1,5 @@
-// The writer of the export's JSON: objects of keys and values laid down in a
-// buffer as they are read, with no document built. It writes what the
+// The writer of the export's JSON: objects of keys and values laid down in
+// the output's buffer as they are read, with no document built. It writes what the
 // export has always written: no spaces, and strings escaped as `\"`, `\\`,
 // `\b`, `\t`, `\n`, `\f`, `\r` and `\u00XX` (uppercase hex) for the other
 // bytes below 0x20, every other byte (0x7F and UTF-8 included) as it is.
@@ -306,8 +306,6 @@ public:
   // Bytes that are already JSON (and hold no line feed), written as they
   // are.
   void raw(std::string_view json) { put(*out_, json); }
-
-  Output& output() { return *out_; }
 
 private:
   // A piece of a long value shorter than this is not begun at the end of a
