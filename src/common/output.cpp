@@ -1,5 +1,7 @@
 #include "common/output.h"
 
+#include "common/cp932_blocks.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -9,10 +11,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zudezuv {
 namespace {
@@ -74,156 +72,6 @@ inline std::size_t convert_one_character(Cp932Table& table, const unsigned char*
   return taken;
 }
 
-#if defined(__SSE2__)
-inline void copy16(char* o, const unsigned char* p) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
-                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
-// Copies the `n` bytes at `p` to `o` in pieces of sixteen, the last of
-// them running past the end.
-inline void copy_run(char* o, const unsigned char* p, std::size_t n) {
-  copy16(o, p);
-  copy16(o + 16, p + 16);
-  for (std::size_t i = 32; i < n; i += 16)
-    [[unlikely]] copy16(o + i, p + i);
-}
-
-// What the converter needs to know of the 64 bytes of a block, one bit a
-// byte: the bytes that are no plain ASCII to copy as they stand (each byte
-// of 0x80 or over, and each CR), and the lead bytes.
-struct BlockBits {
-  std::uint64_t stops = 0;
-  std::uint64_t leads = 0;
-  std::uint64_t crlfs = 0; // each CR that an LF follows
-};
-
-// The lead bytes' ranges, as vectors of their first bytes and widths: two
-// of them, the one range twice when there is one.
-struct LeadRanges {
-  __m128i first[2];
-  __m128i width[2];
-};
-
-LeadRanges lead_ranges_of(const Cp932Table& table) {
-  LeadRanges ranges;
-  for (int r = 0; r < 2; ++r) {
-    const int from = r < table.lead_ranges ? r : 0;
-    ranges.first[r] = _mm_set1_epi8(static_cast<char>(table.lead_first[from]));
-    ranges.width[r] =
-        _mm_set1_epi8(static_cast<char>(table.lead_last[from] - table.lead_first[from]));
-  }
-  return ranges;
-}
-
-BlockBits bits_of_block(const LeadRanges& ranges, const unsigned char* p) {
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  std::uint64_t lf_bits = 0;
-  const __m128i zero = _mm_setzero_si128();
-  BlockBits bits;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(v)) | crs;
-    // In a range when the distance from its first byte is at most its width.
-    const __m128i lead = _mm_or_si128(
-        _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, ranges.first[0]), ranges.width[0]), zero),
-        _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, ranges.first[1]), ranges.width[1]), zero));
-    bits.stops |= static_cast<std::uint64_t>(stops) << (16 * i);
-    lf_bits |= static_cast<std::uint64_t>(lfs) << (16 * i);
-    bits.crlfs |= static_cast<std::uint64_t>(crs) << (16 * i);
-    bits.leads |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lead)))
-                  << (16 * i);
-  }
-  // A CR at the last place is followed by the next block's first byte.
-  bits.crlfs &= lf_bits >> 1 | std::uint64_t{p[64] == '\n'} << 63;
-  return bits;
-}
-
-// Of the bytes that could be lead bytes (`could`), the ones that are,
-// when the first byte begins a character: in each run of such bytes the
-// first, third, fifth... (the others are second bytes). Runs that begin at
-// an even place and runs that begin at an odd place are taken apart: the
-// carry of adding a run's first bit runs through the whole run.
-std::uint64_t leads_of(std::uint64_t could) {
-  constexpr std::uint64_t even = 0x5555555555555555;
-  const std::uint64_t firsts = could & ~(could << 1);
-  const std::uint64_t even_runs = could & ~(could + (firsts & even));
-  const std::uint64_t odd_runs = could & ~even_runs;
-  return (even_runs & even) | (odd_runs & ~even);
-}
-
-// Converts blocks of 64 bytes from `p` on, while at least 128 are left (the
-// copies read up to 97 bytes into a block), and returns where it stopped.
-// Within a block only the stops cost a step each, and the steps do not wait
-// on each other: where each character begins is known for the whole block
-// before the first is looked up. The plain bytes between the stops are
-// copied sixteen at a time.
-//
-// Each stop is one look-up in `pairs`, which holds the single bytes at their
-// own value and CR LF (taken as a pair, its entry an LF) beside the pairs of
-// lead bytes: the two bytes at the stop, read as one big-endian number, are
-// the index of a pair, and its first byte alone that of a single byte.
-const unsigned char* convert_blocks(Cp932Table& table, const unsigned char* p,
-                                    const unsigned char* end, char*& to) {
-  char* o = to;
-  const Cp932Table::Entry* const pairs = table.pairs.get();
-  const LeadRanges ranges = lead_ranges_of(table);
-  while (end - p >= 128) {
-    const BlockBits bits = bits_of_block(ranges, p);
-    const std::uint64_t leads = leads_of(bits.leads);
-    std::uint64_t stops = bits.stops & ~(leads << 1); // a pair's second byte is part of its stop
-    const std::uint64_t two_bytes = leads | bits.crlfs;
-    std::size_t at = 0;
-    bool taken_up = false;
-    while (stops != 0) {
-      const auto k = static_cast<std::size_t>(__builtin_ctzll(stops));
-      stops &= stops - 1;
-      copy_run(o, p + at, k - at);
-      o += k - at;
-      std::uint16_t both;
-      std::memcpy(&both, p + k, sizeof both);
-      const std::size_t index = __builtin_bswap16(both);
-      const std::size_t is_pair = (two_bytes >> k) & 1;
-      // The pair's entry or the byte's, chosen by a shift and not by a
-      // branch: which of the two a stop is follows no pattern a processor
-      // could predict. The entry is read as one word (little-endian, as
-      // every processor with SSE2: its flags are the high byte).
-      std::uint32_t entry;
-      std::memcpy(&entry, pairs + (index >> ((is_pair ^ 1) << 3)), sizeof entry);
-      if (entry & std::uint32_t{Cp932Table::one_byte} << 24) [[unlikely]] {
-        // A lead byte whose pair is no character (its row not asked yet is
-        // taken for one): ask, and look again.
-        const Cp932Table::Entry& asked = pair(table, p[k], p[k + 1]);
-        if (asked.flags & Cp932Table::one_byte) {
-          // No pair: the second byte begins a character, and the places
-          // found for the rest of the block are wrong. Take up from it.
-          std::memcpy(o, &asked, sizeof asked);
-          o += asked.flags & Cp932Table::length_bits;
-          at = k + 1;
-          taken_up = true;
-          break;
-        }
-        std::memcpy(&entry, &asked, sizeof entry);
-      }
-      std::memcpy(o, &entry, sizeof entry);
-      o += (entry >> 24) & Cp932Table::length_bits;
-      at = k + 1 + is_pair;
-    }
-    if (!taken_up && at < 64) {
-      copy_run(o, p + at, 64 - at);
-      o += 64 - at;
-      at = 64;
-    }
-    p += at; // 65 after a pair that ends past the block
-  }
-  to = o;
-  return p;
-}
-#endif
-
 // Converts the `n` bytes at `in` to UTF-8 at `to`, each CR LF as LF, and
 // returns how many it took. A last byte that may begin a pair or a CR LF is
 // left untaken unless `final`.
@@ -234,7 +82,7 @@ std::size_t convert_to_utf8(Cp932Table& table, const unsigned char* in, std::siz
   char* o = to;
 #if defined(__SSE2__)
   if (table.lead_ranges > 0)
-    p = convert_blocks(table, p, end, o);
+    p = cp932_blocks::convert_blocks(table, p, end, o);
 #endif
   while (p < end) {
     const unsigned char b = *p;

@@ -1,34 +1,41 @@
-// Text of the host's files in UTF-8 for the export, decoded by the code
-// page 932 table of common/text_decoding.h opened with reversibility: each
-// code's UTF-8 and whether that UTF-8 encodes back through iconv to the
-// code's own bytes (the NEC and IBM duplicates do not) are asked of the
+// Text of the host's files as the content of JSON strings for the export:
+// decoded by the code page 932 table of common/text_decoding.h opened with
+// reversibility, and escaped in the same pass, written where it ends up.
+// Each code's UTF-8 and whether that UTF-8 encodes back through iconv to
+// the code's own bytes (the NEC and IBM duplicates do not) are asked of the
 // converters themselves. A text is exact when it holds only codes that come
 // back: then its UTF-8 alone gives back its bytes, and otherwise its caller
 // keeps the bytes beside it. A byte that begins no valid character gives
 // U+FFFD, is never exact, and the decoding resumes with the next byte.
+//
+// The escapes are those of json_writer.h's escape_into, on the decoded
+// text: `\"`, `\\`, `\b`, `\t`, `\n`, `\f`, `\r` and `\u00XX` (uppercase
+// hex) for the other bytes below 0x20.
 #pragma once
 
 #include "common/text_decoding.h"
 
 #include <cstddef>
 #include <span>
-#include <string>
 #include <string_view>
 
 namespace zudezuv::json {
 
-// The room that the UTF-8 of `n` bytes may take in decode_host_into.
-constexpr std::size_t host_utf8_room(std::size_t n) {
-  return 3 * n + 8;
+// Opens `table` for the export: with reversibility, and with the escaped
+// form of each single byte in row 0 of its pairs, where the block converter
+// looks it up. Throws std::system_error as open_table does.
+void open_export_table(Cp932Table& table);
+
+// The room that the escaped UTF-8 of `n` bytes may take in the writers
+// below: `\u00XX` for each byte, and 32 bytes that they may write past
+// what they keep.
+constexpr std::size_t host_json_room(std::size_t n) {
+  return 6 * n + 32;
 }
 
-// Writes the UTF-8 of `bytes` at `dest` (host_utf8_room(bytes.size())
+// Writes the escaped UTF-8 of `bytes` at `dest` (host_json_room(bytes.size())
 // bytes) and returns its end; `exact` is cleared when the text is not exact.
-char* decode_host_into(Cp932Table& table, std::string_view bytes, char* dest, bool& exact);
-
-// Appends the UTF-8 of `bytes` to `utf8`; returns true when the text is
-// exact.
-bool decode_host_text(Cp932Table& table, std::string_view bytes, std::string& utf8);
+char* escape_host_into(Cp932Table& table, std::string_view bytes, char* dest, bool& exact);
 
 // A text that arrives in pieces (a description read through a window of its
 // file). A code split between two pieces is decoded whole: its lead byte
@@ -38,16 +45,14 @@ struct HostTextStream {
   bool exact = true;
 };
 
-// Appends the UTF-8 of the codes that `piece` ends or holds to `utf8`.
-void decode_host_piece(Cp932Table& table, HostTextStream& stream,
-                       std::span<const unsigned char> piece, std::string& utf8);
-
-// The same, written at `dest` (host_utf8_room(piece.size() + 1) bytes);
-// returns the end of what was written.
-char* decode_host_piece_into(Cp932Table& table, HostTextStream& stream,
+// Writes the escaped UTF-8 of the codes that `piece` ends or holds at `dest`
+// (host_json_room(piece.size() + 1) bytes); returns the end of what was
+// written.
+char* escape_host_piece_into(Cp932Table& table, HostTextStream& stream,
                              std::span<const unsigned char> piece, char* dest);
 
-// The end of the text: a lead byte still held ended no code.
-void end_host_text(Cp932Table& table, HostTextStream& stream, std::string& utf8);
+// The end of the text: a lead byte still held ended no code, and gives
+// U+FFFD, written at `dest` (host_json_room(1) bytes); returns its end.
+char* end_host_text_into(Cp932Table& table, HostTextStream& stream, char* dest);
 
 } // namespace zudezuv::json

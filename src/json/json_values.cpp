@@ -88,7 +88,7 @@ void write_hex(ExportWork& work, std::string_view bytes) {
 Cp932Table& shared_table() {
   static const std::unique_ptr<Cp932Table> table = [] {
     auto opened = std::make_unique<Cp932Table>();
-    open_table(*opened, true);
+    open_export_table(*opened);
     return opened;
   }();
   return *table;
@@ -108,25 +108,19 @@ void suffixed_key(ExportWork& work, std::string_view name, std::string_view suff
 
 void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
                      std::string_view stored) {
+  // Decoded and escaped in one pass, straight into the record after the
+  // opening quote.
   bool exact = true;
   if (text.size() <= short_text) {
-    // The fields of a record: decoded straight into the output after the
-    // key and the opening quote, and escaped through a copy on the stack
-    // only when the text holds a byte to escape, which few do.
-    char* quote = work.writer.key_room(name, escaped_room(host_utf8_room(text.size())) + 2);
+    // The fields of a record: straight into the output after the key and
+    // the opening quote.
+    char* quote = work.writer.key_room(name, host_json_room(text.size()) + 2);
     *quote = '"';
-    char* begin = quote + 1;
-    char* end = decode_host_into(work.table, text, begin, exact);
-    const auto n = static_cast<std::size_t>(end - begin);
-    if (find_json_escape(begin, n) != n) {
-      char utf8[host_utf8_room(short_text)];
-      std::memcpy(utf8, begin, n);
-      end = escape_into(begin, utf8, n);
-    }
+    char* end = escape_host_into(work.table, text, quote + 1, exact);
     *end++ = '"';
     work.writer.value_end(end);
   } else {
-    // A note's text: decoded and written in pieces, as a description is.
+    // A note's text: written in pieces, as a description is.
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     HostTextStream stream;
     begin_long_text(work, name, stream);
@@ -228,19 +222,33 @@ void begin_long_text(ExportWork& work, std::string_view name, HostTextStream& st
   work.writer.raw("\""); // the pieces and the closing quote follow it
 }
 
+namespace {
+
+// The bytes of a long text escaped at a time: their escaped form fits one
+// of the writer's rooms, so the output's buffer goes out at least three
+// quarters full.
+constexpr std::size_t long_text_step = 2048;
+constexpr std::size_t long_text_room = host_json_room(long_text_step + 1);
+static_assert(long_text_room <= Writer::max_room);
+
+} // namespace
+
 void write_long_piece(ExportWork& work, HostTextStream& stream,
                       std::span<const unsigned char> piece) {
-  work.utf8.clear();
-  char* d = work.utf8.reserve(host_utf8_room(piece.size() + 1));
-  work.utf8.commit(decode_host_piece_into(work.table, stream, piece, d));
-  work.writer.string_content(work.utf8.view());
+  // Escaped straight into the output's buffer.
+  while (!piece.empty()) {
+    const std::size_t n = piece.size() < long_text_step ? piece.size() : long_text_step;
+    char* d = work.writer.value_room(long_text_room);
+    work.writer.value_end(escape_host_piece_into(work.table, stream, piece.first(n), d));
+    piece = piece.subspan(n);
+  }
 }
 
 void end_long_text(ExportWork& work, HostTextStream& stream) {
-  std::string rest; // at most one U+FFFD, held in the string's own room
-  end_host_text(work.table, stream, rest);
-  work.writer.string_content(rest);
-  work.writer.raw("\"");
+  char* d = work.writer.value_room(host_json_room(1) + 1);
+  d = end_host_text_into(work.table, stream, d);
+  *d++ = '"';
+  work.writer.value_end(d);
 }
 
 void write_partial_record(ExportWork& work, std::string_view file_key,

@@ -41,8 +41,7 @@ struct ExportWork {
   Output& out;
   Cp932Table& table; // opened once per process, with reversibility
   Writer writer;
-  RecordBuffer utf8; // a text longer than a field, or a piece of one, decoded
-  char key[64];      // a key made of a field's name and a suffix
+  char key[64]; // a key made of a field's name and a suffix
   DateMemo last_date;
 };
 

@@ -1,3 +1,5 @@
+#include "fixture/reference_decoding.h"
+
 #include "json/host_text.h"
 #include "json/json_writer.h"
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace zudezuv::json {
 namespace {
@@ -187,35 +190,108 @@ TEST(JsonWriter, AWriteFailureInTheMiddleOfARecordIsKept) {
   ::close(fd);
 }
 
-// Runs of ASCII are copied whole when the table maps each to itself; the
-// result is the same as looking every byte up, wherever the other bytes
-// stand against the sixteen-byte scan, whole or in pieces.
-TEST(JsonWriter, AsciiRunsDecodeAsByteByByte) {
+// What the export writes of a text: its escaped UTF-8 as the reference
+// decoding reads it, and exact when it re-encodes to itself.
+struct Escaped {
+  std::string json;
+  bool exact;
+};
+
+Escaped reference_escape(Decoder& decoder, Cp932Table& table, std::string_view text) {
+  std::string utf8;
+  fixture::decode_text(decoder, text, utf8);
+  return {escaped(utf8), reencodes_exactly(table, text)};
+}
+
+Escaped escape_whole(Cp932Table& table, std::string_view text) {
+  std::string out(host_json_room(text.size()), '\0');
+  bool exact = true;
+  out.resize(
+      static_cast<std::size_t>(escape_host_into(table, text, out.data(), exact) - out.data()));
+  return {out, exact};
+}
+
+// In two pieces, cut before `cut`.
+Escaped escape_in_pieces(Cp932Table& table, std::string_view text, std::size_t cut) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::string out(host_json_room(text.size() + 2), '\0');
+  HostTextStream stream;
+  char* d = escape_host_piece_into(table, stream, {bytes, cut}, out.data());
+  d = escape_host_piece_into(table, stream, {bytes + cut, text.size() - cut}, d);
+  d = end_host_text_into(table, stream, d);
+  out.resize(static_cast<std::size_t>(d - out.data()));
+  return {out, stream.exact};
+}
+
+// Each of these among plain bytes, at every place of texts around the
+// converter's 64-byte blocks and the 128 bytes below which the end of a text
+// is converted from a copy (so at each block's last byte and across its
+// edge), whole and cut into two pieces after the first byte of the case.
+// Decoding and escaping in one pass gives what decoding and then escaping
+// gives, with the same exactness.
+TEST(HostText, EscapesTheDecodedTextInOnePass) {
   Cp932Table table;
-  open_table(table, true);
-  ASSERT_TRUE(table.ascii_plain);
-  // A kanji pair, a NEC duplicate (not exact), a half-width katakana and a
-  // lone lead byte at the end.
-  for (const std::string_view other : {"\x88\x9F", "\xED\x40", "\xB1", "\x81"}) {
-    for (std::size_t size = 1; size <= 40; ++size) {
-      for (std::size_t at = 0; at < size; ++at) {
+  open_export_table(table);
+  Decoder decoder;
+  open_decoder(decoder, "CP932");
+  const std::string_view cases[] = {
+      "\x88\x9F",          // a kanji
+      "\xED\x40",          // a NEC duplicate: not exact
+      "\xB1",              // a half-width katakana
+      "\x85\x40",          // a pair that is no character
+      "\x81",              // a lead byte, last when the case is
+      "\"\\\n\r\t\b\f",    // the short escapes
+      {"\x00\x01\x1F", 3}, // \u00XX
+      "\x81\x5C",          // a backslash as a second byte: part of the character
+      "\x81\x0A",          // a line feed after a lead byte: U+FFFD, then its escape
+      "\x81\"",            // a quote after a lead byte
+      "\x5C\x88\x9F\x22",  // escapes on either side of a pair
+      "\x88\x9F\x88",      // a pair, then a lead byte
+  };
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 1; size <= 70; ++size)
+    sizes.push_back(size);
+  for (std::size_t size = 124; size <= 132; ++size)
+    sizes.push_back(size);
+  for (std::size_t size = 190; size <= 196; ++size)
+    sizes.push_back(size);
+  for (const std::string_view c : cases) {
+    for (const std::size_t size : sizes) {
+      for (std::size_t at = 0; at + c.size() <= size; ++at) {
         std::string text(size, 'a');
-        text.replace(at, 1, other);
-        std::string fast, slow;
-        table.ascii_plain = true;
-        const bool fast_exact = decode_host_text(table, text, fast);
-        HostTextStream stream;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-        std::string pieces;
-        decode_host_piece(table, stream, {bytes, at + 1}, pieces);
-        decode_host_piece(table, stream, {bytes + at + 1, text.size() - at - 1}, pieces);
-        end_host_text(table, stream, pieces);
-        table.ascii_plain = false;
-        const bool slow_exact = decode_host_text(table, text, slow);
-        ASSERT_EQ(fast, slow) << at << " of " << size;
-        ASSERT_EQ(pieces, slow) << at << " of " << size;
-        ASSERT_EQ(fast_exact, slow_exact);
-        ASSERT_EQ(stream.exact, slow_exact);
+        text.replace(at, c.size(), c);
+        const Escaped expected = reference_escape(decoder, table, text);
+        const Escaped whole = escape_whole(table, text);
+        const Escaped pieces = escape_in_pieces(table, text, at + 1);
+        ASSERT_EQ(whole.json, expected.json) << testing::PrintToString(text);
+        ASSERT_EQ(whole.exact, expected.exact) << testing::PrintToString(text);
+        ASSERT_EQ(pieces.json, expected.json) << testing::PrintToString(text) << " cut " << at + 1;
+        ASSERT_EQ(pieces.exact, expected.exact) << testing::PrintToString(text);
+      }
+    }
+  }
+}
+
+// Runs of lead bytes whose pairs are no character, of every length, across
+// a block's edge: each pair turned out to be none takes the conversion up
+// again from its second byte.
+TEST(HostText, RunsOfBadPairsAcrossBlockEdges) {
+  Cp932Table table;
+  open_export_table(table);
+  Decoder decoder;
+  open_decoder(decoder, "CP932");
+  for (const std::string_view bad : {"\x81\x81\x20", "\x85\x85", "\x81\x7F"}) {
+    for (std::size_t run = 1; run <= 8; ++run) {
+      for (std::size_t at = 50; at <= 70; ++at) {
+        std::string text(200, 'a');
+        std::string filled;
+        for (std::size_t i = 0; i < run; ++i)
+          filled += bad;
+        text.replace(at, filled.size(), filled);
+        const Escaped expected = reference_escape(decoder, table, text);
+        const Escaped whole = escape_whole(table, text);
+        ASSERT_EQ(whole.json, expected.json) << testing::PrintToString(text);
+        ASSERT_EQ(whole.exact, expected.exact);
       }
     }
   }

@@ -175,6 +175,9 @@ TEST(Cp932Table, EveryByteAndPairDecodesAsTheDecoderHasIt) {
       } else {
         ++characters;
         not_reversible += (entry.flags & Cp932Table::not_reversible) != 0;
+        // No pair gives a byte below 0x80, which the export escapes only
+        // in single bytes.
+        EXPECT_GE(static_cast<unsigned char>(entry.utf8[0]), 0x80) << b << " " << second;
       }
       EXPECT_EQ(got, expected) << b << " " << second;
     }
