@@ -150,10 +150,9 @@ inline std::uint64_t leads_of(std::uint64_t could) {
 // big-endian number, are the index of a pair, and its first byte alone that
 // of a single byte, in row 0.
 template <typename Stops, bool Bounded>
-inline std::size_t convert_block(Cp932Table& table, const LeadRanges& ranges,
-                                 const unsigned char* p, std::size_t limit, char*& o,
-                                 std::uint32_t& seen) {
-  const Cp932Table::Entry* const pairs = table.pairs.get();
+inline std::size_t convert_block(Cp932Table& table, const Cp932Table::Entry* pairs,
+                                 const LeadRanges& ranges, const unsigned char* p,
+                                 std::size_t limit, char*& o, std::uint32_t& seen) {
   const BlockBits bits = bits_of_block<Stops>(ranges, p);
   std::uint64_t text = ~std::uint64_t{0};
   std::size_t block_end = 64;
@@ -237,8 +236,9 @@ inline const unsigned char* convert_blocks(Cp932Table& table, const unsigned cha
   char* o = to;
   std::uint32_t seen = 0;
   const LeadRanges ranges = lead_ranges_of(table);
+  const Cp932Table::Entry* const pairs = table.pairs.get();
   while (end - p >= 128)
-    p += convert_block<CrLfStops, false>(table, ranges, p, 64, o, seen);
+    p += convert_block<CrLfStops, false>(table, pairs, ranges, p, 64, o, seen);
   to = o;
   return p;
 }
@@ -258,8 +258,9 @@ const unsigned char* convert_text(Cp932Table& table, const unsigned char* p,
   char* o = to;
   std::uint32_t flags = seen;
   const LeadRanges ranges = lead_ranges_of(table);
+  const Cp932Table::Entry* const pairs = table.pairs.get();
   while (end - p >= 128)
-    p += convert_block<Stops, false>(table, ranges, p, 64, o, flags);
+    p += convert_block<Stops, false>(table, pairs, ranges, p, 64, o, flags);
   auto left = static_cast<std::size_t>(end - p);
   if (left > 0) {
     unsigned char rest[128 + 128];
@@ -267,7 +268,7 @@ const unsigned char* convert_text(Cp932Table& table, const unsigned char* p,
     std::memset(rest + left, 0, 128); // read by the last block's copies, never kept
     const unsigned char* q = rest;
     while (left > 0) {
-      const std::size_t taken = convert_block<Stops, true>(table, ranges, q, left, o, flags);
+      const std::size_t taken = convert_block<Stops, true>(table, pairs, ranges, q, left, o, flags);
       if (taken == 0)
         break; // the lead byte that ends the text
       q += taken;
