@@ -71,16 +71,17 @@ struct LeadRanges {
 inline LeadRanges lead_ranges_of(const Cp932Table& table) {
   LeadRanges ranges;
   for (int r = 0; r < 2; ++r) {
-    const int from = r < table.lead_ranges ? r : 0;
-    ranges.first[r] = _mm_set1_epi8(static_cast<char>(table.lead_first[from]));
-    ranges.width[r] =
-        _mm_set1_epi8(static_cast<char>(table.lead_last[from] - table.lead_first[from]));
+    ranges.first[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.lead_vectors[r]));
+    ranges.width[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.lead_vectors[2 + r]));
   }
   return ranges;
 }
 
-template <typename Stops>
-BlockBits bits_of_block(const LeadRanges& ranges, const unsigned char* p) {
+// `Bounded`: the bytes from `limit` on are not looked at (their bits are
+// left 0 or hold what they hold), so that a short text costs only the
+// sixteen bytes that it takes.
+template <typename Stops, bool Bounded = false>
+BlockBits bits_of_block(const LeadRanges& ranges, const unsigned char* p, std::size_t limit = 64) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i quote = _mm_set1_epi8('"');
@@ -89,7 +90,11 @@ BlockBits bits_of_block(const LeadRanges& ranges, const unsigned char* p) {
   std::uint64_t lf_bits = 0;
   const __m128i zero = _mm_setzero_si128();
   BlockBits bits;
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    if constexpr (Bounded) {
+      if (16 * i >= limit)
+        break;
+    }
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     auto stops = static_cast<unsigned>(_mm_movemask_epi8(v));
     if constexpr (Stops::crlf_pairs) {
@@ -153,7 +158,7 @@ template <typename Stops, bool Bounded>
 inline std::size_t convert_block(Cp932Table& table, const Cp932Table::Entry* pairs,
                                  const LeadRanges& ranges, const unsigned char* p,
                                  std::size_t limit, char*& o, std::uint32_t& seen) {
-  const BlockBits bits = bits_of_block<Stops>(ranges, p);
+  const BlockBits bits = bits_of_block<Stops, Bounded>(ranges, p, limit);
   std::uint64_t text = ~std::uint64_t{0};
   std::size_t block_end = 64;
   if constexpr (Bounded) {
@@ -243,6 +248,45 @@ inline const unsigned char* convert_blocks(Cp932Table& table, const unsigned cha
   return p;
 }
 
+// Copies the `n` bytes at `from` (fewer than 128) to `to`, reading none
+// past them: in pieces of sixteen, and the last piece, or a text shorter
+// than one, in pieces that overlap.
+inline void copy_short(unsigned char* to, const unsigned char* from, std::size_t n) {
+  if (n >= 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16)
+      copy16(reinterpret_cast<char*>(to + i), from + i);
+    copy16(reinterpret_cast<char*>(to + n - 16), from + n - 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+// The blocks of a text while at least 128 bytes of it are left (see
+// convert_text), apart from the short texts' path so that theirs stays
+// small.
+template <typename Stops>
+[[gnu::noinline]] const unsigned char* convert_long_text(Cp932Table& table, const unsigned char* p,
+                                                         const unsigned char* end, char*& to,
+                                                         std::uint32_t& seen) {
+  char* o = to;
+  std::uint32_t flags = seen;
+  const LeadRanges ranges = lead_ranges_of(table);
+  const Cp932Table::Entry* const pairs = table.pairs.get();
+  while (end - p >= 128)
+    p += convert_block<Stops, false>(table, pairs, ranges, p, 64, o, flags);
+  to = o;
+  seen = flags;
+  return p;
+}
+
 // Converts the whole text from `p` to `end` to `to`, which is moved past
 // what was written (with up to 32 bytes written past it), and returns where
 // it stopped: at `end`, or at a lead byte that is the text's last byte. The
@@ -252,28 +296,30 @@ inline const unsigned char* convert_blocks(Cp932Table& table, const unsigned cha
 // The last bytes, fewer than 128, are converted from a copy with room after
 // it, so that nothing past the text is read.
 template <typename Stops>
-const unsigned char* convert_text(Cp932Table& table, const unsigned char* p,
-                                  const unsigned char* end, char*& to, std::uint32_t& seen) {
+inline const unsigned char* convert_text(Cp932Table& table, const unsigned char* p,
+                                         const unsigned char* end, char*& to, std::uint32_t& seen) {
   static_assert(!Stops::crlf_pairs, "a CR at the end of a piece would have to wait");
+  if (end - p >= 128) [[unlikely]]
+    p = convert_long_text<Stops>(table, p, end, to, seen);
+  auto left = static_cast<std::size_t>(end - p);
+  if (left == 0)
+    return end;
   char* o = to;
   std::uint32_t flags = seen;
   const LeadRanges ranges = lead_ranges_of(table);
   const Cp932Table::Entry* const pairs = table.pairs.get();
-  while (end - p >= 128)
-    p += convert_block<Stops, false>(table, pairs, ranges, p, 64, o, flags);
-  auto left = static_cast<std::size_t>(end - p);
-  if (left > 0) {
-    unsigned char rest[128 + 128];
-    std::memcpy(rest, p, left);
-    std::memset(rest + left, 0, 128); // read by the last block's copies, never kept
-    const unsigned char* q = rest;
-    while (left > 0) {
-      const std::size_t taken = convert_block<Stops, true>(table, pairs, ranges, q, left, o, flags);
-      if (taken == 0)
-        break; // the lead byte that ends the text
-      q += taken;
-      left -= taken;
-    }
+  // The last block's look at its last sixteen bytes and its copies read up
+  // to 32 bytes past the text, which are never kept.
+  unsigned char rest[128 + 32];
+  std::memset(rest + left, 0, 32);
+  copy_short(rest, p, left);
+  const unsigned char* q = rest;
+  while (left > 0) {
+    const std::size_t taken = convert_block<Stops, true>(table, pairs, ranges, q, left, o, flags);
+    if (taken == 0)
+      break; // the lead byte that ends the text
+    q += taken;
+    left -= taken;
   }
   to = o;
   seen = flags;

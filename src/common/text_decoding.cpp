@@ -121,6 +121,12 @@ void open_table(Cp932Table& table, bool reversibility) {
   std::copy_n(table.single, 256, &table.pairs[0]);
   table.pairs[cr << 8 | lf] = table.single[lf];
   table.lead_ranges = ranges < 0 ? 0 : ranges;
+  for (int r = 0; r < 2; ++r) {
+    const int from = r < table.lead_ranges ? r : 0;
+    std::fill_n(table.lead_vectors[r], 16, table.lead_first[from]);
+    std::fill_n(table.lead_vectors[2 + r], 16,
+                static_cast<unsigned char>(table.lead_last[from] - table.lead_first[from]));
+  }
   table.ascii_plain = true;
   for (unsigned b = 0; b < 0x80; ++b) {
     const Cp932Table::Entry& entry = table.single[b];

@@ -69,6 +69,10 @@ struct Cp932Table {
   // when 0 or CR is a lead byte (see `pairs`).
   unsigned char lead_first[2] = {}, lead_last[2] = {};
   int lead_ranges = 0;
+  // The same for loading as vectors: the first bytes of the two ranges (the
+  // one range twice when there is one), then their widths (last - first),
+  // each repeated sixteen times.
+  unsigned char lead_vectors[4][16] = {};
   // Every byte below 0x80 is its own exact UTF-8 (flags 1, the byte itself),
   // so that runs of them may be copied without looking each one up.
   bool ascii_plain = false;
