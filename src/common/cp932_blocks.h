@@ -77,6 +77,18 @@ inline LeadRanges lead_ranges_of(const Cp932Table& table) {
   return ranges;
 }
 
+// The bytes of `v` that a JSON string escapes: those below 0x20, '"' and
+// the backslash.
+inline unsigned escape_bits(__m128i v) {
+  // A byte is below 0x20 when subtracting 0x1F with saturation leaves 0.
+  const __m128i control =
+      _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
+  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+}
+
 // `Bounded`: the bytes from `limit` on are not looked at (their bits are
 // left 0 or hold what they hold), so that a short text costs only the
 // sixteen bytes that it takes.
@@ -84,9 +96,6 @@ template <typename Stops, bool Bounded = false>
 BlockBits bits_of_block(const LeadRanges& ranges, const unsigned char* p, std::size_t limit = 64) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i below_space = _mm_set1_epi8(0x1F);
   std::uint64_t lf_bits = 0;
   const __m128i zero = _mm_setzero_si128();
   BlockBits bits;
@@ -104,12 +113,8 @@ BlockBits bits_of_block(const LeadRanges& ranges, const unsigned char* p, std::s
       lf_bits |= static_cast<std::uint64_t>(lfs) << (16 * i);
       bits.crlfs |= static_cast<std::uint64_t>(crs) << (16 * i);
     }
-    if constexpr (Stops::escapes) {
-      // A byte is below 0x20 when subtracting 0x1F with saturation leaves 0.
-      const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(v, below_space), zero);
-      stops |= static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-          control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)))));
-    }
+    if constexpr (Stops::escapes)
+      stops |= escape_bits(v);
     // In a range when the distance from its first byte is at most its width.
     const __m128i lead = _mm_or_si128(
         _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, ranges.first[0]), ranges.width[0]), zero),
@@ -147,7 +152,8 @@ inline std::uint64_t leads_of(std::uint64_t could) {
 //
 // `Bounded`: only the first `limit` bytes are the text's, and a lead byte
 // whose second byte would be past them is left untaken (the return is then
-// its place). Without it every byte read is the text's.
+// its place: 0 when it is the only byte left). Without it every byte read
+// is the text's.
 //
 // Within a block only the stops cost a step each, and the steps do not wait
 // on each other: where each character begins is known for the whole block
@@ -172,6 +178,14 @@ inline std::size_t convert_block(Cp932Table& table, const Cp932Table::Entry* pai
   std::uint64_t two_bytes = leads;
   if constexpr (Stops::crlf_pairs)
     two_bytes |= bits.crlfs;
+  if constexpr (Bounded) {
+    // A lead byte at the text's last place waits, untaken: the block ends
+    // before it.
+    if (limit <= 64 && (leads >> (limit - 1) & 1)) {
+      stops &= ~(std::uint64_t{1} << (limit - 1));
+      block_end = limit - 1;
+    }
+  }
   std::size_t at = 0;
   while (stops != 0) {
     const auto k = static_cast<std::size_t>(__builtin_ctzll(stops));
@@ -179,10 +193,6 @@ inline std::size_t convert_block(Cp932Table& table, const Cp932Table::Entry* pai
     copy_run(o, p + at, k - at);
     o += k - at;
     const std::size_t is_pair = (two_bytes >> k) & 1;
-    if constexpr (Bounded) {
-      if (k + is_pair >= limit) // a lead byte whose second byte is not there
-        return k;
-    }
     std::uint16_t both;
     std::memcpy(&both, p + k, sizeof both);
     const std::size_t index = __builtin_bswap16(both);
@@ -248,6 +258,28 @@ inline const unsigned char* convert_blocks(Cp932Table& table, const unsigned cha
   return p;
 }
 
+// The `n` bytes at `p` (1 to 16) as a vector, zeros after them, reading
+// none past them: in two words that overlap, read as little-endian.
+inline __m128i load_short(const unsigned char* p, std::size_t n) {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  if (n >= 8) {
+    std::memcpy(&low, p, 8);
+    if (n > 8) {
+      std::memcpy(&high, p + n - 8, 8);
+      high >>= 8 * (16 - n); // its bytes from the ninth on
+    }
+  } else if (n >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    low = first | std::uint64_t{last} << 8 * (n - 4);
+  } else {
+    low = p[0] | std::uint64_t{p[n / 2]} << 8 * (n / 2) | std::uint64_t{p[n - 1]} << 8 * (n - 1);
+  }
+  return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
+
 // Copies the `n` bytes at `from` (fewer than 128) to `to`, reading none
 // past them: in pieces of sixteen, and the last piece, or a text shorter
 // than one, in pieces that overlap.
@@ -269,7 +301,7 @@ inline void copy_short(unsigned char* to, const unsigned char* from, std::size_t
   }
 }
 
-// The blocks of a text while at least 128 bytes of it are left (see
+// The blocks of a text while at least 97 bytes of it are left (see
 // convert_text), apart from the short texts' path so that theirs stays
 // small.
 template <typename Stops>
@@ -280,7 +312,7 @@ template <typename Stops>
   std::uint32_t flags = seen;
   const LeadRanges ranges = lead_ranges_of(table);
   const Cp932Table::Entry* const pairs = table.pairs.get();
-  while (end - p >= 128)
+  while (end - p >= 97)
     p += convert_block<Stops, false>(table, pairs, ranges, p, 64, o, flags);
   to = o;
   seen = flags;
@@ -293,26 +325,43 @@ template <typename Stops>
 // entries' flags are ORed into `seen` (track_flags). `table` has
 // lead_ranges, and each byte below 0x80 that is no stop is its own UTF-8.
 //
-// The last bytes, fewer than 128, are converted from a copy with room after
-// it, so that nothing past the text is read.
+// The last bytes, fewer than 97, are converted from a copy with room after
+// it, so that nothing past the text is read; a text of at most sixteen
+// bytes that holds no stop is copied at once.
 template <typename Stops>
 inline const unsigned char* convert_text(Cp932Table& table, const unsigned char* p,
                                          const unsigned char* end, char*& to, std::uint32_t& seen) {
   static_assert(!Stops::crlf_pairs, "a CR at the end of a piece would have to wait");
-  if (end - p >= 128) [[unlikely]]
+  if (end - p >= 97) [[unlikely]]
     p = convert_long_text<Stops>(table, p, end, to, seen);
   auto left = static_cast<std::size_t>(end - p);
   if (left == 0)
     return end;
   char* o = to;
+  // The last block's look at its last sixteen bytes and its copies read up
+  // to 32 bytes past the text, which are never kept.
+  unsigned char rest[96 + 32];
+  if (left <= 16) {
+    // Most fields of a record: when no byte of them stops, they are the
+    // sixteen bytes as they stand.
+    const __m128i v = load_short(p, left);
+    unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if constexpr (Stops::escapes)
+      stops |= escape_bits(v);
+    if ((stops & ((1u << left) - 1)) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+      to = o + left;
+      return end;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), v);
+    std::memset(rest + 16, 0, 32);
+  } else {
+    std::memset(rest + left, 0, 32);
+    copy_short(rest, p, left);
+  }
   std::uint32_t flags = seen;
   const LeadRanges ranges = lead_ranges_of(table);
   const Cp932Table::Entry* const pairs = table.pairs.get();
-  // The last block's look at its last sixteen bytes and its copies read up
-  // to 32 bytes past the text, which are never kept.
-  unsigned char rest[128 + 32];
-  std::memset(rest + left, 0, 32);
-  copy_short(rest, p, left);
   const unsigned char* q = rest;
   while (left > 0) {
     const std::size_t taken = convert_block<Stops, true>(table, pairs, ranges, q, left, o, flags);

@@ -224,9 +224,10 @@ Escaped escape_in_pieces(Cp932Table& table, std::string_view text, std::size_t c
 }
 
 // Each of these among plain bytes, at every place of texts around the
-// converter's 64-byte blocks and the 128 bytes below which the end of a text
-// is converted from a copy (so at each block's last byte and across its
-// edge), whole and cut into two pieces after the first byte of the case.
+// converter's 64-byte blocks and the lengths at which its ways of taking a
+// text change (16 bytes taken at once, fewer than 97 from a copy), so at
+// each block's last byte and across its edge, whole and cut into two pieces
+// after the first byte of the case.
 // Decoding and escaping in one pass gives what decoding and then escaping
 // gives, with the same exactness.
 TEST(HostText, EscapesTheDecodedTextInOnePass) {
@@ -251,7 +252,9 @@ TEST(HostText, EscapesTheDecodedTextInOnePass) {
   std::vector<std::size_t> sizes;
   for (std::size_t size = 1; size <= 70; ++size)
     sizes.push_back(size);
-  for (std::size_t size = 124; size <= 132; ++size)
+  for (std::size_t size = 94; size <= 100; ++size)
+    sizes.push_back(size);
+  for (std::size_t size = 126; size <= 130; ++size)
     sizes.push_back(size);
   for (std::size_t size = 190; size <= 196; ++size)
     sizes.push_back(size);
