@@ -1,5 +1,6 @@
 #include "json/json_values.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,14 +16,31 @@ char* two_digits(char* p, int value) {
   return p + 2;
 }
 
-// `value` (0 to 99) in decimal: both digits are written, and the first is
-// kept only when the value has two.
+// The decimal digits of 0 to 99 and how many there are.
+struct SmallNumber {
+  char digits[2];
+  std::uint8_t length;
+};
+
+constexpr auto small_numbers = [] {
+  std::array<SmallNumber, 100> numbers{};
+  for (int v = 0; v < 100; ++v) {
+    if (v < 10)
+      numbers[static_cast<std::size_t>(v)] = {{static_cast<char>('0' + v), '0'}, 1};
+    else
+      numbers[static_cast<std::size_t>(v)] = {
+          {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}, 2};
+  }
+  return numbers;
+}();
+
+// `value` (0 to 99) in decimal. Both bytes of the entry are written and its
+// length kept, with no branch on whether it has one digit or two, which
+// follows no pattern in the seconds of a time.
 char* small_number(char* p, int value) {
-  const char* pair = digit_pairs + 2 * value;
-  const bool one = value < 10;
-  p[0] = pair[one ? 1 : 0];
-  p[1] = pair[1];
-  return p + (one ? 1 : 2);
+  const SmallNumber& number = small_numbers[static_cast<std::size_t>(value)];
+  std::memcpy(p, number.digits, 2);
+  return p + number.length;
 }
 
 template <std::size_t N>
@@ -173,7 +191,8 @@ char* date_into(ExportWork& work, char* d, const PackedDate& date) {
       p = copy(p, "null");
     }
     p = copy(p, ",\"year\":");
-    p = number_into(p, static_cast<std::int64_t>(date.year));
+    p = two_digits(p, date.year / 100); // 1980 to 2107
+    p = two_digits(p, date.year % 100);
     p = copy(p, ",\"month\":");
     p = small_number(p, date.month);
     p = copy(p, ",\"day\":");
