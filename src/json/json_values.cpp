@@ -178,18 +178,27 @@ void write_local_text(ExportWork& work, std::string_view name, std::string_view 
   write_hex(work, text);
 }
 
+namespace {
+
+// `{"iso":` and the ISO text that `iso(d)` writes, quoted, or null when the
+// value is not `in_range`: how a date's and a time's objects begin.
+template <typename Iso>
+char* iso_head(char* d, bool in_range, Iso iso) {
+  d = copy(d, "{\"iso\":");
+  if (!in_range)
+    return copy(d, "null");
+  *d++ = '"';
+  d = iso(d);
+  *d++ = '"';
+  return d;
+}
+
+} // namespace
+
 char* date_into(ExportWork& work, char* d, const PackedDate& date) {
   DateMemo& memo = work.last_date;
   if (date.year != memo.date.year || date.month != memo.date.month || date.day != memo.date.day) {
-    char* p = memo.text;
-    p = copy(p, "{\"iso\":");
-    if (date_in_range(date)) {
-      *p++ = '"';
-      p = iso_date(p, date);
-      *p++ = '"';
-    } else {
-      p = copy(p, "null");
-    }
+    char* p = iso_head(memo.text, date_in_range(date), [&](char* q) { return iso_date(q, date); });
     p = copy(p, ",\"year\":");
     p = two_digits(p, date.year / 100); // 1980 to 2107
     p = two_digits(p, date.year % 100);
@@ -206,14 +215,7 @@ char* date_into(ExportWork& work, char* d, const PackedDate& date) {
 }
 
 char* time_into(char* d, const PackedTime& time) {
-  d = copy(d, "{\"iso\":");
-  if (time_in_range(time)) {
-    *d++ = '"';
-    d = iso_time(d, time);
-    *d++ = '"';
-  } else {
-    d = copy(d, "null");
-  }
+  d = iso_head(d, time_in_range(time), [&](char* q) { return iso_time(q, time); });
   d = copy(d, ",\"hours\":");
   d = small_number(d, time.hours);
   d = copy(d, ",\"minutes\":");

@@ -248,45 +248,22 @@ public:
   // The escaped form of `text`, without quotes: a string's content, or a
   // piece of one. As much is escaped at a time as the buffer has room for.
   void string_content(std::string_view text) {
-    const char* s = text.data();
-    std::size_t n = text.size();
-    while (n > 0) {
-      std::size_t fits = (Output::capacity - out_->used) / escaped_room(1);
-      if (fits < min_piece && fits < n) {
-        flush(*out_);
-        fits = (Output::capacity - out_->used) / escaped_room(1);
-      }
-      const std::size_t k = n < fits ? n : fits;
-      char* d = out_->buffer + out_->used;
-      value_end(escape_into(d, s, k));
-      s += k;
-      n -= k;
-    }
+    in_pieces(text, escaped_room(1),
+              [](char* d, const char* s, std::size_t n) { return escape_into(d, s, n); });
   }
 
   // The lowercase hex of `bytes`, without quotes, written as string_content
   // writes.
   void hex_content(std::string_view bytes) {
-    static constexpr char hex[] = "0123456789abcdef";
-    const char* s = bytes.data();
-    std::size_t n = bytes.size();
-    while (n > 0) {
-      std::size_t fits = (Output::capacity - out_->used) / 2;
-      if (fits < min_piece && fits < n) {
-        flush(*out_);
-        fits = (Output::capacity - out_->used) / 2;
-      }
-      const std::size_t k = n < fits ? n : fits;
-      char* d = out_->buffer + out_->used;
-      for (std::size_t i = 0; i < k; ++i) {
+    in_pieces(bytes, 2, [](char* d, const char* s, std::size_t n) {
+      static constexpr char hex[] = "0123456789abcdef";
+      for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
         *d++ = hex[c >> 4];
         *d++ = hex[c & 0xF];
       }
-      value_end(d);
-      s += k;
-      n -= k;
-    }
+      return d;
+    });
   }
 
   void number(std::uint64_t value) { value_end(number_into(value_room(number_room), value)); }
@@ -311,6 +288,25 @@ private:
   // A piece of a long value shorter than this is not begun at the end of a
   // buffer: the buffer is written out first.
   static constexpr std::size_t min_piece = 256;
+
+  // Writes `bytes` through `write(d, s, n)`, which writes the n bytes at s
+  // at d in at most `room` bytes each, in pieces that fit the buffer.
+  template <typename Write>
+  void in_pieces(std::string_view bytes, std::size_t room, Write write) {
+    const char* s = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+      std::size_t fits = (Output::capacity - out_->used) / room;
+      if (fits < min_piece && fits < n) {
+        flush(*out_);
+        fits = (Output::capacity - out_->used) / room;
+      }
+      const std::size_t k = n < fits ? n : fits;
+      value_end(write(out_->buffer + out_->used, s, k));
+      s += k;
+      n -= k;
+    }
+  }
 
   Output* out_;
   bool first_ = true; // no member has been written in the open object
