@@ -90,9 +90,6 @@ void string_value(ExportWork& work, std::string_view utf8) {
   work.writer.string(utf8);
 }
 
-// Longer than any counted field of a record.
-constexpr std::size_t short_text = 256;
-
 // The pieces a long text held whole is decoded in.
 constexpr std::size_t long_piece = 16 * 1024;
 
@@ -124,35 +121,37 @@ void suffixed_key(ExportWork& work, std::string_view name, std::string_view suff
   work.writer.key(std::string_view(work.key, n));
 }
 
-void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
-                     std::string_view stored) {
-  // Decoded and escaped in one pass, straight into the record after the
-  // opening quote.
+void host_text_after_key(ExportWork& work, char* d, std::string_view name, std::string_view text,
+                         std::string_view stored) {
+  // Decoded and escaped in one pass, straight into the output after the
+  // key and the opening quote.
   bool exact = true;
-  if (text.size() <= short_text) {
-    // The fields of a record: straight into the output after the key and
-    // the opening quote.
-    char* quote = work.writer.key_room(name, host_json_room(text.size()) + 2);
-    *quote = '"';
-    char* end = escape_host_into(work.table, text, quote + 1, exact);
-    *end++ = '"';
-    work.writer.value_end(end);
-  } else {
-    // A note's text: written in pieces, as a description is.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    HostTextStream stream;
-    begin_long_text(work, name, stream);
-    for (std::size_t at = 0; at < text.size(); at += long_piece) {
-      const std::size_t n = text.size() - at < long_piece ? text.size() - at : long_piece;
-      write_long_piece(work, stream, {bytes + at, n});
-    }
-    end_long_text(work, stream);
-    exact = stream.exact;
+  *d = '"';
+  char* end = escape_host_into(work.table, text, d + 1, exact);
+  *end++ = '"';
+  work.writer.value_end(end);
+  if (!exact || stored.size() != text.size())
+    write_stored_bytes(work, name, stored);
+}
+
+void write_long_host_text(ExportWork& work, std::string_view name, std::string_view text,
+                          std::string_view stored) {
+  // A note's text: written in pieces, as a description is.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  HostTextStream stream;
+  begin_long_text(work, name, stream);
+  for (std::size_t at = 0; at < text.size(); at += long_piece) {
+    const std::size_t n = text.size() - at < long_piece ? text.size() - at : long_piece;
+    write_long_piece(work, stream, {bytes + at, n});
   }
-  if (!exact || stored.size() != text.size()) {
-    suffixed_key(work, name, "_bytes");
-    write_hex(work, stored);
-  }
+  end_long_text(work, stream);
+  if (!stream.exact || stored.size() != text.size())
+    write_stored_bytes(work, name, stored);
+}
+
+void write_stored_bytes(ExportWork& work, std::string_view name, std::string_view stored) {
+  suffixed_key(work, name, "_bytes");
+  write_hex(work, stored);
 }
 
 void write_local_text(ExportWork& work, std::string_view name, std::string_view text) {

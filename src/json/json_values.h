@@ -90,12 +90,36 @@ inline void write_string(ExportWork& work, std::string_view name, std::string_vi
   work.writer.string(utf8);
 }
 
+// Longer than any counted field of a record.
+inline constexpr std::size_t short_text = 256;
+
+// The value of a short text at `d`, just after its key, where the room of
+// its escaped form and quotes was asked for; then its `_bytes` when it
+// needs them.
+void host_text_after_key(ExportWork& work, char* d, std::string_view name, std::string_view text,
+                         std::string_view stored);
+
+// A text longer than short_text, written in pieces.
+void write_long_host_text(ExportWork& work, std::string_view name, std::string_view text,
+                          std::string_view stored);
+
+// `name_bytes`: `stored` in lowercase hex.
+void write_stored_bytes(ExportWork& work, std::string_view name, std::string_view stored);
+
 // `name`: `text`, a text of the host's files, in UTF-8. `name_bytes` keeps
 // `stored` (the bytes of which `text` is the part up to the first NUL) in
 // lowercase hex when they are more than `text`, or when the UTF-8 would not
-// give them back through CP932.
-void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
-                     std::string_view stored);
+// give them back through CP932. The key of a short text is written inline,
+// where its length is known when compiling, and its value out of line.
+inline void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
+                            std::string_view stored) {
+  if (text.size() > short_text) {
+    write_long_host_text(work, name, text, stored);
+    return;
+  }
+  host_text_after_key(work, work.writer.key_room(name, host_json_room(text.size()) + 2), name, text,
+                      stored);
+}
 
 inline void write_host_text(ExportWork& work, std::string_view name, std::string_view text) {
   write_host_text(work, name, text, text);
