@@ -101,8 +101,16 @@ inline char* escape_into(char* d, const char* s, std::size_t n) {
 }
 
 // Writes `value` in decimal at `d` (room for 20 bytes) and returns its end.
+// A value below 10^8 (nearly all: counts, offsets, sizes) is made as one
+// word of eight digits, its leading zeros shifted out, and stored at once.
 inline char* number_into(char* d, std::uint64_t value) {
   const int n = format_detail::digit_count(value);
+  if (value < 100000000) {
+    const std::uint64_t word =
+        format_detail::eight_digits(static_cast<std::uint32_t>(value)) >> (8 * (8 - n));
+    std::memcpy(d, &word, sizeof word);
+    return d + n;
+  }
   format_detail::digits_ending_at(d + n, value);
   return d + n;
 }

@@ -107,6 +107,20 @@ TEST(JsonWriter, WritesObjectsWithoutSpaces) {
                          "{\"record\":\"next\",\"k\":null}\n");
 }
 
+// Every width of number, at both ends of it, signed and not.
+TEST(JsonWriter, NumbersOfEveryWidth) {
+  for (std::uint64_t power = 1;; power *= 10) {
+    for (const std::uint64_t value : {power - 1, power, power + 1}) {
+      char text[number_room];
+      ASSERT_EQ(std::string(text, number_into(text, value)), std::to_string(value));
+      const auto negative = -static_cast<std::int64_t>(value / 2);
+      ASSERT_EQ(std::string(text, number_into(text, negative)), std::to_string(negative));
+    }
+    if (power > std::numeric_limits<std::uint64_t>::max() / 10)
+      break;
+  }
+}
+
 // A record is written straight into the output's buffer, wherever in it the
 // record begins: one that does not fit what is left of the buffer, and
 // values longer than the whole buffer (which go in pieces, each escape
