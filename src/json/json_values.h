@@ -33,8 +33,8 @@ struct DateMemo {
 };
 
 // What an export keeps for the whole run: the code table, the writer, which
-// writes each record straight into the output's buffer, and the room
-// reused from one record to the next.
+// writes each record straight into the output's buffer, room for a key
+// made when writing, and the last date.
 struct ExportWork {
   explicit ExportWork(Output& output);
 

@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -125,40 +124,6 @@ inline char* number_into(char* d, std::int64_t value) {
 
 // The widest number_into.
 inline constexpr std::size_t number_room = 21;
-
-// A buffer that grows to the largest text it is asked to hold and is then
-// reused: clearing it keeps its room, so nothing is allocated per record
-// once it has grown.
-class RecordBuffer {
-public:
-  void clear() { used_ = 0; }
-  std::string_view view() const { return {data_.get(), used_}; }
-
-  // Room for `n` more bytes; returns where they go. Each write reserves what
-  // it may need and then says where it ended with commit.
-  char* reserve(std::size_t n) {
-    if (capacity_ - used_ < n)
-      grow(n);
-    return data_.get() + used_;
-  }
-  void commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
-
-private:
-  void grow(std::size_t n) {
-    std::size_t capacity = capacity_ == 0 ? 4096 : capacity_;
-    while (capacity - used_ < n)
-      capacity *= 2;
-    auto data = std::make_unique<char[]>(capacity);
-    if (used_ > 0)
-      std::memcpy(data.get(), data_.get(), used_);
-    data_ = std::move(data);
-    capacity_ = capacity;
-  }
-
-  std::unique_ptr<char[]> data_;
-  std::size_t used_ = 0;
-  std::size_t capacity_ = 0;
-};
 
 // Writes objects straight into an Output's buffer, through the room the
 // output layer hands out (begin_write): each write asks for the most it may
@@ -298,7 +263,8 @@ private:
   static constexpr std::size_t min_piece = 256;
 
   // Writes `bytes` through `write(d, s, n)`, which writes the n bytes at s
-  // at d in at most `room` bytes each, in pieces that fit the buffer.
+  // at d in at most `room` bytes for each of them, in pieces that fit the
+  // buffer.
   template <typename Write>
   void in_pieces(std::string_view bytes, std::size_t room, Write write) {
     const char* s = bytes.data();
