@@ -280,6 +280,21 @@ inline __m128i load_short(const unsigned char* p, std::size_t n) {
   return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
 }
 
+// When none of the `n` bytes at `p` (1 to 16) stops the converter, writes
+// them at `o` as they stand (sixteen bytes are written) and returns true.
+template <typename Stops>
+inline bool copy_if_plain(const unsigned char* p, std::size_t n, char* o) {
+  static_assert(!Stops::crlf_pairs);
+  const __m128i v = load_short(p, n);
+  unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(v));
+  if constexpr (Stops::escapes)
+    stops |= escape_bits(v);
+  if (stops & ((1u << n) - 1))
+    return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+  return true;
+}
+
 // Copies the `n` bytes at `from` (fewer than 128) to `to`, reading none
 // past them: in pieces of sixteen, and the last piece, or a text shorter
 // than one, in pieces that overlap.
@@ -341,24 +356,12 @@ inline const unsigned char* convert_text(Cp932Table& table, const unsigned char*
   // The last block's look at its last sixteen bytes and its copies read up
   // to 32 bytes past the text, which are never kept.
   unsigned char rest[96 + 32];
-  if (left <= 16) {
-    // Most fields of a record: when no byte of them stops, they are the
-    // sixteen bytes as they stand.
-    const __m128i v = load_short(p, left);
-    unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(v));
-    if constexpr (Stops::escapes)
-      stops |= escape_bits(v);
-    if ((stops & ((1u << left) - 1)) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
-      to = o + left;
-      return end;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), v);
-    std::memset(rest + 16, 0, 32);
-  } else {
-    std::memset(rest + left, 0, 32);
-    copy_short(rest, p, left);
+  if (left <= 16 && copy_if_plain<Stops>(p, left, o)) {
+    to = o + left;
+    return end;
   }
+  std::memset(rest + left, 0, 32);
+  copy_short(rest, p, left);
   std::uint32_t flags = seen;
   const LeadRanges ranges = lead_ranges_of(table);
   const Cp932Table::Entry* const pairs = table.pairs.get();

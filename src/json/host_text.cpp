@@ -8,27 +8,7 @@
 namespace zudezuv::json {
 namespace {
 
-char* write_long_escape(char* d, unsigned char c) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::memcpy(d, "\\u00", 4);
-  d[4] = hex[c >> 4];
-  d[5] = hex[c & 0xF];
-  return d + 6;
-}
-
-// The block converter's policy for the export's strings: it stops at the
-// bytes a JSON string escapes besides those of 0x80 or over, and row 0 of
-// the table (see open_export_table) gives their escapes; the bytes marked
-// own_form there are written as `\u00XX`.
-struct JsonStops {
-  static constexpr bool crlf_pairs = false;
-  static constexpr bool escapes = true;
-  static constexpr bool track_flags = true;
-  static constexpr std::uint8_t slow_flags = Cp932Table::own_form;
-  static char* write_slow(char* o, const Cp932Table::Entry& entry) {
-    return write_long_escape(o, static_cast<unsigned char>(entry.utf8[0]));
-  }
-};
+using host_text_detail::JsonStops;
 
 constexpr std::uint32_t not_reversible_seen = std::uint32_t{Cp932Table::not_reversible} << 24;
 

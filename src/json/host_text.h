@@ -13,13 +13,39 @@
 // hex) for the other bytes below 0x20.
 #pragma once
 
+#include "common/cp932_blocks.h"
 #include "common/text_decoding.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
 namespace zudezuv::json {
+
+namespace host_text_detail {
+
+// The block converter's policy for the export's strings: it stops at the
+// bytes a JSON string escapes besides those of 0x80 or over, and row 0 of
+// the table (see open_export_table) gives their escapes; the bytes marked
+// own_form there are written as `\u00XX`.
+struct JsonStops {
+  static constexpr bool crlf_pairs = false;
+  static constexpr bool escapes = true;
+  static constexpr bool track_flags = true;
+  static constexpr std::uint8_t slow_flags = Cp932Table::own_form;
+  static char* write_slow(char* o, const Cp932Table::Entry& entry) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const auto c = static_cast<unsigned char>(entry.utf8[0]);
+    std::memcpy(o, "\\u00", 4);
+    o[4] = hex[c >> 4];
+    o[5] = hex[c & 0xF];
+    return o + 6;
+  }
+};
+
+} // namespace host_text_detail
 
 // Opens `table` for the export: with reversibility, and with the escaped
 // form of each single byte in row 0 of its pairs, where the block converter
@@ -36,6 +62,31 @@ constexpr std::size_t host_json_room(std::size_t n) {
 // Writes the escaped UTF-8 of `bytes` at `dest` (host_json_room(bytes.size())
 // bytes) and returns its end; `exact` is cleared when the text is not exact.
 char* escape_host_into(Cp932Table& table, std::string_view bytes, char* dest, bool& exact);
+
+// Most fields of a record are a few plain bytes: when `text` is at most
+// sixteen bytes, none of which is escaped or of 0x80 or over, and `table`
+// gives each of those bytes itself, writes it as a JSON string at `d` (room
+// for host_json_room(text.size()) + 2 bytes) and returns its end. Such a
+// text is exact. Returns null for any other text, having written nothing
+// that counts.
+inline char* plain_short_string(const Cp932Table& table, std::string_view text, char* d) {
+#if defined(__SSE2__)
+  const std::size_t n = text.size();
+  if (n > 16 || !table.ascii_plain)
+    return nullptr;
+  *d = '"';
+  if (n > 0 && !cp932_blocks::copy_if_plain<host_text_detail::JsonStops>(
+                   reinterpret_cast<const unsigned char*>(text.data()), n, d + 1))
+    return nullptr;
+  d[n + 1] = '"';
+  return d + n + 2;
+#else
+  (void)table;
+  (void)text;
+  (void)d;
+  return nullptr;
+#endif
+}
 
 // A text that arrives in pieces (a description read through a window of its
 // file). A code split between two pieces is decoded whole: its lead byte

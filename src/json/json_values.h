@@ -110,15 +110,23 @@ void write_stored_bytes(ExportWork& work, std::string_view name, std::string_vie
 // `stored` (the bytes of which `text` is the part up to the first NUL) in
 // lowercase hex when they are more than `text`, or when the UTF-8 would not
 // give them back through CP932. The key of a short text is written inline,
-// where its length is known when compiling, and its value out of line.
+// where its length is known when compiling, and its value out of line but
+// for most fields of a record, a few plain bytes, written here at once (see
+// plain_short_string).
 inline void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
                             std::string_view stored) {
   if (text.size() > short_text) {
     write_long_host_text(work, name, text, stored);
     return;
   }
-  host_text_after_key(work, work.writer.key_room(name, host_json_room(text.size()) + 2), name, text,
-                      stored);
+  char* d = work.writer.key_room(name, host_json_room(text.size()) + 2);
+  if (char* end = plain_short_string(work.table, text, d)) [[likely]] {
+    work.writer.value_end(end);
+    if (stored.size() != text.size())
+      write_stored_bytes(work, name, stored);
+    return;
+  }
+  host_text_after_key(work, d, name, text, stored);
 }
 
 inline void write_host_text(ExportWork& work, std::string_view name, std::string_view text) {

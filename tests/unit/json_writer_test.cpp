@@ -289,6 +289,36 @@ TEST(HostText, EscapesTheDecodedTextInOnePass) {
   }
 }
 
+// A field of at most sixteen bytes that none stops is written at once, as
+// the same string; any other goes the way of the tests above.
+TEST(HostText, PlainShortTextsAreWrittenAtOnce) {
+  Cp932Table table;
+  open_export_table(table);
+  const struct {
+    std::string_view text;
+    bool plain;
+  } cases[] = {
+      {"", true},
+      {"a", true},
+      {"0123456789abcdef", true},
+      {"~\x7F /", true},
+      {"0123456789abcdefg", false}, // seventeen bytes
+      {"abc\"", false},
+      {"\\", false},
+      {"x\x1F", false},
+      {"\xB1", false},
+      {"0123456789abcde\x81", false}, // a lead byte at the sixteenth
+  };
+  for (const auto& c : cases) {
+    std::string out(host_json_room(c.text.size()) + 2, '\0');
+    const char* end = plain_short_string(table, c.text, out.data());
+    ASSERT_EQ(end != nullptr, c.plain) << testing::PrintToString(c.text);
+    if (end != nullptr) {
+      EXPECT_EQ(std::string_view(out.data(), end), "\"" + std::string(c.text) + "\"");
+    }
+  }
+}
+
 // Runs of lead bytes whose pairs are no character, of every length, across
 // a block's edge: each pair turned out to be none takes the conversion up
 // again from its second byte.
