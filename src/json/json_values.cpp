@@ -244,21 +244,33 @@ void begin_long_text(ExportWork& work, std::string_view name, HostTextStream& st
 
 namespace {
 
-// The bytes of a long text escaped at a time: their escaped form fits one
-// of the writer's rooms, so the output's buffer goes out at least three
-// quarters full.
-constexpr std::size_t long_text_step = 2048;
-constexpr std::size_t long_text_room = host_json_room(long_text_step + 1);
-static_assert(long_text_room <= Writer::max_room);
+// How many bytes of a long text (and a lead byte held from before them)
+// the room left in the output's buffer takes escaped, each as six bytes at
+// most (see host_json_room).
+std::size_t long_step_fits(const Output& out) {
+  const std::size_t room = Output::capacity - out.used;
+  return room < host_json_room(2) ? 0 : (room - host_json_room(1)) / 6;
+}
+
+// A step of a long text shorter than this, while more is left, is not begun
+// at the end of a buffer: the buffer is written out first.
+constexpr std::size_t min_long_step = 256;
 
 } // namespace
 
 void write_long_piece(ExportWork& work, HostTextStream& stream,
                       std::span<const unsigned char> piece) {
-  // Escaped straight into the output's buffer.
+  // Escaped straight into the output's buffer, as much at a time as its
+  // room left takes: the last bytes of each step are converted from a copy
+  // (see cp932_blocks.h), so the steps are made as few as the buffer allows.
   while (!piece.empty()) {
-    const std::size_t n = piece.size() < long_text_step ? piece.size() : long_text_step;
-    char* d = work.writer.value_room(long_text_room);
+    std::size_t fits = long_step_fits(work.out);
+    if (fits < min_long_step && fits < piece.size()) {
+      flush(work.out);
+      fits = long_step_fits(work.out);
+    }
+    const std::size_t n = piece.size() < fits ? piece.size() : fits;
+    char* d = work.out.buffer + work.out.used;
     work.writer.value_end(escape_host_piece_into(work.table, stream, piece.first(n), d));
     piece = piece.subspan(n);
   }
