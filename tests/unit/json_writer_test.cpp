@@ -278,12 +278,19 @@ TEST(HostText, EscapesTheDecodedTextInOnePass) {
         std::string text(size, 'a');
         text.replace(at, c.size(), c);
         const Escaped expected = reference_escape(decoder, table, text);
-        const Escaped whole = escape_whole(table, text);
-        const Escaped pieces = escape_in_pieces(table, text, at + 1);
-        ASSERT_EQ(whole.json, expected.json) << testing::PrintToString(text);
-        ASSERT_EQ(whole.exact, expected.exact) << testing::PrintToString(text);
-        ASSERT_EQ(pieces.json, expected.json) << testing::PrintToString(text) << " cut " << at + 1;
-        ASSERT_EQ(pieces.exact, expected.exact) << testing::PrintToString(text);
+        // Through the blocks, and byte by byte as for a table whose ASCII
+        // is not its own UTF-8.
+        for (const bool blocks : {true, false}) {
+          table.ascii_plain = blocks;
+          const Escaped whole = escape_whole(table, text);
+          const Escaped pieces = escape_in_pieces(table, text, at + 1);
+          table.ascii_plain = true;
+          ASSERT_EQ(whole.json, expected.json) << testing::PrintToString(text) << blocks;
+          ASSERT_EQ(whole.exact, expected.exact) << testing::PrintToString(text) << blocks;
+          ASSERT_EQ(pieces.json, expected.json)
+              << testing::PrintToString(text) << " cut " << at + 1 << blocks;
+          ASSERT_EQ(pieces.exact, expected.exact) << testing::PrintToString(text) << blocks;
+        }
       }
     }
   }
