@@ -140,6 +140,7 @@ void attach_fd(Output& out, int fd, LineEnds ends) {
   out.crlf = ends == LineEnds::crlf;
   out.error = 0;
   out.used = 0;
+  out.buffer = out.storage;
   out.utf8 = nullptr;
 }
 
@@ -149,21 +150,23 @@ void attach_memory(Output& out, std::string& memory, LineEnds ends) {
   out.crlf = ends == LineEnds::crlf;
   out.error = 0;
   out.used = 0;
+  out.buffer = out.storage;
   out.utf8 = nullptr;
 }
 
 // The converting threads and the buffers they take, a ring of slots used in
 // turn: slot number k (of several buffers, so that the threads wait on each
-// other less often) goes to place k % slots.size(), is converted by
-// whichever thread takes it first, and is written when every slot before it
-// is.
+// other less often) goes to place k % slots.size(), is filled in place by
+// the listing (the Output's buffer is room in it), converted by whichever
+// thread takes it first once it is handed over, and written when every
+// slot before it is.
 struct ConversionThreads {
   static constexpr std::size_t buffers_a_slot = 2;
-  static constexpr std::size_t slot_capacity = buffers_a_slot * Output::capacity + 1;
+  static constexpr std::size_t slot_capacity = 1 + buffers_a_slot * Output::capacity;
   static constexpr std::size_t converted_capacity = 3 * slot_capacity + 32;
 
   struct Slot {
-    std::unique_ptr<unsigned char[]> bytes{new unsigned char[slot_capacity]};
+    std::unique_ptr<char[]> bytes{new char[slot_capacity]};
     std::size_t n = 0; // a byte held from the slot before, then the buffers
     std::unique_ptr<char[]> converted{new char[converted_capacity]};
   };
@@ -173,12 +176,11 @@ struct ConversionThreads {
   std::condition_variable turn; // a slot written: the next may be
   std::condition_variable room; // a place free for the listing's next slot
   std::vector<Slot> slots;
-  std::uint64_t handed = 0;  // slots handed over
+  std::uint64_t handed = 0;  // slots handed over; the listing fills the next
   std::uint64_t taken = 0;   // slots a thread has begun
   std::uint64_t written = 0; // slots written, in order
   int error = 0;             // errno of the first failed write
   bool stopping = false;
-  bool filling = false; // the listing fills slot number `handed`
   std::vector<std::thread> threads;
 };
 
@@ -213,7 +215,8 @@ void convert_and_write(ConversionThreads& threads, const Output& out, Cp932Table
     ConversionThreads::Slot& slot = threads.slots[number % threads.slots.size()];
     lock.unlock();
     char* o = slot.converted.get();
-    convert_to_utf8(table, slot.bytes.get(), slot.n, true, o);
+    convert_to_utf8(table, reinterpret_cast<const unsigned char*>(slot.bytes.get()), slot.n, true,
+                    o);
     const auto length = static_cast<std::size_t>(o - slot.converted.get());
     lock.lock();
     threads.turn.wait(lock, [&] { return threads.written == number; });
@@ -227,6 +230,27 @@ void convert_and_write(ConversionThreads& threads, const Output& out, Cp932Table
     threads.turn.notify_all();
     threads.room.notify_one();
   }
+}
+
+// Waits for the place of the listing's next slot to be free, and makes
+// that slot's first buffer the buffer of `out`, after the byte held from
+// the slot before. `lock` holds the threads' mutex. Returns false when a
+// write has failed; the buffer is then the Output's own again.
+bool open_slot(Output& out, Utf8Form& form, std::unique_lock<std::mutex>& lock) {
+  ConversionThreads& threads = *form.threads;
+  threads.room.wait(lock, [&] { return threads.handed - threads.written < threads.slots.size(); });
+  if (threads.error != 0) {
+    out.error = threads.error;
+    out.buffer = out.storage;
+    return false;
+  }
+  ConversionThreads::Slot& slot = threads.slots[threads.handed % threads.slots.size()];
+  slot.n = 0;
+  if (form.holding)
+    slot.bytes[slot.n++] = form.held;
+  form.holding = false;
+  out.buffer = slot.bytes.get() + slot.n;
+  return true;
 }
 
 void start_threads(Output& out, Utf8Form& form) {
@@ -250,44 +274,34 @@ void start_threads(Output& out, Utf8Form& form) {
   for (int i = 0; i < count; ++i)
     threads.threads.emplace_back(convert_and_write, std::ref(threads), std::cref(out),
                                  std::ref(form.table));
+  // The bytes put so far move into the first slot: from here on the
+  // listing fills the slots where they lie.
+  std::unique_lock lock(threads.mutex);
+  if (open_slot(out, form, lock))
+    std::memcpy(out.buffer, out.storage, out.used);
 }
 
-// Adds the buffer of `out` to the slot the listing fills, and hands the
-// slot to the threads when it is full or with `final`; with `final`,
-// nothing is held for a next one.
+// Takes the buffer of `out`, which lies in the slot the listing fills, into
+// that slot, and hands the slot to the threads when it has no room for
+// another buffer, or with `final`; with `final`, nothing is held for a next
+// one, and there is no next buffer.
 bool hand_over(Output& out, bool final) {
   Utf8Form& form = *out.utf8;
   ConversionThreads& threads = *form.threads;
   ConversionThreads::Slot& slot = threads.slots[threads.handed % threads.slots.size()];
-  if (!threads.filling) {
-    std::unique_lock lock(threads.mutex);
-    threads.room.wait(lock,
-                      [&] { return threads.handed - threads.written < threads.slots.size(); });
-    if (threads.error != 0) {
-      out.error = threads.error;
-      return false;
-    }
-    lock.unlock();
-    threads.filling = true;
-    slot.n = 0;
-    if (form.holding)
-      slot.bytes[slot.n++] = static_cast<unsigned char>(form.held);
-    form.holding = false;
-  }
-  std::memcpy(slot.bytes.get() + slot.n, out.buffer, out.used);
   slot.n += out.used;
-  if (!final && ConversionThreads::slot_capacity - slot.n >= Output::capacity)
+  if (!final && ConversionThreads::slot_capacity - slot.n >= Output::capacity) {
+    out.buffer = slot.bytes.get() + slot.n;
     return true;
-  form.holding = !final && slot.n > 0 && last_byte_waits(form.table, slot.bytes.get(), slot.n);
-  if (form.holding)
-    form.held = static_cast<char>(slot.bytes[--slot.n]);
-  threads.filling = false;
-  {
-    std::lock_guard lock(threads.mutex);
-    ++threads.handed;
   }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(slot.bytes.get());
+  form.holding = !final && slot.n > 0 && last_byte_waits(form.table, bytes, slot.n);
+  if (form.holding)
+    form.held = slot.bytes[--slot.n];
+  std::unique_lock lock(threads.mutex);
+  ++threads.handed;
   threads.work.notify_one();
-  return true;
+  return final || open_slot(out, form, lock);
 }
 
 // Lets the threads convert and write what they have, and ends them.
@@ -345,21 +359,23 @@ bool flush(Output& out) {
 }
 
 bool finish(Output& out) {
-  if (out.error != 0 || out.utf8 == nullptr)
-    return flush(out);
-  Utf8Form& form = *out.utf8;
-  bool written;
-  if (form.threads != nullptr) {
-    written = hand_over(out, true);
-    const int error = end_threads(form);
-    if (written && error != 0) {
-      out.error = error;
-      written = false;
-    }
-  } else {
-    written = write_converted(out, true);
+  if (out.utf8 == nullptr || out.utf8->threads == nullptr) {
+    if (out.error != 0 || out.utf8 == nullptr)
+      return flush(out);
+    const bool written = write_converted(out, true);
+    out.used = 0;
+    return written;
   }
+  // The last slot goes to the threads, and the buffer is the Output's own
+  // again before they end, and their slots with them.
+  bool written = out.error == 0 && hand_over(out, true);
+  out.buffer = out.storage;
   out.used = 0;
+  const int error = end_threads(*out.utf8);
+  if (written && error != 0) {
+    out.error = error;
+    written = false;
+  }
   return written;
 }
 

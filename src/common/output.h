@@ -66,7 +66,15 @@ struct Output {
   bool crlf = true;              // LineEnds::crlf
   Utf8Form* utf8 = nullptr;      // set by use_utf8
   std::size_t used = 0;
-  char buffer[capacity];
+  // The buffer the bytes are put in, `capacity` bytes: `storage`, or, while
+  // the UTF-8 form's threads run, room in the slot they take next, so that
+  // handing a full buffer to them copies nothing.
+  char* buffer = storage;
+  char storage[capacity];
+
+  Output() = default;
+  Output(const Output&) = delete; // `buffer` may point into the object itself
+  Output& operator=(const Output&) = delete;
 };
 
 // Points `out` at a file descriptor or at a string; the buffer starts empty.
