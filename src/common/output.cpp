@@ -3,11 +3,12 @@
 #include "common/cp932_blocks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <condition_variable>
+#include <chrono>
 #include <cstring>
-#include <mutex>
 #include <poll.h>
+#include <sched.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -155,33 +156,46 @@ void attach_memory(Output& out, std::string& memory, LineEnds ends) {
 }
 
 // The converting threads and the buffers they take, a ring of slots used in
-// turn: slot number k (of several buffers, so that the threads wait on each
-// other less often) goes to place k % slots.size(), is filled in place by
-// the listing (the Output's buffer is room in it), converted by whichever
-// thread takes it first once it is handed over, and written when every
-// slot before it is.
+// turn: slot number k (of several buffers, so that handing them over costs
+// little) goes to place k % slots.size(), is filled in place by the listing
+// (the Output's buffer is room in it), converted by the thread that took
+// number k, into that thread's own room for UTF-8, and written when every
+// slot before it is. A slot is free for the listing again once it is
+// converted.
+//
+// The listing and the threads tell each other through the counters alone,
+// without a lock: a slot is handed over every few tens of microseconds, and
+// a lock, or a sleeping thread to wake, for each would cost the listing a
+// good part of that. So the one thread that waits for the next slot waits
+// on the processor (see wait_until), and it wakes the thread that waits for
+// the slot after, once it has its own; the others sleep. The listing wakes
+// a thread only when that one has waited so long that it sleeps.
 struct ConversionThreads {
   static constexpr std::size_t buffers_a_slot = 2;
   static constexpr std::size_t slot_capacity = 1 + buffers_a_slot * Output::capacity;
   static constexpr std::size_t converted_capacity = 3 * slot_capacity + 32;
+  // In `handed` once the listing has ended (or the threads must end): no
+  // slot is handed over after it.
+  static constexpr std::uint64_t ended = std::uint64_t{1} << 63;
 
   struct Slot {
     std::unique_ptr<char[]> bytes{new char[slot_capacity]};
-    std::size_t n = 0; // a byte held from the slot before, then the buffers
-    std::unique_ptr<char[]> converted{new char[converted_capacity]};
+    std::size_t n = 0;                 // a byte held from the slot before, then the buffers
+    std::atomic<bool> fillable{false}; // by the listing: touched first, or converted
   };
 
-  std::mutex mutex;
-  std::condition_variable work; // a slot handed over, or stopping
-  std::condition_variable turn; // a slot written: the next may be
-  std::condition_variable room; // a place free for the listing's next slot
-  std::vector<Slot> slots;
-  std::uint64_t handed = 0;  // slots handed over; the listing fills the next
-  std::uint64_t taken = 0;   // slots a thread has begun
-  std::uint64_t written = 0; // slots written, in order
-  int error = 0;             // errno of the first failed write
-  bool stopping = false;
+  std::unique_ptr<Slot[]> slots;
+  std::size_t slot_count = 0;
+  std::atomic<std::uint64_t> handed{0};  // slots handed over; the listing fills the next
+  std::atomic<int> asleep{0};            // threads asleep until `handed` changes
+  std::atomic<std::uint64_t> taken{0};   // slot numbers the threads have taken
+  std::atomic<std::uint64_t> next{0};    // the slot number whose thread waits for it awake
+  std::atomic<std::uint64_t> written{0}; // slots written, in order
+  std::atomic<int> error{0};             // errno of the first failed write
   std::vector<std::thread> threads;
+  // Each thread's room for the UTF-8 of a slot, kept to itself, so that its
+  // cache keeps it and the slot is free as soon as it is converted.
+  std::vector<std::unique_ptr<char[]>> converted;
 };
 
 namespace {
@@ -205,46 +219,107 @@ bool last_byte_waits(Cp932Table& table, const unsigned char* bytes, std::size_t 
   return i == n - 1;
 }
 
-void convert_and_write(ConversionThreads& threads, const Output& out, Cp932Table& table) {
-  std::unique_lock lock(threads.mutex);
+// Waits until `ready` holds for the value of `a`, and returns that value:
+// first on the processor, for up to `awake` (most of what the threads and
+// the listing wait for comes within microseconds, sooner than a sleeping
+// thread is woken), then asleep until `a` changes, counted in `asleep` when
+// given, for whoever changes it to know that it must wake the thread.
+template <typename T, typename Ready>
+T wait_until(const std::atomic<T>& a, Ready ready, std::chrono::microseconds awake,
+             std::atomic<int>* asleep = nullptr) {
+  T value = a.load(std::memory_order_acquire);
+  if (ready(value))
+    return value;
+  const auto give_up = std::chrono::steady_clock::now() + awake;
+  for (int i = 1; !ready(value); ++i) {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+    value = a.load(std::memory_order_acquire);
+    if (i % 64 != 0 || std::chrono::steady_clock::now() < give_up)
+      continue;
+    if (asleep != nullptr)
+      asleep->fetch_add(1); // before `a` is read again: see hand_over
+    for (value = a.load(); !ready(value); value = a.load())
+      a.wait(value);
+    if (asleep != nullptr)
+      asleep->fetch_sub(1);
+  }
+  return value;
+}
+
+constexpr std::chrono::microseconds briefly{50};
+// Longer than the listing takes to fill a slot at its fastest, a few tens
+// of microseconds.
+constexpr std::chrono::microseconds a_slot_long{100};
+
+// Each thread's work: the next slot number not taken, converted when the
+// listing has handed it over, and written in its turn; until the listing
+// has ended and the number is past its last slot.
+void convert_and_write(ConversionThreads& threads, const Output& out, Cp932Table& table,
+                       std::size_t own_slot, char* const converted) {
+  // Every page of the thread's memory touched before its work, so that the
+  // memory a run takes does not depend on how its output converts, and not
+  // by the listing's thread, which would wait for it.
+  std::memset(converted, 0, ConversionThreads::converted_capacity);
+  ConversionThreads::Slot& first = threads.slots[own_slot];
+  std::memset(first.bytes.get(), 0, ConversionThreads::slot_capacity);
+  first.fillable.store(true, std::memory_order_release);
+  first.fillable.notify_one();
   for (;;) {
-    threads.work.wait(lock, [&] { return threads.stopping || threads.taken < threads.handed; });
-    if (threads.taken == threads.handed)
+    const std::uint64_t number = threads.taken.fetch_add(1, std::memory_order_relaxed);
+    // Asleep while another thread waits for the slot before; then awake.
+    wait_until(
+        threads.next, [&](std::uint64_t n) { return n == number; }, std::chrono::microseconds{0});
+    const std::uint64_t handed = wait_until(
+        threads.handed,
+        [&](std::uint64_t h) { return (h & ConversionThreads::ended) != 0 || h > number; },
+        a_slot_long, &threads.asleep);
+    threads.next.store(number + 1, std::memory_order_release);
+    threads.next.notify_all();
+    if ((handed & ~ConversionThreads::ended) <= number)
       return;
-    const std::uint64_t number = threads.taken++;
-    ConversionThreads::Slot& slot = threads.slots[number % threads.slots.size()];
-    lock.unlock();
-    char* o = slot.converted.get();
+    ConversionThreads::Slot& slot = threads.slots[number % threads.slot_count];
+    char* o = converted;
     convert_to_utf8(table, reinterpret_cast<const unsigned char*>(slot.bytes.get()), slot.n, true,
                     o);
-    const auto length = static_cast<std::size_t>(o - slot.converted.get());
-    lock.lock();
-    threads.turn.wait(lock, [&] { return threads.written == number; });
-    if (threads.error == 0) {
-      lock.unlock(); // only this thread writes now: the others wait for their turn
-      const int error = write_all(out, slot.converted.get(), length);
-      lock.lock();
-      threads.error = error;
+    const auto length = static_cast<std::size_t>(o - converted);
+#if defined(__SSE2__)
+    // Out of every cache: as the listing fills the slot again, its lines
+    // come from memory, streamed ahead of its writes, where a line that
+    // this thread's cache shares would have to be taken back one at a time
+    // (which made the listing take up to twice as long).
+    for (std::size_t i = 0; i < slot.n; i += 64)
+      _mm_clflush(slot.bytes.get() + i);
+#endif
+    slot.fillable.store(true, std::memory_order_release);
+    slot.fillable.notify_one();
+    wait_until(
+        threads.written, [&](std::uint64_t w) { return w == number; }, briefly);
+    if (threads.error.load(std::memory_order_relaxed) == 0) {
+      const int error = write_all(out, converted, length);
+      if (error != 0)
+        threads.error.store(error, std::memory_order_relaxed);
     }
-    ++threads.written;
-    threads.turn.notify_all();
-    threads.room.notify_one();
+    threads.written.store(number + 1, std::memory_order_release);
+    threads.written.notify_all();
   }
 }
 
-// Waits for the place of the listing's next slot to be free, and makes
-// that slot's first buffer the buffer of `out`, after the byte held from
-// the slot before. `lock` holds the threads' mutex. Returns false when a
-// write has failed; the buffer is then the Output's own again.
-bool open_slot(Output& out, Utf8Form& form, std::unique_lock<std::mutex>& lock) {
+// Waits for the listing's next slot to be free, and makes its first buffer
+// the buffer of `out`, after the byte held from the slot before. Returns
+// false when a write has failed; the buffer is then the Output's own again.
+bool open_slot(Output& out, Utf8Form& form) {
   ConversionThreads& threads = *form.threads;
-  threads.room.wait(lock, [&] { return threads.handed - threads.written < threads.slots.size(); });
-  if (threads.error != 0) {
-    out.error = threads.error;
+  const std::uint64_t number = threads.handed.load(std::memory_order_relaxed);
+  ConversionThreads::Slot& slot = threads.slots[number % threads.slot_count];
+  wait_until(
+      slot.fillable, [](bool fillable) { return fillable; }, briefly);
+  if (const int error = threads.error.load(std::memory_order_relaxed); error != 0) {
+    out.error = error;
     out.buffer = out.storage;
     return false;
   }
-  ConversionThreads::Slot& slot = threads.slots[threads.handed % threads.slots.size()];
   slot.n = 0;
   if (form.holding)
     slot.bytes[slot.n++] = form.held;
@@ -253,9 +328,18 @@ bool open_slot(Output& out, Utf8Form& form, std::unique_lock<std::mutex>& lock) 
   return true;
 }
 
+// The processors this process may run on.
+int processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    return CPU_COUNT(&set);
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 void start_threads(Output& out, Utf8Form& form) {
-  const auto cores = static_cast<int>(std::thread::hardware_concurrency());
-  const int count = std::min(form.max_threads, cores - 1);
+  // One processor is the listing's. The threads that wait do so on the
+  // processor for a while: there must be one for each.
+  const int count = std::min(form.max_threads, processors() - 1);
   if (count < 1) {
     form.max_threads = 0;
     return;
@@ -263,21 +347,21 @@ void start_threads(Output& out, Utf8Form& form) {
   fill_rows(form.table); // from here on the threads only read it
   form.threads = std::make_unique<ConversionThreads>();
   ConversionThreads& threads = *form.threads;
-  // One slot for each thread to convert and one for the listing to fill,
-  // every page of them touched now, so that the memory a run takes does not
-  // depend on how many of them its output comes to.
-  threads.slots.resize(static_cast<std::size_t>(count + 1));
-  for (ConversionThreads::Slot& slot : threads.slots) {
-    std::memset(slot.bytes.get(), 0, ConversionThreads::slot_capacity);
-    std::memset(slot.converted.get(), 0, ConversionThreads::converted_capacity);
-  }
-  for (int i = 0; i < count; ++i)
+  // One slot for each thread to convert and one for the listing to fill;
+  // each thread touches one of them, and the listing the first.
+  threads.slot_count = static_cast<std::size_t>(count + 1);
+  threads.slots = std::make_unique<ConversionThreads::Slot[]>(threads.slot_count);
+  std::memset(threads.slots[0].bytes.get(), 0, ConversionThreads::slot_capacity);
+  threads.slots[0].fillable.store(true, std::memory_order_relaxed);
+  for (int i = 0; i < count; ++i) {
+    char* converted =
+        threads.converted.emplace_back(new char[ConversionThreads::converted_capacity]).get();
     threads.threads.emplace_back(convert_and_write, std::ref(threads), std::cref(out),
-                                 std::ref(form.table));
+                                 std::ref(form.table), static_cast<std::size_t>(i + 1), converted);
+  }
   // The bytes put so far move into the first slot: from here on the
   // listing fills the slots where they lie.
-  std::unique_lock lock(threads.mutex);
-  if (open_slot(out, form, lock))
+  if (open_slot(out, form))
     std::memcpy(out.buffer, out.storage, out.used);
 }
 
@@ -288,7 +372,8 @@ void start_threads(Output& out, Utf8Form& form) {
 bool hand_over(Output& out, bool final) {
   Utf8Form& form = *out.utf8;
   ConversionThreads& threads = *form.threads;
-  ConversionThreads::Slot& slot = threads.slots[threads.handed % threads.slots.size()];
+  const std::uint64_t number = threads.handed.load(std::memory_order_relaxed);
+  ConversionThreads::Slot& slot = threads.slots[number % threads.slot_count];
   slot.n += out.used;
   if (!final && ConversionThreads::slot_capacity - slot.n >= Output::capacity) {
     out.buffer = slot.bytes.get() + slot.n;
@@ -298,24 +383,24 @@ bool hand_over(Output& out, bool final) {
   form.holding = !final && slot.n > 0 && last_byte_waits(form.table, bytes, slot.n);
   if (form.holding)
     form.held = slot.bytes[--slot.n];
-  std::unique_lock lock(threads.mutex);
-  ++threads.handed;
-  threads.work.notify_one();
-  return final || open_slot(out, form, lock);
+  slot.fillable.store(false, std::memory_order_relaxed);
+  // Stored before `asleep` is read, as a thread counts itself there before
+  // it reads `handed` and sleeps: either it sees this slot or it is counted.
+  threads.handed.store(number + 1);
+  if (threads.asleep.load() != 0)
+    threads.handed.notify_all();
+  return final || open_slot(out, form);
 }
 
 // Lets the threads convert and write what they have, and ends them.
 // Returns the errno of the first failed write, or 0.
 int end_threads(Utf8Form& form) {
   ConversionThreads& threads = *form.threads;
-  {
-    std::lock_guard lock(threads.mutex);
-    threads.stopping = true;
-  }
-  threads.work.notify_all();
+  threads.handed.fetch_or(ConversionThreads::ended, std::memory_order_release);
+  threads.handed.notify_all();
   for (std::thread& thread : threads.threads)
     thread.join();
-  const int error = threads.error;
+  const int error = threads.error.load(std::memory_order_relaxed);
   form.threads.reset();
   return error;
 }

@@ -36,16 +36,18 @@ struct ConversionThreads; // output.cpp
 // Converting costs several times what a listing costs to make its bytes, so
 // once a listing's output is large, threads of their own convert and write
 // the full buffers, in order, while the listing goes on making the next
-// ones; finish ends them. The first buffers are converted in the listing's
-// own thread as they are flushed: most listings end within them, and
-// starting the threads costs more than converting a megabyte.
+// ones, in the threads' own memory (the Output's buffer then lies there);
+// finish ends them. The first buffers are converted in the listing's own
+// thread as they are flushed: most listings end within them, and starting
+// the threads costs more than converting a megabyte.
 struct Utf8Form {
   Cp932Table table;
   std::unique_ptr<char[]> converted;
   bool holding = false;
   char held = 0;
-  // At most this many converting threads (0: none), started once this many
-  // buffers have been converted without them.
+  // At most this many converting threads (0: none), and one fewer than the
+  // processors the process may use, started once this many buffers have
+  // been converted without them.
   int max_threads = 4;
   std::size_t buffers_before_threads = 16;
   std::size_t buffers_converted = 0;
