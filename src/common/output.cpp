@@ -173,7 +173,12 @@ void attach_memory(Output& out, std::string& memory, LineEnds ends) {
 struct ConversionThreads {
   static constexpr std::size_t buffers_a_slot = 2;
   static constexpr std::size_t slot_capacity = 1 + buffers_a_slot * Output::capacity;
-  static constexpr std::size_t converted_capacity = 3 * slot_capacity + 32;
+  // A slot is converted in pieces of this many bytes (see convert_slot).
+  static constexpr std::size_t piece = 16 * 1024;
+  // Room for the UTF-8 of a slot of ASCII and double-byte characters (at
+  // most three bytes for two), and for one more piece of the worst kind;
+  // the converters write up to 32 bytes past what they keep.
+  static constexpr std::size_t converted_capacity = slot_capacity / 2 * 3 + 3 * piece + 32;
   // In `handed` once the listing has ended (or the threads must end): no
   // slot is handed over after it.
   static constexpr std::uint64_t ended = std::uint64_t{1} << 63;
@@ -253,6 +258,59 @@ constexpr std::chrono::microseconds briefly{50};
 // of microseconds.
 constexpr std::chrono::microseconds a_slot_long{100};
 
+// Writes the `n` bytes at `p` in the turn of the slot being written, unless
+// a write has failed.
+void write_in_turn(ConversionThreads& threads, const Output& out, const char* p, std::size_t n) {
+  if (threads.error.load(std::memory_order_relaxed) == 0) {
+    const int error = write_all(out, p, n);
+    if (error != 0)
+      threads.error.store(error, std::memory_order_relaxed);
+  }
+}
+
+// Converts slot number `number` into `converted`, frees it, and writes its
+// UTF-8 in its turn. The slot goes a piece at a time: when the room left
+// might not hold the next piece's UTF-8 (a text of single-byte kana, or of
+// bytes that are no characters, gives three bytes for each), what is
+// converted is written as soon as the slot's turn has come, and the room is
+// used again.
+void convert_slot(ConversionThreads& threads, const Output& out, Cp932Table& table,
+                  std::uint64_t number, char* const converted) {
+  ConversionThreads::Slot& slot = threads.slots[number % threads.slot_count];
+  const auto* bytes = reinterpret_cast<const unsigned char*>(slot.bytes.get());
+  const char* const room_end = converted + ConversionThreads::converted_capacity - 32;
+  char* o = converted;
+  bool in_turn = false;
+  auto wait_for_turn = [&] {
+    if (!in_turn)
+      wait_until(
+          threads.written, [&](std::uint64_t w) { return w == number; }, briefly);
+    in_turn = true;
+  };
+  for (std::size_t done = 0; done < slot.n;) {
+    // Two bytes or more, or the last: each piece takes one byte at least.
+    const std::size_t n = std::min(slot.n - done, ConversionThreads::piece);
+    if (static_cast<std::size_t>(room_end - o) < 3 * n) {
+      wait_for_turn();
+      write_in_turn(threads, out, converted, static_cast<std::size_t>(o - converted));
+      o = converted;
+    }
+    done += convert_to_utf8(table, bytes + done, n, done + n == slot.n, o);
+  }
+#if defined(__SSE2__)
+  // Out of every cache: as the listing fills the slot again, its lines come
+  // from memory, streamed ahead of its writes, where a line that this
+  // thread's cache shares would have to be taken back one at a time (which
+  // made the listing take up to twice as long).
+  for (std::size_t i = 0; i < slot.n; i += 64)
+    _mm_clflush(slot.bytes.get() + i);
+#endif
+  slot.fillable.store(true, std::memory_order_release);
+  slot.fillable.notify_one();
+  wait_for_turn();
+  write_in_turn(threads, out, converted, static_cast<std::size_t>(o - converted));
+}
+
 // Each thread's work: the next slot number not taken, converted when the
 // listing has handed it over, and written in its turn; until the listing
 // has ended and the number is past its last slot.
@@ -279,28 +337,7 @@ void convert_and_write(ConversionThreads& threads, const Output& out, Cp932Table
     threads.next.notify_all();
     if ((handed & ~ConversionThreads::ended) <= number)
       return;
-    ConversionThreads::Slot& slot = threads.slots[number % threads.slot_count];
-    char* o = converted;
-    convert_to_utf8(table, reinterpret_cast<const unsigned char*>(slot.bytes.get()), slot.n, true,
-                    o);
-    const auto length = static_cast<std::size_t>(o - converted);
-#if defined(__SSE2__)
-    // Out of every cache: as the listing fills the slot again, its lines
-    // come from memory, streamed ahead of its writes, where a line that
-    // this thread's cache shares would have to be taken back one at a time
-    // (which made the listing take up to twice as long).
-    for (std::size_t i = 0; i < slot.n; i += 64)
-      _mm_clflush(slot.bytes.get() + i);
-#endif
-    slot.fillable.store(true, std::memory_order_release);
-    slot.fillable.notify_one();
-    wait_until(
-        threads.written, [&](std::uint64_t w) { return w == number; }, briefly);
-    if (threads.error.load(std::memory_order_relaxed) == 0) {
-      const int error = write_all(out, converted, length);
-      if (error != 0)
-        threads.error.store(error, std::memory_order_relaxed);
-    }
+    convert_slot(threads, out, table, number, converted);
     threads.written.store(number + 1, std::memory_order_release);
     threads.written.notify_all();
   }

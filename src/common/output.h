@@ -47,8 +47,10 @@ struct Utf8Form {
   char held = 0;
   // At most this many converting threads (0: none), and one fewer than the
   // processors the process may use, started once this many buffers have
-  // been converted without them.
-  int max_threads = 4;
+  // been converted without them. A thread converts a byte in three to four
+  // times what the fastest listing takes to make one: six keep up with it
+  // with room to spare on a busy machine.
+  int max_threads = 6;
   std::size_t buffers_before_threads = 16;
   std::size_t buffers_converted = 0;
   std::unique_ptr<ConversionThreads> threads;

@@ -3,6 +3,7 @@
 #include "fixture/reference_decoding.h"
 #include "fixture/reference_reading.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -107,16 +108,19 @@ TEST(Utf8Output, ABufferEdgeInsideACharacterChangesNothing) {
   }
 }
 
-// A long text of every kind of byte in runs, lead bytes and CRs most of
-// all: the same UTF-8 as iconv gives reading it byte by byte, each CR LF as
-// LF.
-TEST(Utf8Output, LongMixedTextConvertsAsIconvReadsIt) {
-  std::string bytes;
+// Pseudo-random numbers, the same on every run.
+struct Lcg {
   std::uint32_t seed = 1;
-  auto next = [&] {
+  std::uint32_t operator()() {
     seed = seed * 1664525u + 1013904223u;
     return seed >> 8;
-  };
+  }
+};
+
+// A long text of every kind of byte in runs, lead bytes and CRs most of all.
+std::string long_mixed_text() {
+  std::string bytes;
+  Lcg next;
   static const char picks[] = "\x81\x82\x83\x88\x9F\xE0\xED\xFA\xFC\r\n@A~\x7F\x80\xA0\xB1\xFD";
   while (bytes.size() < 40 * Output::capacity) {
     const std::uint32_t r = next();
@@ -124,10 +128,50 @@ TEST(Utf8Output, LongMixedTextConvertsAsIconvReadsIt) {
     for (std::size_t i = 0; i < run; ++i)
       bytes += (r >> 7) % 3 == 0 ? static_cast<char>(next()) : picks[next() % (sizeof picks - 1)];
   }
+  return bytes;
+}
+
+// The same UTF-8 as iconv gives reading it byte by byte, each CR LF as LF.
+TEST(Utf8Output, LongMixedTextConvertsAsIconvReadsIt) {
+  const std::string bytes = long_mixed_text();
   const std::string expected = fixture::utf8_form_of(bytes);
   for (const int threads : thread_counts)
     EXPECT_EQ(first_difference(convert_through_output(bytes, 0, threads), expected), "")
         << "threads " << threads;
+}
+
+// Buffers flushed before they are full, as a line that does not fit the
+// room left flushes them, and as the messages on standard error do: the
+// threads' slots then hold buffers of every length, more than two of the
+// short ones, and the edges between them fall anywhere. The text converts
+// as one all the same.
+TEST(Utf8Output, BuffersFlushedBeforeTheyAreFullConvertAsOneText) {
+  const std::string bytes = long_mixed_text();
+  const std::string expected = fixture::utf8_form_of(bytes);
+  for (const int threads : thread_counts) {
+    static Output out;
+    static Utf8Form form;
+    form.max_threads = threads;
+    form.buffers_before_threads = 2;
+    std::string memory;
+    attach_memory(out, memory);
+    use_utf8(out, form);
+    Lcg next;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::uint32_t r = next();
+      const std::size_t n = std::min<std::size_t>(1 + r % 300, bytes.size() - at);
+      if (r % 16 == 0) {
+        flush(out);
+      } else {
+        Cursor c = begin_write<300>(out); // flushes when fewer than 300 bytes are left
+        end_write(out, c);
+      }
+      put_crlf_text(out, bytes.data() + at, n);
+      at += n;
+    }
+    ASSERT_TRUE(finish(out));
+    EXPECT_EQ(first_difference(memory, expected), "") << "threads " << threads;
+  }
 }
 
 TEST(Utf8Output, LineFeedsPutThroughTheOutputLeaveAsLf) {
