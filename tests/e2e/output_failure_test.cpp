@@ -189,5 +189,28 @@ TEST(OutputFailure, ReaderLeavingWithSigpipeIgnoredOrBlocked) {
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 }
 
+// In UTF-8, once the output is past its first megabyte, converting threads
+// write it: a write of theirs that fails stops the listing as soon, with
+// status 1, and as quietly.
+TEST(OutputFailure, AWriteThatFailsInAConvertingThreadStopsTheListing) {
+  EndlessSets endless;
+  if (!endless.made)
+    GTEST_SKIP() << "the file system does not keep files sparse";
+  sigset_t pipe_signal, old_mask;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  ASSERT_EQ(::sigprocmask(SIG_BLOCK, &pipe_signal, &old_mask), 0);
+  constexpr std::size_t read_before_closing = 8 << 20;
+  for (const std::string& switch_word : endless_switches) {
+    std::vector<std::string> command = endless.command(switch_word);
+    command.insert(command.begin(), "--utf-8");
+    ToolRun run = run_zudezuv(command, {.close_stdout_after = read_before_closing});
+    EXPECT_EQ(run.status, 1) << switch_word;
+    EXPECT_EQ(run.err, "") << switch_word;
+    EXPECT_GE(run.out.size(), read_before_closing) << switch_word;
+  }
+  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+}
+
 } // namespace
 } // namespace zudezuv::e2e
