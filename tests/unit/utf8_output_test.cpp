@@ -59,17 +59,24 @@ std::string first_difference(const std::string& got, const std::string& expected
          ", expected " + testing::PrintToString(expected.substr(i, 12));
 }
 
-// The conversion of `bytes`, after `filler` bytes of ASCII, by an Output in
-// UTF-8 form with at most `threads` converting threads (0: none).
-std::string convert_through_output(const std::string& bytes, std::size_t filler = 0,
-                                   int threads = 0) {
+// An Output in UTF-8 form writing to `memory`, with at most `threads`
+// converting threads (0: none), which start after two buffers.
+Output& utf8_output(std::string& memory, int threads) {
   static Output out; // 64 KiB: not on the stack
   static Utf8Form form;
   form.max_threads = threads;
   form.buffers_before_threads = 2;
-  std::string memory;
   attach_memory(out, memory);
   use_utf8(out, form);
+  return out;
+}
+
+// The conversion of `bytes`, after `filler` bytes of ASCII, by an Output in
+// UTF-8 form with at most `threads` converting threads (0: none).
+std::string convert_through_output(const std::string& bytes, std::size_t filler = 0,
+                                   int threads = 0) {
+  std::string memory;
+  Output& out = utf8_output(memory, threads);
   const std::string before(filler, 'x');
   put_crlf_text(out, before.data(), before.size());
   put_crlf_text(out, bytes.data(), bytes.size());
@@ -149,13 +156,8 @@ TEST(Utf8Output, BuffersFlushedBeforeTheyAreFullConvertAsOneText) {
   const std::string bytes = long_mixed_text();
   const std::string expected = fixture::utf8_form_of(bytes);
   for (const int threads : thread_counts) {
-    static Output out;
-    static Utf8Form form;
-    form.max_threads = threads;
-    form.buffers_before_threads = 2;
     std::string memory;
-    attach_memory(out, memory);
-    use_utf8(out, form);
+    Output& out = utf8_output(memory, threads);
     Lcg next;
     for (std::size_t at = 0; at < bytes.size();) {
       const std::uint32_t r = next();
