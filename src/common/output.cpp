@@ -169,7 +169,11 @@ void attach_memory(Output& out, std::string& memory, LineEnds ends) {
 // good part of that. So the one thread that waits for the next slot waits
 // on the processor (see wait_until), and it wakes the thread that waits for
 // the slot after, once it has its own; the others sleep. The listing wakes
-// a thread only when that one has waited so long that it sleeps.
+// a thread only when that one has waited so long that it sleeps. (Waking a
+// thread can take a few hundred microseconds on a virtual machine, and a
+// slot then waits that long for its thread: keeping every waiting thread
+// awake served such a slot sooner on a quiet machine, but at up to twice
+// the processor time, and it lost on a busy one.)
 struct ConversionThreads {
   static constexpr std::size_t buffers_a_slot = 2;
   static constexpr std::size_t slot_capacity = 1 + buffers_a_slot * Output::capacity;
