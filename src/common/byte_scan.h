@@ -97,6 +97,29 @@ inline std::size_t find_lone_lf(const char* p, std::size_t n, bool after_cr) {
   return find_lone_lf_from<false>(p, n, after_cr);
 }
 
+// The position of the first NUL of the `n` bytes at `p` (n at most Slot),
+// or n when there is none, where all `Slot` bytes at `p` may be read: the
+// slot of a counted field, looked at sixteen bytes at a time with no call
+// to the C library (a NUL past the n bytes is not theirs).
+template <std::size_t Slot>
+inline std::size_t find_nul_in_slot(const char* p, std::size_t n) {
+  std::size_t nul = 0;
+#if defined(__SSE2__)
+  for (; nul + 16 <= Slot && nul < n; nul += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + nul));
+    if (const auto mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+        mask != 0) {
+      nul += static_cast<std::size_t>(__builtin_ctz(mask));
+      break;
+    }
+  }
+#endif
+  while (nul < n && p[nul] != '\0')
+    ++nul;
+  return nul < n ? nul : n;
+}
+
 // The bytes of a counted field's slot of `Slot` bytes and its terminator
 // byte (Slot + 1 in all) are written by copy_slot below and scanned by
 // find_nul_or_lf_in_slot piece by piece, in the same pieces: the slot in

@@ -24,10 +24,7 @@ struct CountedText {
   std::size_t stored;
   std::uint8_t count; // the count byte as the record holds it, which may exceed the slot
 
-  std::string_view text() const {
-    std::string_view all(bytes, stored);
-    return all.substr(0, all.find('\0'));
-  }
+  std::string_view text() const { return {bytes, find_nul_in_slot<Slot>(bytes, stored)}; }
 };
 
 // A counted field read where it lies, with nothing copied: the `Slot`
@@ -43,10 +40,7 @@ struct CountedSlot {
   std::size_t stored; // the count, at most Slot
   std::uint8_t count; // the count byte as the record holds it, which may exceed the slot
 
-  std::string_view text() const {
-    std::string_view all(bytes, stored);
-    return all.substr(0, all.find('\0'));
-  }
+  std::string_view text() const { return {bytes, find_nul_in_slot<Slot>(bytes, stored)}; }
 };
 
 // The field copied out of its record, for a value that outlives it. It is

@@ -108,14 +108,7 @@ char* escape_host_into(Cp932Table& table, std::string_view bytes, char* dest, bo
   const unsigned char* end = p + bytes.size();
   char* d = dest;
   std::uint32_t seen = 0;
-  const unsigned char* stop;
-#if defined(__SSE2__)
-  if (table.lead_ranges > 0 && table.ascii_plain) [[likely]]
-    stop = cp932_blocks::convert_text<JsonStops>(table, p, end, d, seen);
-  else
-#endif
-    stop = escape_bytewise(table, p, end, d, seen);
-  if (stop != end)
+  if (escape_run(table, p, end, d, seen) != end)
     d = put_entry(table.single[end[-1]], d, seen); // a lead byte at the end: U+FFFD
   exact = exact && !(seen & not_reversible_seen);
   return d;

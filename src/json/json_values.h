@@ -137,32 +137,9 @@ inline void write_host_text(ExportWork& work, std::string_view name, std::string
 // text up to its first NUL, its stored bytes beside it when they hold more,
 // and `name_count`, the count byte as stored, when it is larger than the
 // slot.
-//
-// Its text is what text() gives, found here in place: each field's slot may
-// be read whole (Counted::slot bytes), so the NUL is looked for sixteen bytes
-// at a time with no call to the C library, which costs more than the scan
-// for a field of a few bytes.
 template <typename Counted>
 void write_counted(ExportWork& work, std::string_view name, const Counted& field) {
-  const char* p = field.bytes;
-  const std::size_t n = field.stored;
-  std::size_t nul = 0;
-#if defined(__SSE2__)
-  for (; nul + 16 <= Counted::slot && nul < n; nul += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + nul));
-    if (const auto mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
-        mask != 0) {
-      nul += static_cast<std::size_t>(__builtin_ctz(mask));
-      break;
-    }
-  }
-#endif
-  while (nul < n && p[nul] != '\0')
-    ++nul;
-  if (nul > n)
-    nul = n;
-  write_host_text(work, name, std::string_view(p, nul), std::string_view(p, n));
+  write_host_text(work, name, field.text(), std::string_view(field.bytes, field.stored));
   if (field.count > Counted::slot) {
     suffixed_key(work, name, "_count");
     work.writer.number(static_cast<std::uint64_t>(field.count));
