@@ -3,9 +3,21 @@
 #include "common/output.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
 #include <utility>
 
 namespace zudezuv {
+
+bool locale_is_utf8() {
+  // The environment's character set is read, and the C locale put back, so
+  // that nothing else the program does depends on the environment's locale.
+  std::setlocale(LC_CTYPE, "");
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
 
 Diagnostics& run_diagnostics() {
   static Diagnostics diagnostics;
@@ -18,6 +30,98 @@ void begin_run(std::string_view program) {
   diagnostics.directory_words.clear();
   diagnostics.files.clear();
   diagnostics.file_not_opened = false;
+}
+
+namespace {
+
+// The length of the character that begins `text` when it is well-formed
+// UTF-8 that a message may show as it is; 0 otherwise (a byte that begins
+// no character, a character cut short, an overlong or surrogate form, a C1
+// control, a line or paragraph separator).
+std::size_t shown_utf8_length(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80; // the bounds of the second byte
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : low;   // no overlong form
+    high = lead == 0xED ? 0x9F : high; // no surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : low;   // no overlong form
+    high = lead == 0xF4 ? 0x8F : high; // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high)
+    return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80)
+      return 0;
+  }
+  if (lead == 0xC2 && byte(1) <= 0x9F) // U+0080 to U+009F
+    return 0;
+  if (lead == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9)) // U+2028, U+2029
+    return 0;
+  return length;
+}
+
+void append_escape(std::string& out, unsigned char byte) {
+  static constexpr char letters[] = "abtnvfr"; // for the bytes 7 to 13
+  out += '\\';
+  if (byte >= '\a' && byte <= '\r') {
+    out += letters[byte - '\a'];
+  } else if (byte == '\\' || byte == '\'') {
+    out += static_cast<char>(byte);
+  } else {
+    out += static_cast<char>('0' + (byte >> 6));
+    out += static_cast<char>('0' + ((byte >> 3) & 7));
+    out += static_cast<char>('0' + (byte & 7));
+  }
+}
+
+// Appends `text` to `out` with the escapes of quote, but not its quotes;
+// returns whether anything was escaped.
+bool append_escaped(std::string& out, std::string_view text) {
+  const bool utf8 = run_diagnostics().utf8_messages;
+  bool escaped = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '\'') {
+      out += text[i++];
+      continue;
+    }
+    const std::size_t length = utf8 && byte >= 0x80 ? shown_utf8_length(text.substr(i)) : 0;
+    if (length > 0) {
+      out.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    append_escape(out, byte);
+    escaped = true;
+    ++i;
+  }
+  return escaped;
+}
+
+} // namespace
+
+std::string quote(std::string_view text) {
+  std::string quoted = "'";
+  append_escaped(quoted, text);
+  quoted += '\'';
+  return quoted;
+}
+
+std::string quote_if_needed(std::string_view text) {
+  std::string shown;
+  if (!append_escaped(shown, text) && !text.empty() && text.find(' ') == std::string_view::npos)
+    return shown;
+  return quote(text);
 }
 
 void report(std::string_view text) {
@@ -44,7 +148,7 @@ void record_opening(FileFacts facts, std::string_view hint) {
   Diagnostics& diagnostics = run_diagnostics();
   if (!facts.opened) {
     diagnostics.file_not_opened = true;
-    std::string message = facts.read + ": " + facts.reason;
+    std::string message = quote_if_needed(facts.read) + ": " + facts.reason;
     if (!hint.empty())
       message.append(" (").append(hint).append(")");
     report(message);

@@ -25,12 +25,19 @@ struct FileFacts {
 struct Diagnostics {
   std::string_view program = "zudezuv"; // the name that begins every message
   Output* messages = nullptr;           // standard error; no messages while null
+  // Whether the messages may show UTF-8 characters as they are (the locale's
+  // character set is UTF-8); otherwise every byte over 0x7F is escaped.
+  bool utf8_messages = false;
   // The words of the command line that name directories, as typed: a file
   // not found under one without its final '/' gets a hint.
   std::vector<std::string_view> directory_words;
   std::vector<FileFacts> files; // each path once, in the order first tried
   bool file_not_opened = false; // some data file could not be opened
 };
+
+// True when the locale of the environment (LC_ALL, LC_CTYPE, LANG) has the
+// character set UTF-8. The program's own locale stays the C locale.
+bool locale_is_utf8();
 
 // The one record of this run.
 Diagnostics& run_diagnostics();
@@ -39,6 +46,22 @@ Diagnostics& run_diagnostics();
 // of an earlier run in the same process (the benchmark and the tests run
 // many), and keeps where the messages go.
 void begin_run(std::string_view program);
+
+// A text from outside the program (a command-line word, a path, a name read
+// from a directory) as a message shows it: between single quotes, with
+// every byte that could act on a terminal or is no character of the
+// messages' character set escaped, so that the text cannot change the
+// terminal's state nor break the message over two lines. \a \b \t \n \v
+// \f \r stand for their control bytes, \\ and \' for a backslash and a
+// quote, \ooo (three octal digits) for any other such byte; in UTF-8 the
+// C1 controls and the line and paragraph separators are escaped byte by
+// byte, and every other well-formed character is shown as it is.
+std::string quote(std::string_view text);
+
+// The same for a path or a name that usually needs no quotes: as it is
+// when it holds nothing quote would escape, no space and no quote,
+// otherwise quoted.
+std::string quote_if_needed(std::string_view text);
 
 // Writes "PROGRAM: text" as a line to the messages, at once.
 void report(std::string_view text);

@@ -113,7 +113,7 @@ std::string slash_hint(const std::string& path) {
     std::string with_slash = path;
     with_slash.insert(word.size(), 1, '/');
     if (found_in_any_case(with_slash))
-      return "did you mean " + with_slash.substr(0, word.size() + 1) + " ?";
+      return "did you mean " + quote_if_needed(with_slash.substr(0, word.size() + 1)) + " ?";
   }
   return {};
 }
@@ -141,7 +141,7 @@ InputFile open_input(const std::string& path) {
     } else if (names.size() > 1) {
       facts.reason = std::to_string(names.size()) + " names differ from it only in case (";
       for (std::size_t i = 0; i < names.size(); ++i)
-        facts.reason.append(i == 0 ? "" : ", ").append(names[i]);
+        facts.reason.append(i == 0 ? "" : ", ").append(quote_if_needed(names[i]));
       facts.reason += "); none was read";
     } else {
       hint = slash_hint(path);

@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   zudezuv::attach_fd(standard_output, STDOUT_FILENO, zudezuv::LineEnds::lf);
   zudezuv::attach_fd(standard_error, STDERR_FILENO, zudezuv::LineEnds::lf);
   zudezuv::run_diagnostics().messages = &standard_error;
+  zudezuv::run_diagnostics().utf8_messages = zudezuv::locale_is_utf8();
   int status = zudezuv::exit_ok;
   try {
     status = zudezuv::run_command(standard_output, argc, argv, exports);

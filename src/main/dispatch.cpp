@@ -145,7 +145,7 @@ const Switch* switch_meant(std::string_view word) {
 }
 
 void report_unknown_switch(std::string_view word, std::string_view program) {
-  std::string message = "unknown switch '" + std::string(word) + "' (";
+  std::string message = "unknown switch " + quote(word) + " (";
   if (const Switch* meant = switch_meant(word))
     message.append("did you mean ").append(meant->word).append(" ? ");
   message.append("the switches are");
@@ -156,7 +156,7 @@ void report_unknown_switch(std::string_view word, std::string_view program) {
 }
 
 void report_unknown_option(std::string_view word, std::string_view program) {
-  report("unknown option '" + std::string(word) + "' (try '" + std::string(program) + " --help')");
+  report("unknown option " + quote(word) + " (try '" + std::string(program) + " --help')");
 }
 
 } // namespace

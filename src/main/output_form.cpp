@@ -1,8 +1,7 @@
 #include "main/output_form.h"
 
-#include <clocale>
-#include <cstring>
-#include <langinfo.h>
+#include "common/diagnostics.h"
+
 #include <system_error>
 #include <unistd.h>
 
@@ -19,14 +18,7 @@ Utf8Form& utf8_form() {
 } // namespace
 
 bool is_utf8_terminal(int fd) {
-  if (fd < 0 || ::isatty(fd) != 1)
-    return false;
-  // The environment's character set is read, and the C locale put back, so
-  // that nothing else the program does depends on the environment's locale.
-  std::setlocale(LC_CTYPE, "");
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  std::setlocale(LC_CTYPE, "C");
-  return utf8;
+  return fd >= 0 && ::isatty(fd) == 1 && locale_is_utf8();
 }
 
 void set_output_form(Output& out, OutputForm form) {

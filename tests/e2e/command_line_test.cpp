@@ -58,8 +58,12 @@ TEST(CommandLine, AWordThatIsNoSwitchPrintsNothingAndExits2) {
       {{"BA"}, "zudezuv: unknown switch 'BA' (" + switches},
       {{" /BA"}, "zudezuv: unknown switch ' /BA' (" + switches},
       {{"/BA "}, "zudezuv: unknown switch '/BA ' (" + switches},
-      {{"/TA\t"}, "zudezuv: unknown switch '/TA\t' (" + switches},
+      {{"/TA\t"}, R"(zudezuv: unknown switch '/TA\t' ()" + switches},
+      {{"/\033[2J\a"}, R"(zudezuv: unknown switch '/\033[2J\a' ()" + switches},
       {{"--helpme", "/FI"}, "zudezuv: unknown option '--helpme' (try 'zudezuv --help')\n"},
+      {{"--\r\nzudezuv: ok"},
+       R"(zudezuv: unknown option '--\r\nzudezuv: ok' (try 'zudezuv --help'))"
+       "\n"},
       {{"nonsense", "/FI", "./"}, "zudezuv: unknown switch 'nonsense' (" + switches},
   };
   for (const auto& c : cases) {
@@ -94,6 +98,44 @@ TEST(CommandLine, EverySwitchRunsOnMissingFilesNamesEachAndExits3) {
     ToolRun run = run_zudezuv(c.args, {.cwd = d});
     EXPECT_EQ(run.status, 3) << testing::PrintToString(c.args);
     EXPECT_EQ(run.err, not_found(c.missing)) << testing::PrintToString(c.args);
+  }
+}
+
+// A word from the command line, and a name read from a directory, reach
+// the message escaped: no control byte gets to the terminal, each message
+// stays one line, and UTF-8 is shown as it is only in a UTF-8 locale.
+TEST(CommandLine, HostileWordsAndNamesAreEscapedInMessages) {
+  fixture::TempDir dir;
+  dir.write("TALK/R\033A.IDX", "");
+  dir.write("TALK/r\033a.idx", "");
+  const struct {
+    std::vector<std::string> args;
+    std::string locale;
+    std::string err;
+  } cases[] = {
+      {{"--utf-8", "/TA", "X\033]0;title\a\rY\nZ", "TALK/"},
+       "C",
+       R"(zudezuv: 'TALK/RX\033]0;title\a\rY\nZ.IDX': No such file or directory)"
+       "\n"},
+      {{"/TI", "\033a", "TALK/"},
+       "C",
+       R"(zudezuv: 'TALK/R\033a.IDX': 2 names differ from it only in case ('R\033A.IDX', 'r\033a.idx'); none was read)"
+       "\n"},
+      {{"/FI", "\xe6\x97\xa5\x83\x65/"},
+       "C",
+       R"(zudezuv: '\346\227\245\203e/FILER.IDX': No such file or directory)"
+       "\n"},
+      {{"/FI", "\xe6\x97\xa5\x83\x65/"},
+       "C.UTF-8",
+       "zudezuv: '\xe6\x97\xa5\\203e/FILER.IDX': No such file or directory\n"},
+      {{"/FI", "\xe6\x97\xa5/"},
+       "C.UTF-8",
+       "zudezuv: \xe6\x97\xa5/FILER.IDX: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = run_zudezuv(c.args, {.cwd = dir.dir(), .env = {"LC_ALL=" + c.locale}});
+    EXPECT_EQ(run.status, 3) << testing::PrintToString(c.args);
+    EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
   }
 }
 

@@ -37,6 +37,8 @@ ToolRun run_program(const std::string& program, const std::vector<std::string>& 
   if (pid == 0) {
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0)
       ::_exit(126);
+    for (const std::string& setting : options.env)
+      ::putenv(const_cast<char*>(setting.c_str()));
     int out_fd = out_pipe[1];
     if (!options.stdout_path.empty())
       out_fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -18,6 +18,7 @@ struct RunOptions {
   std::string stdout_path{};          // when set, standard output goes to this file instead
   bool close_stdout_early = false;    // read one byte of standard output, then close the pipe
   std::size_t close_stdout_after = 0; // when not 0: close the pipe once this many bytes are read
+  std::vector<std::string> env{};     // NAME=VALUE: set for the program, beside the test's own
 };
 
 // Runs `program` (the path of a built tool) with `args` after its name.
