@@ -64,44 +64,71 @@ Attempt open_exact(const std::string& path) {
   return {.fd = fd, .size = static_cast<std::uint64_t>(status.st_size)};
 }
 
-// The names of directory `dir` (the current one when empty) that equal
-// `name` without regard to case, sorted; empty when the exact name is among
-// them (a broken link, say: the exact name wins even then) or the directory
-// cannot be read.
-std::vector<std::string> names_in_other_case(const std::string& dir, std::string_view name) {
-  std::vector<std::string> names;
-  DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (listing == nullptr)
-    return names;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view entry_name = entry->d_name;
-    if (entry_name == name) {
-      names.clear();
-      break;
-    }
-    if (equal_ignoring_case(entry_name, name))
-      names.emplace_back(entry_name);
-  }
-  ::closedir(listing);
-  std::sort(names.begin(), names.end());
-  return names;
+// `dir` as a path to open: the current directory when empty.
+const char* directory_path(const std::string& dir) {
+  return dir.empty() ? "." : dir.c_str();
 }
 
-// Where the last part of a path begins.
-std::size_t name_start(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? 0 : slash + 1;
-}
-
-// Whether `path` is there as it or in other case; only asked about paths
-// that were not found, so its cost is no listing's.
-bool found_in_any_case(const std::string& path) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) == 0)
+// Whether `entry` of directory `dir` is a directory, or a link to one.
+bool is_directory(const std::string& dir, const dirent& entry) {
+  if (entry.d_type == DT_DIR)
     return true;
-  const std::size_t start = name_start(path);
-  return names_in_other_case(path.substr(0, start), std::string_view(path).substr(start)).size() ==
-         1;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+    return false;
+  struct stat status;
+  return ::stat((dir + entry.d_name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// `dir` with a final '/' when it has none and is not empty.
+std::string as_directory_word(std::string_view dir) {
+  std::string word(dir);
+  if (!word.empty() && word.back() != '/')
+    word += '/';
+  return word;
+}
+
+// Where `path` leads once every part of it is found as MS-DOS finds names:
+// each directory on the way as a directory, the last part as any entry.
+struct PathFound {
+  std::string path;                 // the path found; when not found, as far as it was found
+  bool found = false;               // every part was there, as written or in other case
+  std::string ambiguous;            // the part that more than one name matched, as written
+  std::vector<std::string> names;   // those names
+  bool ambiguous_directory = false; // that part is a directory on the way
+};
+
+PathFound find_path(std::string_view path) {
+  PathFound result;
+  std::string& done = result.path;
+  std::size_t at = 0;
+  if (path.starts_with('/')) {
+    done = "/";
+    at = 1;
+  }
+  for (;;) {
+    const std::size_t slash = path.find('/', at);
+    const bool last = slash == std::string_view::npos;
+    const std::string_view part = path.substr(at, last ? std::string_view::npos : slash - at);
+    if (part.empty() || part == "." || part == "..") {
+      done.append(part);
+    } else {
+      NameFound found = find_name(done, part, last ? EntryKind::any : EntryKind::directory);
+      if (found.name.empty()) {
+        result.ambiguous = std::string(part);
+        result.names = std::move(found.others);
+        result.ambiguous_directory = !last && !result.names.empty();
+        done.append(path.substr(at));
+        return result;
+      }
+      done.append(found.name);
+    }
+    if (last)
+      break;
+    done += '/';
+    at = slash + 1;
+  }
+  result.found = true;
+  return result;
 }
 
 // "did you mean DIR/ ?" when `path` begins with a directory word that has
@@ -112,10 +139,22 @@ std::string slash_hint(const std::string& path) {
       continue;
     std::string with_slash = path;
     with_slash.insert(word.size(), 1, '/');
-    if (found_in_any_case(with_slash))
+    if (find_path(with_slash).found)
       return "did you mean " + quote_if_needed(with_slash.substr(0, word.size() + 1)) + " ?";
   }
   return {};
+}
+
+// Why `found` is no path: two or more names matched one of its parts.
+std::string ambiguity_text(const PathFound& found) {
+  std::string text =
+      std::to_string(found.names.size()) +
+      (found.ambiguous_directory ? " directories differ from " + quote_if_needed(found.ambiguous)
+                                 : std::string(" names differ from it")) +
+      " only in case (";
+  for (std::size_t i = 0; i < found.names.size(); ++i)
+    text.append(i == 0 ? "" : ", ").append(quote_if_needed(found.names[i]));
+  return text + "); none was read";
 }
 
 std::string reason_text(int error) {
@@ -124,6 +163,49 @@ std::string reason_text(int error) {
 
 } // namespace
 
+NameFound find_name(const std::string& dir, std::string_view name, EntryKind kind) {
+  NameFound found;
+  struct stat status;
+  const std::string exact = dir + std::string(name);
+  if (::lstat(exact.c_str(), &status) == 0) {
+    found.name = name; // even a broken link: the exact name wins
+    return found;
+  }
+  DIR* listing = ::opendir(directory_path(dir));
+  if (listing == nullptr)
+    return found;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name == name) { // made since the lstat above
+      names = {std::string(name)};
+      break;
+    }
+    if (equal_ignoring_case(entry_name, name) &&
+        (kind == EntryKind::any || is_directory(dir, *entry)))
+      names.emplace_back(entry_name);
+  }
+  ::closedir(listing);
+  if (names.size() == 1) {
+    found.name = std::move(names.front());
+  } else {
+    std::sort(names.begin(), names.end());
+    found.others = std::move(names);
+  }
+  return found;
+}
+
+std::string find_dir(std::string_view parent, std::string_view name) {
+  while (name.ends_with('/'))
+    name.remove_suffix(1);
+  // The final '/' makes the name's last part a directory's.
+  const PathFound found = find_path(as_directory_word(parent) + std::string(name) + '/');
+  struct stat status;
+  if (!found.found || ::stat(found.path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    return {};
+  return found.path;
+}
+
 InputFile open_input(const std::string& path) {
   Attempt attempt = open_exact(path);
   FileFacts facts;
@@ -131,18 +213,14 @@ InputFile open_input(const std::string& path) {
   facts.read = path;
   std::string hint;
   if (attempt.fd < 0 && attempt.error == ENOENT) {
-    // The directory is read only now, when the name is not there as written.
-    const std::size_t start = name_start(path);
-    const std::vector<std::string> names =
-        names_in_other_case(path.substr(0, start), std::string_view(path).substr(start));
-    if (names.size() == 1) {
-      facts.read = path.substr(0, start) + names.front();
+    // The directories are read only now, when the path is not there as
+    // written.
+    const PathFound found = find_path(path);
+    if (found.found) {
+      facts.read = found.path;
       attempt = open_exact(facts.read);
-    } else if (names.size() > 1) {
-      facts.reason = std::to_string(names.size()) + " names differ from it only in case (";
-      for (std::size_t i = 0; i < names.size(); ++i)
-        facts.reason.append(i == 0 ? "" : ", ").append(quote_if_needed(names[i]));
-      facts.reason += "); none was read";
+    } else if (!found.names.empty()) {
+      facts.reason = ambiguity_text(found);
     } else {
       hint = slash_hint(path);
     }

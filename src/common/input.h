@@ -4,15 +4,18 @@
 // is named once on standard error and makes the run's exit status 3 (see
 // common/diagnostics.h); the listing itself goes on unchanged.
 //
-// A file name is found as MS-DOS finds it: when the last part of the path is
-// not there as written, the one name of its directory that equals it without
-// regard to the case of A to Z is read instead. The exact name always wins;
-// two or more names that differ from it only in case are all left unread.
+// A path is found as MS-DOS finds it: each of its parts that is not there as
+// written is read as the one name of its directory that equals it without
+// regard to the case of A to Z (for a directory on the way, the one such
+// directory). The exact name always wins; two or more names that differ
+// from it only in case are all left unread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zudezuv {
 
@@ -29,6 +32,28 @@ struct InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile();
 };
+
+enum class EntryKind { any, directory };
+
+// A name looked up in a directory as above.
+struct NameFound {
+  std::string name;                // as it stands in the directory; empty when not found
+  std::vector<std::string> others; // when not found: the names equal to it but for case, sorted
+};
+
+// Looks `name` up in `dir` (a directory word: empty for the current
+// directory, else ending in '/'): `name` itself when it is there (as
+// anything, even a broken link), else the one entry of `kind` that equals it
+// without regard to case. Reads the directory only when the exact name is
+// not there.
+NameFound find_name(const std::string& dir, std::string_view name, EntryKind kind = EntryKind::any);
+
+// The directory `name` inside `parent` (a directory word, with or without
+// its final '/'; empty for the current directory), each part of the path
+// found as above: the path of the directory found, ending in '/', or empty
+// when there is no such directory or the case leaves more than one.
+// find_dir("HOST/", "BBS") is "HOST/bbs/" where the host's copy has bbs.
+std::string find_dir(std::string_view parent, std::string_view name);
 
 // Opens `path` for reading only, finding its last part in any case as above.
 // The access time is left alone where the system allows it, so that listing

@@ -107,9 +107,9 @@ void write_help(Output& out, const EntryPoints& program) {
     help.append("\nOptions:\n").append(program.help->options);
   help += "\n"
           "Each directory word must end with '/': the file names are joined to it\n"
-          "as typed. A file name that is not there as written is found in other\n"
-          "case, as on MS-DOS (filer.idx for FILER.IDX). A file that cannot be\n"
-          "opened reads as empty and is named on standard error.\n"
+          "as typed. A file or directory name that is not there as written is\n"
+          "found in other case, as on MS-DOS (filer.idx for FILER.IDX). A file that\n"
+          "cannot be opened reads as empty and is named on standard error.\n"
           "With no words, " +
           name + " prints " + std::string(program.help->no_words) +
           ".\n"

@@ -204,12 +204,14 @@ TEST(FileMessages, ADirectoryWordWithoutItsSlashGetsAHint) {
   }
 }
 
-// A copy whose names were all lower-cased on the way lists as the original,
-// and the export tells which name it read.
+// A copy whose names were all lower-cased on the way, its directories'
+// too, lists as the original, and the export tells which name it read.
 TEST(FileMessages, ALowerCasedCopyListsAsTheOriginal) {
   DataSets sets;
   for (const std::string& file : data_set_files)
     fs::rename(sets.path(file), lower_cased_name(sets.path(file)));
+  for (const std::string dir : {"BBS", "OTHERS", "LIB", "TALK"})
+    fs::rename(sets.path(dir), lower_cased_name(sets.path(dir)));
   for (const std::string& switch_word : every_switch) {
     ToolRun run = sets.run(switch_word);
     EXPECT_EQ(run.err, "") << switch_word;
@@ -218,7 +220,7 @@ TEST(FileMessages, ALowerCasedCopyListsAsTheOriginal) {
   }
   const std::vector<json> objects = json_export(sets.command("/FA"));
   ASSERT_FALSE(objects.empty());
-  const std::string read = sets.path("LIB/filer.idx");
+  const std::string read = sets.path("lib/filer.idx");
   EXPECT_EQ(objects[0]["files"]["index_file"], sets.path("LIB/FILER.IDX"));
   EXPECT_EQ(objects[0]["file_status"]["index_file"],
             json({{"path", read}, {"opened", true}, {"size", fs::file_size(read)}}));

@@ -3,6 +3,7 @@
 #include "common/output.h"
 #include "fixture/fixture.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -83,6 +84,62 @@ TEST(OpenInput, OnlyAsciiLettersMatchInOtherCase) {
   EXPECT_EQ(find_file_facts(dir.dir() + "\x82\xa0NAME.IDX")->read, dir.dir() + "\x82\xa0name.idx");
   EXPECT_LT(open_input(dir.dir() + "\x82\xc0NAME.IDX").fd, 0);
   EXPECT_LT(open_input(dir.dir() + "\xa2\xa0NAME.IDX").fd, 0);
+}
+
+// Directories on the way are found as file names are: the exact name first,
+// else the one directory equal to it but for case; a file of that name or two
+// directories of it are no directory.
+TEST(FindDir, ExactNameFirstElseTheOneInOtherCase) {
+  fixture::TempDir host;
+  const std::string root = host.dir();
+  for (const char* dir : {"bbs", "Filer/lib", "TALK", "talk", "Two", "tWO", "x/file"})
+    std::filesystem::create_directories(host.path / dir);
+  host.write("others", "a file, not a directory");
+  std::filesystem::create_directory_symlink("bbs", host.path / "linked");
+  const struct {
+    std::string parent, name, found;
+  } cases[] = {
+      {root, "BBS", root + "bbs/"},
+      {root, "bbs", root + "bbs/"},
+      {root.substr(0, root.size() - 1), "BBS", root + "bbs/"}, // no final '/'
+      {root, "FILER/LIB", root + "Filer/lib/"},
+      {root + "FILER/", "LIB", root + "Filer/lib/"},
+      {root, "TALK", root + "TALK/"}, // talk beside it: the exact name wins
+      {root, "Talk", ""},             // two in other case and no exact one
+      {root, "TWO", ""},
+      {root, "OTHERS", ""}, // a file
+      {root, "LINKED", root + "linked/"},
+      {root, "NONE", ""},
+      {root + "NONE/", "BBS", ""},
+      {root, "X/FILE/", root + "x/file/"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(find_dir(c.parent, c.name), c.found) << c.parent << " " << c.name;
+  // Relative to the current directory when the parent is empty.
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(host.path);
+  EXPECT_EQ(find_dir("", "FILER"), "Filer/");
+  EXPECT_EQ(find_name("", "FILER", EntryKind::directory).name, "Filer");
+  EXPECT_EQ(find_name("", "Others", EntryKind::directory).name, "");
+  EXPECT_EQ(find_name("", "Others").name, "others");
+  EXPECT_EQ(find_name("", "TWO").others, (std::vector<std::string>{"Two", "tWO"}));
+  std::filesystem::current_path(here);
+}
+
+// A data file below directories typed in other case than they have is read;
+// where the case leaves two directories, the message says which.
+TEST(OpenInput, DirectoriesOnTheWayInOtherCase) {
+  fixture::TempDir host;
+  host.write("bbs/n/NAME.IDX", "abc");
+  std::filesystem::create_directories(host.path / "Two");
+  std::filesystem::create_directories(host.path / "tWO");
+  RecordedRun run;
+  EXPECT_GE(open_input(host.dir() + "BBS/N/name.idx").fd, 0);
+  EXPECT_EQ(find_file_facts(host.dir() + "BBS/N/name.idx")->read, host.dir() + "bbs/n/NAME.IDX");
+  EXPECT_LT(open_input(host.dir() + "TWO/NAME.IDX").fd, 0);
+  EXPECT_EQ(run.messages, "zudezuv: " + host.dir() +
+                              "TWO/NAME.IDX: 2 directories differ from TWO only in case "
+                              "(Two, tWO); none was read\n");
 }
 
 } // namespace
