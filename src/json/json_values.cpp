@@ -1,9 +1,9 @@
 #include "json/json_values.h"
 
+#include "json/utf8_check.h"
 #include <array>
 #include <cstring>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 namespace zudezuv::json {
 namespace {
@@ -155,24 +155,13 @@ void write_stored_bytes(ExportWork& work, std::string_view name, std::string_vie
 }
 
 void write_local_text(ExportWork& work, std::string_view name, std::string_view text) {
-  // Once per run, for the data set's paths: nlohmann::json's reading of
-  // UTF-8, each bad byte replaced, so that what is written is valid JSON.
-  using Json = nlohmann::json;
-  const Json value = std::string(text);
-  std::string dumped;
-  bool clean = true;
-  try {
-    dumped = value.dump(-1, ' ', false, Json::error_handler_t::strict);
-  } catch (const Json::type_error&) {
-    dumped = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    clean = false;
-  }
+  // Once per run, for the data set's paths.
   key(work, name);
-  if (clean) {
+  if (is_valid_utf8(text)) {
     string_value(work, text);
     return;
   }
-  string_value(work, Json::parse(dumped).get<std::string>());
+  string_value(work, replace_invalid_utf8(text));
   suffixed_key(work, name, "_bytes");
   write_hex(work, text);
 }
