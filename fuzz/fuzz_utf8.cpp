@@ -1,8 +1,8 @@
 // Fuzzes the UTF-8 form of the output against a plain reading of its rules:
-// any bytes, placed anywhere about the output buffer's edge, or about the
-// edge of the converting threads' first slot, come out as iconv reads them
-// byte by byte, each CR LF as LF.
+// any bytes, placed anywhere about the output buffer's edge, come out as
+// iconv reads them byte by byte, each CR LF as LF.
 #include "common/output.h"
+#include "common/utf8_form.h"
 #include "fixture/reference_reading.h"
 #include "fuzz_support.h"
 
@@ -14,17 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2)
     return 0;
   // The first byte: how far before the edge the text starts; the second:
-  // whether threads convert from the first buffer on (their first slot
-  // holds two buffers) or none do.
+  // the edge of which buffer (the second begins with any byte held from
+  // the first).
   const std::size_t before = data[0] % 64;
-  const bool threads = data[1] % 2 != 0;
+  const std::size_t edge = 1 + data[1] % 2;
   const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
 
   static Utf8Form form;
   static Output out; // 64 KiB: not on the stack
-  form.max_threads = threads ? 2 : 0;
-  form.buffers_before_threads = 0;
-  const std::string filler((threads ? 2 : 1) * Output::capacity - before, 'x');
+  const std::string filler(edge * Output::capacity - before, 'x');
   const std::string expected = filler + fixture::utf8_form_of(text);
 
   std::string memory;

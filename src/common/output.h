@@ -11,12 +11,9 @@
 // a full buffer costs more.
 #pragma once
 
-#include "common/text_decoding.h"
-
 #include <cassert>
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,39 +24,9 @@ enum class LineEnds {
   lf,   // bytes leave unchanged
 };
 
-struct ConversionThreads; // output.cpp
-
-// What the UTF-8 form needs beside the buffer: the code page table, room
-// for a buffer's worth of UTF-8, and the last byte of the previous buffer
-// when it may begin a character or a CR LF that the next one ends.
-//
-// Converting costs several times what a listing costs to make its bytes, so
-// once a listing's output is large, threads of their own convert and write
-// the full buffers, in order, while the listing goes on making the next
-// ones, in the threads' own memory (the Output's buffer then lies there);
-// finish ends them. The first buffers are converted in the listing's own
-// thread as they are flushed: most listings end within them, and starting
-// the threads costs more than converting a megabyte.
-struct Utf8Form {
-  Cp932Table table;
-  std::unique_ptr<char[]> converted;
-  bool holding = false;
-  char held = 0;
-  // At most this many converting threads (0: none), and one fewer than the
-  // processors the process may use, started once this many buffers have
-  // been converted without them. A thread converts a byte in three to four
-  // times what the fastest listing takes to make one: six keep up with it
-  // with room to spare on a busy machine.
-  int max_threads = 6;
-  std::size_t buffers_before_threads = 16;
-  std::size_t buffers_converted = 0;
-  std::unique_ptr<ConversionThreads> threads;
-
-  Utf8Form();
-  ~Utf8Form(); // ends the threads, should finish not have been called
-  Utf8Form(const Utf8Form&) = delete;
-  Utf8Form& operator=(const Utf8Form&) = delete;
-};
+// The code page table and the room for converted bytes of an Output in
+// UTF-8 form: common/utf8_form.h.
+struct Utf8Form;
 
 struct Output {
   static constexpr std::size_t capacity = 64 * 1024;
@@ -70,14 +37,10 @@ struct Output {
   bool crlf = true;              // LineEnds::crlf
   Utf8Form* utf8 = nullptr;      // set by use_utf8
   std::size_t used = 0;
-  // The buffer the bytes are put in, `capacity` bytes: `storage`, or, while
-  // the UTF-8 form's threads run, room in the slot they take next, so that
-  // handing a full buffer to them copies nothing.
-  char* buffer = storage;
-  char storage[capacity];
+  char buffer[capacity];
 
   Output() = default;
-  Output(const Output&) = delete; // `buffer` may point into the object itself
+  Output(const Output&) = delete; // 64 KiB, and a destination: never copied
   Output& operator=(const Output&) = delete;
 };
 

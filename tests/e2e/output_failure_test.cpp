@@ -189,10 +189,9 @@ TEST(OutputFailure, ReaderLeavingWithSigpipeIgnoredOrBlocked) {
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 }
 
-// In UTF-8, once the output is past its first megabyte, converting threads
-// write it: a write of theirs that fails stops the listing as soon, with
-// status 1, and as quietly.
-TEST(OutputFailure, AWriteThatFailsInAConvertingThreadStopsTheListing) {
+// In UTF-8, a write of converted text that fails, well past the first
+// buffers, stops the listing as soon, with status 1, and as quietly.
+TEST(OutputFailure, AWriteOfConvertedTextThatFailsStopsTheListing) {
   EndlessSets endless;
   if (!endless.made)
     GTEST_SKIP() << "the file system does not keep files sparse";

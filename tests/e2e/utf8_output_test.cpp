@@ -97,8 +97,7 @@ TEST(Utf8Output, EveryListingIsItsExactListingDecoded) {
     const ToolRun utf8 = run_zudezuv(with_option);
     EXPECT_EQ(utf8.status, 0) << testing::PrintToString(command);
     EXPECT_EQ(utf8.err, "");
-    // Past the buffer's edge; /FA past the megabyte that is converted before
-    // the converting threads start.
+    // Past the buffer's edge; /FA past twenty buffers.
     const std::size_t at_least = command.empty() ? 0 : command[0] == "/FA" ? 20 << 16 : 1 << 16;
     EXPECT_GT(exact.out.size(), at_least) << testing::PrintToString(command);
     EXPECT_TRUE(utf8.out == fixture::utf8_form_of(exact.out)) << testing::PrintToString(command);

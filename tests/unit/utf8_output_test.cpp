@@ -1,5 +1,6 @@
 #include "common/output.h"
 #include "common/text_decoding.h"
+#include "common/utf8_form.h"
 #include "fixture/reference_decoding.h"
 #include "fixture/reference_reading.h"
 
@@ -59,33 +60,26 @@ std::string first_difference(const std::string& got, const std::string& expected
          ", expected " + testing::PrintToString(expected.substr(i, 12));
 }
 
-// An Output in UTF-8 form writing to `memory`, with at most `threads`
-// converting threads (0: none), which start after two buffers.
-Output& utf8_output(std::string& memory, int threads) {
+// An Output in UTF-8 form writing to `memory`.
+Output& utf8_output(std::string& memory) {
   static Output out; // 64 KiB: not on the stack
   static Utf8Form form;
-  form.max_threads = threads;
-  form.buffers_before_threads = 2;
   attach_memory(out, memory);
   use_utf8(out, form);
   return out;
 }
 
 // The conversion of `bytes`, after `filler` bytes of ASCII, by an Output in
-// UTF-8 form with at most `threads` converting threads (0: none).
-std::string convert_through_output(const std::string& bytes, std::size_t filler = 0,
-                                   int threads = 0) {
+// UTF-8 form.
+std::string convert_through_output(const std::string& bytes, std::size_t filler = 0) {
   std::string memory;
-  Output& out = utf8_output(memory, threads);
+  Output& out = utf8_output(memory);
   const std::string before(filler, 'x');
   put_crlf_text(out, before.data(), before.size());
   put_crlf_text(out, bytes.data(), bytes.size());
   EXPECT_TRUE(finish(out));
   return memory;
 }
-
-// Without threads, and with threads that take several buffers at a time.
-constexpr int thread_counts[] = {0, 3};
 
 TEST(Utf8Output, ConvertsCodePage932WithCrLfAsLf) {
   for (const Conversion& c : conversions)
@@ -95,21 +89,17 @@ TEST(Utf8Output, ConvertsCodePage932WithCrLfAsLf) {
 // Each case cut at each of its bytes by the edge of the output buffer: a
 // character or a CR LF split between two buffers is converted whole.
 TEST(Utf8Output, ABufferEdgeInsideACharacterChangesNothing) {
-  for (const int threads : thread_counts) {
-    for (const Conversion& c : conversions) {
-      // At the edge of the first buffer; after the second, the last one
-      // converted before the threads start; and after the fourth, where
-      // the first slot of the buffers that they take ends.
-      for (const std::size_t edge :
-           {Output::capacity, 2 * Output::capacity, 4 * Output::capacity}) {
-        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
-          const std::size_t filler = edge - cut;
-          EXPECT_EQ(first_difference(convert_through_output(c.bytes, filler, threads),
-                                     std::string(filler, 'x') + c.utf8),
-                    "")
-              << testing::PrintToString(c.bytes) << " cut after " << cut << " of the buffer at "
-              << edge << ", threads " << threads;
-        }
+  for (const Conversion& c : conversions) {
+    // At the edge of the first buffer and of the second, which begins with
+    // the byte held from the first.
+    for (const std::size_t edge : {Output::capacity, 2 * Output::capacity}) {
+      for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+        const std::size_t filler = edge - cut;
+        EXPECT_EQ(first_difference(convert_through_output(c.bytes, filler),
+                                   std::string(filler, 'x') + c.utf8),
+                  "")
+            << testing::PrintToString(c.bytes) << " cut after " << cut << " of the buffer at "
+            << edge;
       }
     }
   }
@@ -141,39 +131,32 @@ std::string long_mixed_text() {
 // The same UTF-8 as iconv gives reading it byte by byte, each CR LF as LF.
 TEST(Utf8Output, LongMixedTextConvertsAsIconvReadsIt) {
   const std::string bytes = long_mixed_text();
-  const std::string expected = fixture::utf8_form_of(bytes);
-  for (const int threads : thread_counts)
-    EXPECT_EQ(first_difference(convert_through_output(bytes, 0, threads), expected), "")
-        << "threads " << threads;
+  EXPECT_EQ(first_difference(convert_through_output(bytes), fixture::utf8_form_of(bytes)), "");
 }
 
 // Buffers flushed before they are full, as a line that does not fit the
 // room left flushes them, and as the messages on standard error do: the
-// threads' slots then hold buffers of every length, more than two of the
-// short ones, and the edges between them fall anywhere. The text converts
-// as one all the same.
+// buffers then have every length, the shortest of one byte, and the edges
+// between them fall anywhere. The text converts as one all the same.
 TEST(Utf8Output, BuffersFlushedBeforeTheyAreFullConvertAsOneText) {
   const std::string bytes = long_mixed_text();
-  const std::string expected = fixture::utf8_form_of(bytes);
-  for (const int threads : thread_counts) {
-    std::string memory;
-    Output& out = utf8_output(memory, threads);
-    Lcg next;
-    for (std::size_t at = 0; at < bytes.size();) {
-      const std::uint32_t r = next();
-      const std::size_t n = std::min<std::size_t>(1 + r % 300, bytes.size() - at);
-      if (r % 16 == 0) {
-        flush(out);
-      } else {
-        Cursor c = begin_write<300>(out); // flushes when fewer than 300 bytes are left
-        end_write(out, c);
-      }
-      put_crlf_text(out, bytes.data() + at, n);
-      at += n;
+  std::string memory;
+  Output& out = utf8_output(memory);
+  Lcg next;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::uint32_t r = next();
+    const std::size_t n = std::min<std::size_t>(1 + r % 300, bytes.size() - at);
+    if (r % 16 == 0) {
+      flush(out);
+    } else {
+      Cursor c = begin_write<300>(out); // flushes when fewer than 300 bytes are left
+      end_write(out, c);
     }
-    ASSERT_TRUE(finish(out));
-    EXPECT_EQ(first_difference(memory, expected), "") << "threads " << threads;
+    put_crlf_text(out, bytes.data() + at, r % 5 == 0 ? 1 : n);
+    at += r % 5 == 0 ? 1 : n;
   }
+  ASSERT_TRUE(finish(out));
+  EXPECT_EQ(first_difference(memory, fixture::utf8_form_of(bytes)), "");
 }
 
 TEST(Utf8Output, LineFeedsPutThroughTheOutputLeaveAsLf) {

@@ -1,0 +1,34 @@
+// What an Output in UTF-8 form (see output.h) needs beside its buffer: the
+// code page table, room for a buffer's worth of UTF-8, and the last byte of
+// the previous buffer when it may begin a character or a CR LF that the
+// next one ends. Each buffer is converted in the listing's own thread as it
+// is flushed.
+#pragma once
+
+#include "common/text_decoding.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace zudezuv {
+
+struct Utf8Form {
+  // No byte of code page 932 gives more than three bytes of UTF-8, a byte
+  // held from the buffer before adds one, and the converter writes up to 32
+  // bytes past what it keeps.
+  static constexpr std::size_t converted_capacity = 3 * (64 * 1024 + 1) + 32;
+
+  Cp932Table table;
+  std::unique_ptr<char[]> converted; // converted_capacity bytes, once use_utf8 has set it up
+  bool holding = false;
+  char held = 0;
+};
+
+// Converts the `n` bytes at `in` to UTF-8 at `to` (room for 3 * n + 32
+// bytes), each CR LF as LF, moves `to` past what it wrote, and returns how
+// many bytes it took: all of them, or all but the last when that one may
+// begin a pair or a CR LF that the next bytes end and `final` is false.
+std::size_t convert_to_utf8(Cp932Table& table, const unsigned char* in, std::size_t n, bool final,
+                            char*& to);
+
+} // namespace zudezuv
