@@ -13,7 +13,19 @@
 
 namespace zudezuv::bench {
 
-// How many of each thing a data set holds.
+// The kind of text of a data set's notes, titles, descriptions, names and
+// talk lines.
+enum class Style {
+  // ASCII words with a word of hiragana now and then: mostly single bytes.
+  ascii,
+  // Japanese as boards held it: kanji, hiragana, katakana and full-width
+  // symbols, a little half-width katakana and the NEC and IBM rows, with
+  // an ASCII word here and there; about four bytes in five are double-byte
+  // codes.
+  japanese,
+};
+
+// How many of each thing a data set holds, and in what text.
 struct Scale {
   std::string_view name;
   // Threads of a base note and one response, laid out one after the
@@ -22,12 +34,15 @@ struct Scale {
   int note_threads;
   int library_entries;
   int talk_lines;
+  Style style = Style::ascii;
 };
 
 inline constexpr int notes_per_thread = 2; // a base note and its response
 
 inline constexpr Scale small_scale{"small", 128, 1'500, 10'000};
 inline constexpr Scale large_scale{"large", 16'384, 1'000'000, 1'000'000};
+// Half the large set's items, in Japanese text.
+inline constexpr Scale japanese_scale{"japanese", 8'192, 500'000, 500'000, Style::japanese};
 
 // Where each data set lies below a size's directory, as the listings take
 // them: the note file BENCH, library directory BENCH, talk room 1.
@@ -90,13 +105,18 @@ private:
   std::string buffer_;
 };
 
-// Appends text of about `length` bytes in the host's style: ASCII words and
-// Shift-JIS kana, never a double-byte character cut in two, no CR or LF.
-void append_words(std::string& dest, Random& r, std::size_t length);
+// Appends text of exactly `length` bytes in `style`, in Shift-JIS, never a
+// double-byte character cut in two, no CR or LF.
+void append_words(std::string& dest, Random& r, std::size_t length, Style style = Style::ascii);
 
 // Appends lines of `shortest` to `longest` bytes, each with its CR LF, up to
 // at least `total` bytes in all.
-void append_lines(std::string& dest, Random& r, std::size_t total, int shortest, int longest);
+void append_lines(std::string& dest, Random& r, std::size_t total, int shortest, int longest,
+                  Style style = Style::ascii);
+
+// A person's name of at most `most` bytes: in `style` ascii one of `names`
+// (which the caller picked with `r`), in Japanese two to four kanji.
+std::string person_name(Random& r, Style style, std::string_view name, std::size_t most);
 
 // The three data sets of one size below `root`.
 void write_notes(const std::filesystem::path& root, const Scale& scale);

@@ -22,7 +22,7 @@ constexpr std::string_view authors[][2] = {
 
 // The fields of the entry uploaded `age`-th (0 the oldest), its description
 // placement left to the caller.
-fixture::LibraryRecordFields make_fields(int age) {
+fixture::LibraryRecordFields make_fields(int age, Style style) {
   Random r = random_for(fields_stream, static_cast<std::uint64_t>(age));
   fixture::LibraryRecordFields f;
   f.number = static_cast<std::int16_t>(age % 97 == 13 ? 0 : 1 + age % 32'000);
@@ -34,8 +34,8 @@ fixture::LibraryRecordFields make_fields(int age) {
   f.date = fixture::date_word(year, month, day);
   const auto& author = authors[r.below(std::size(authors))];
   f.author_id = author[0];
-  f.author_name = author[1];
-  append_words(f.desc, r, static_cast<std::size_t>(r.between(20, 68)));
+  f.author_name = person_name(r, style, author[1], 16);
+  append_words(f.desc, r, static_cast<std::size_t>(r.between(20, 68)), style);
   f.access = static_cast<std::int16_t>(r.below(2'000));
   f.kind = kinds[r.below(std::size(kinds))];
   f.size = r.below(2'000'000);
@@ -58,7 +58,8 @@ void write_library(const std::filesystem::path& root, const Scale& scale) {
     for (std::size_t age = 0; age < count; ++age) {
       Random r = random_for(description_stream, age);
       description.clear();
-      append_lines(description, r, static_cast<std::size_t>(r.between(100, 1'000)), 8, 76);
+      append_lines(description, r, static_cast<std::size_t>(r.between(100, 1'000)), 8, 76,
+                   scale.style);
       offsets[age] = static_cast<std::uint32_t>(store.size());
       lengths[age] = static_cast<std::uint32_t>(description.size());
       store.append(description);
@@ -70,7 +71,7 @@ void write_library(const std::filesystem::path& root, const Scale& scale) {
   ChunkWriter index(dir / "FILER.IDX");
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t age = count - 1 - i;
-    fixture::LibraryRecordFields f = make_fields(static_cast<int>(age));
+    fixture::LibraryRecordFields f = make_fields(static_cast<int>(age), scale.style);
     f.description_offset = offsets[age];
     f.description_length = lengths[age];
     index.append(fixture::library_record(f).bytes);

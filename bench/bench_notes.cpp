@@ -17,14 +17,14 @@ constexpr std::string_view authors[][2] = {
     {"HIRO", "Hiroshi Kato"},    {"AKI", "Akiko Watanabe"},
 };
 
-fixture::Note make_note(int thread, int position) {
+fixture::Note make_note(int thread, int position, Style style) {
   Random r = random_for(note_stream, static_cast<std::uint64_t>(thread) * notes_per_thread +
                                          static_cast<std::uint64_t>(position));
   fixture::Note note;
   fixture::NoteFields& fields = note.record;
   const auto& author = authors[r.below(std::size(authors))];
   fields.author_id = author[0];
-  fields.author_name = author[1];
+  fields.author_name = person_name(r, style, author[1], 16);
   fields.year = 1988 + thread / 400 % 20;
   fields.month = 1 + thread / 32 % 12;
   fields.day = 1 + thread % 28;
@@ -34,7 +34,7 @@ fixture::Note make_note(int thread, int position) {
   fields.title = position == 0 ? "Thread " : "Re: thread ";
   fields.title += std::to_string(thread);
   fields.title += ' ';
-  append_words(fields.title, r, 40 - fields.title.size() - r.below(12));
+  append_words(fields.title, r, 40 - fields.title.size() - r.below(12), style);
   if (position == 0) {
     fields.kind = "Bas";
     fields.note_number = thread;
@@ -46,7 +46,7 @@ fixture::Note make_note(int thread, int position) {
     fields.note_number = position;
     fields.deleted = thread % 32 == 7;
   }
-  append_lines(note.text, r, static_cast<std::size_t>(r.between(2048, 6144)), 8, 76);
+  append_lines(note.text, r, static_cast<std::size_t>(r.between(2048, 6144)), 8, 76, style);
   return note;
 }
 
@@ -59,7 +59,7 @@ void write_notes(const std::filesystem::path& root, const Scale& scale) {
   ChunkWriter texts(bbs / (name + ".CMP"));
   for (int thread = 0; thread < scale.note_threads; ++thread) {
     for (int position = 0; position < notes_per_thread; ++position) {
-      fixture::Note note = make_note(thread, position);
+      fixture::Note note = make_note(thread, position, scale.style);
       const int record = thread * notes_per_thread + position;
       note.record.next_record = position + 1 < notes_per_thread ? record + 1 : 0;
       note.record.text_offset = static_cast<std::uint32_t>(texts.size());

@@ -35,7 +35,7 @@ void write_talk(const std::filesystem::path& root, const Scale& scale) {
   for (int user = 0; user < user_count; ++user) {
     Random r = random_for(talk_stream, static_cast<std::uint64_t>(user));
     std::string name;
-    append_words(name, r, static_cast<std::size_t>(r.between(3, 16)));
+    append_words(name, r, static_cast<std::size_t>(r.between(3, 16)), scale.style);
     users.append(
         fixture::talk_user(user_id(user), name, static_cast<std::uint8_t>(r.below(8))).bytes);
   }
@@ -49,7 +49,7 @@ void write_talk(const std::filesystem::path& root, const Scale& scale) {
     Random r = random_for(talk_stream, user_count + static_cast<std::uint64_t>(line));
     clock += r.between(2, 90);
     text.clear();
-    append_words(text, r, static_cast<std::size_t>(r.between(8, 80)));
+    append_words(text, r, static_cast<std::size_t>(r.between(8, 80)), scale.style);
     lines.append(
         fixture::talk_line(user_id(static_cast<int>(r.below(user_count))), moment_at(clock), text)
             .bytes);

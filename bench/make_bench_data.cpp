@@ -2,6 +2,8 @@
 //   small/  about 1 MB of input per data set
 //   large/  about 1 GB in all (16,384 note threads, 1,000,000 library
 //           entries, 1,000,000 talk lines); left out with --small
+//   japanese/  half as many items as large/, in Japanese text; left out
+//           with --small
 // Each size holds BBS/ and OTHERS/ (note file BENCH), FILER/BENCH/ and TALK/
 // (room 1). A size is written afresh each time.
 #include "bench/bench_data.h"
@@ -42,8 +44,10 @@ int main(int argc, char** argv) {
   try {
     const std::filesystem::path root = argv[1];
     write_size(root, small_scale);
-    if (!small_only)
+    if (!small_only) {
       write_size(root, large_scale);
+      write_size(root, japanese_scale);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_bench_data: %s\n", e.what());
     return 1;
