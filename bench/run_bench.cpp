@@ -29,8 +29,8 @@
 // streams from memory, so the ratio errs, if at all, towards showing more
 // growth than there is.
 #include "bench/bench_data.h"
-#include "common/output.h"
 #include "main/dispatch.h"
+#include "output/output.h"
 
 #include <algorithm>
 #include <cerrno>

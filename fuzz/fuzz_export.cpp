@@ -7,9 +7,9 @@
 #include "common/diagnostics.h"
 #include "fixture/listing_rebuild.h"
 #include "fuzz_support.h"
-#include "library/library_viewer.h"
-#include "notes/note_viewer.h"
-#include "talk/talk_viewer.h"
+#include "viewers/library_viewer.h"
+#include "viewers/note_viewer.h"
+#include "viewers/talk_viewer.h"
 
 #include "json/library_export.h"
 #include "json/note_export.h"

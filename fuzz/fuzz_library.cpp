@@ -5,7 +5,7 @@
 // written here with printf, each must come out the same when run again, and
 // /FI must not change when FILER.CMP is taken away.
 #include "fuzz_support.h"
-#include "library/library_viewer.h"
+#include "viewers/library_viewer.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 // byte for byte against a plain reading of their rules written here with
 // printf, and each must come out the same when it is run again.
 #include "fuzz_support.h"
-#include "notes/note_viewer.h"
+#include "viewers/note_viewer.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,8 +3,8 @@
 // hold of the output.
 #pragma once
 
-#include "common/output.h"
 #include "fixture/fixture.h"
+#include "output/output.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // spoken line (worked out from the line's record bytes), and each must come
 // out the same when run again.
 #include "fuzz_support.h"
-#include "talk/talk_viewer.h"
+#include "viewers/talk_viewer.h"
 
 #include <cstdint>
 #include <optional>

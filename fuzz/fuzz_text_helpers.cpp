@@ -3,11 +3,11 @@
 // (but dropped as the very last byte), and a long line keeps its start; and
 // the writer of a note's lines and the counted field's readings against the
 // plain readings they stand in for.
-#include "common/format.h"
 #include "common/record_layout.h"
-#include "common/text_line.h"
 #include "fixture/reference_reading.h"
+#include "format/format.h"
 #include "fuzz_support.h"
+#include "notes/text_line.h"
 
 #include <algorithm>
 #include <cstring>

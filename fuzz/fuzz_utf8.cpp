@@ -1,10 +1,10 @@
 // Fuzzes the UTF-8 form of the output against a plain reading of its rules:
 // any bytes, placed anywhere about the output buffer's edge, come out as
 // iconv reads them byte by byte, each CR LF as LF.
-#include "common/output.h"
-#include "common/utf8_form.h"
 #include "fixture/reference_reading.h"
 #include "fuzz_support.h"
+#include "output/output.h"
+#include "output/utf8_form.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "common/diagnostics.h"
 
-#include "common/output.h"
+#include "output/output.h"
 
 #include <algorithm>
 #include <clocale>

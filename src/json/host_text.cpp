@@ -1,6 +1,6 @@
 #include "json/host_text.h"
 
-#include "common/cp932_blocks.h"
+#include "encoding/cp932_blocks.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Text of the host's files as the content of JSON strings for the export:
-// decoded by the code page 932 table of common/text_decoding.h opened with
+// decoded by the code page 932 table of encoding/text_decoding.h opened with
 // reversibility, and escaped in the same pass, written where it ends up.
 // Each code's UTF-8 and whether that UTF-8 encodes back through iconv to
 // the code's own bytes (the NEC and IBM duplicates do not) are asked of the
@@ -13,8 +13,8 @@
 // hex) for the other bytes below 0x20.
 #pragma once
 
-#include "common/cp932_blocks.h"
-#include "common/text_decoding.h"
+#include "encoding/cp932_blocks.h"
+#include "encoding/text_decoding.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // same files and the same walks as zudezuv's listings, with every field of
 // every record, in UTF-8.
 #include "common/diagnostics.h"
-#include "common/output.h"
 #include "main/dispatch.h"
+#include "output/output.h"
 
 #include "json/library_export.h"
 #include "json/note_export.h"

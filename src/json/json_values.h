@@ -6,9 +6,9 @@
 // one object on one line.
 #pragma once
 
-#include "common/output.h"
 #include "common/packed_datetime.h"
 #include "common/partial_record.h"
+#include "output/output.h"
 
 #include "json/host_text.h"
 #include "json/json_writer.h"

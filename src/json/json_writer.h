@@ -7,8 +7,8 @@
 // whole: nearly all of the export's text is such a run.
 #pragma once
 
-#include "common/format.h"
-#include "common/output.h"
+#include "format/format.h"
+#include "output/output.h"
 
 #include <cassert>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The JSON export of a file library: /FA and /FI of zudezuv-json.
 #pragma once
 
-#include "common/output.h"
+#include "output/output.h"
 
 #include <string_view>
 

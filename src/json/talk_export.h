@@ -2,7 +2,7 @@
 // the same export (speaker, date and time are data, not a printed prefix).
 #pragma once
 
-#include "common/output.h"
+#include "output/output.h"
 
 #include <string_view>
 

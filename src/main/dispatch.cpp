@@ -2,11 +2,11 @@
 
 #include "common/ascii_case.h"
 #include "common/diagnostics.h"
-#include "library/library_viewer.h"
 #include "main/output_form.h"
 #include "main/usage_text.h"
-#include "notes/note_viewer.h"
-#include "talk/talk_viewer.h"
+#include "viewers/library_viewer.h"
+#include "viewers/note_viewer.h"
+#include "viewers/talk_viewer.h"
 
 #include <string>
 #include <string_view>

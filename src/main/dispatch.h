@@ -4,7 +4,7 @@
 // over.
 #pragma once
 
-#include "common/output.h"
+#include "output/output.h"
 
 #include <string_view>
 

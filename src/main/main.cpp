@@ -1,8 +1,8 @@
 // zudezuv: lists the note files, file library and talk rooms of the host's
 // data files on standard output.
 #include "common/diagnostics.h"
-#include "common/output.h"
 #include "main/dispatch.h"
+#include "output/output.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,7 +1,7 @@
 #include "main/output_form.h"
 
 #include "common/diagnostics.h"
-#include "common/utf8_form.h"
+#include "output/utf8_form.h"
 
 #include <system_error>
 #include <unistd.h>

@@ -2,8 +2,8 @@
 // terminal.
 #pragma once
 
-#include "common/output.h"
 #include "main/dispatch.h"
+#include "output/output.h"
 
 namespace zudezuv {
 

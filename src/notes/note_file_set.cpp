@@ -1,6 +1,6 @@
 #include "notes/note_file_set.h"
 
-#include "common/text_line.h"
+#include "notes/text_line.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "common/format.h"
-#include "common/line_format.h"
 #include "common/record_layout.h"
 #include "fixture/fixture.h"
+#include "format/format.h"
+#include "format/line_format.h"
 
 #include <climits>
 #include <cstdio>

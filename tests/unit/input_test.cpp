@@ -1,7 +1,7 @@
 #include "common/diagnostics.h"
 #include "common/input.h"
-#include "common/output.h"
 #include "fixture/fixture.h"
+#include "output/output.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Standard output may be a pipe that whoever opened it left non-blocking:
 // a write then fails with EAGAIN whenever the pipe is full, which only says
 // that the reader is slower than the tool, not that the output failed.
-#include "common/output.h"
+#include "output/output.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "common/output.h"
+#include "output/output.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "common/output.h"
 #include "fixture/fixture.h"
 #include "main/dispatch.h"
+#include "output/output.h"
 
 #include <gtest/gtest.h>
 #include <string>

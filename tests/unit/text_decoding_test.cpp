@@ -1,4 +1,4 @@
-#include "common/text_decoding.h"
+#include "encoding/text_decoding.h"
 #include "fixture/reference_decoding.h"
 
 #include <gtest/gtest.h>

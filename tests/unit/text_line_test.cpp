@@ -1,7 +1,7 @@
-#include "common/format.h"
-#include "common/text_line.h"
 #include "fixture/fixture.h"
 #include "fixture/reference_reading.h"
+#include "format/format.h"
+#include "notes/text_line.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,8 +1,8 @@
-#include "common/output.h"
-#include "common/text_decoding.h"
-#include "common/utf8_form.h"
+#include "encoding/text_decoding.h"
 #include "fixture/reference_decoding.h"
 #include "fixture/reference_reading.h"
+#include "output/output.h"
+#include "output/utf8_form.h"
 
 #include <algorithm>
 #include <cstdint>

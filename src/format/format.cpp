@@ -1,4 +1,4 @@
-#include "common/format.h"
+#include "format/format.h"
 
 namespace zudezuv {
 namespace format_detail {

@@ -20,7 +20,7 @@
 
 #include "common/byte_scan.h"
 #include "common/counted_field.h"
-#include "common/output.h"
+#include "output/output.h"
 
 #include <bit>
 #include <cassert>

@@ -1,7 +1,7 @@
-#include "library/library_viewer.h"
+#include "viewers/library_viewer.h"
 
 #include "common/byte_scan.h"
-#include "common/line_format.h"
+#include "format/line_format.h"
 #include "library/library_walk.h"
 
 #include <cstring>

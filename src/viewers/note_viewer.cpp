@@ -1,9 +1,9 @@
-#include "notes/note_viewer.h"
+#include "viewers/note_viewer.h"
 
-#include "common/line_format.h"
-#include "common/text_line.h"
+#include "format/line_format.h"
 #include "notes/note_file_set.h"
 #include "notes/note_walk.h"
+#include "notes/text_line.h"
 #include "notes/twelve_hour.h"
 
 #include <span>

@@ -60,7 +60,7 @@ struct Cp932Table {
   static constexpr std::uint8_t row_missing = 0x20; // lead: its pairs are not asked yet
   // Set only in row 0 of `pairs`, by a user of the block converter that
   // gives some single bytes a form of its own there (the JSON export's
-  // `\u00XX`): see common/cp932_blocks.h.
+  // `\u00XX`): see encoding/cp932_blocks.h.
   static constexpr std::uint8_t own_form = 0x40;
 
   Entry single[256];

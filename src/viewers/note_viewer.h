@@ -1,7 +1,7 @@
 // The note file viewer: /BA (every note) and /BI (the index of base notes).
 #pragma once
 
-#include "common/output.h"
+#include "output/output.h"
 
 #include <string_view>
 

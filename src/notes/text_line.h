@@ -5,7 +5,7 @@
 #pragma once
 
 #include "common/input.h"
-#include "common/output.h"
+#include "output/output.h"
 
 #include <cstddef>
 

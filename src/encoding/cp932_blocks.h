@@ -1,5 +1,5 @@
 // The block converter from code page 932 to UTF-8, shared by the listings'
-// UTF-8 form (common/output.cpp) and the JSON export's strings
+// UTF-8 form (output/output.cpp) and the JSON export's strings
 // (json/host_text.cpp). It takes 64 bytes at a time: bit masks of the
 // block's stops (the bytes that are not copied as they stand) and of its
 // lead bytes are made for the whole block, where each character begins is
@@ -14,7 +14,7 @@
 // holding the escapes.
 #pragma once
 
-#include "common/text_decoding.h"
+#include "encoding/text_decoding.h"
 
 #include <cstddef>
 #include <cstdint>

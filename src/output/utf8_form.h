@@ -5,7 +5,7 @@
 // is flushed.
 #pragma once
 
-#include "common/text_decoding.h"
+#include "encoding/text_decoding.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,7 +1,7 @@
 // The talk room viewer: /TA (lines with date, time and speaker) and /TI.
 #pragma once
 
-#include "common/output.h"
+#include "output/output.h"
 
 #include <string_view>
 

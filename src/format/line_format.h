@@ -28,7 +28,7 @@
 // counts bytes.
 #pragma once
 
-#include "common/format.h"
+#include "format/format.h"
 
 #include <cstddef>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "common/text_line.h"
+#include "notes/text_line.h"
 
 #include "common/byte_scan.h"
 

@@ -1,6 +1,6 @@
-#include "talk/talk_viewer.h"
+#include "viewers/talk_viewer.h"
 
-#include "common/line_format.h"
+#include "format/line_format.h"
 #include "talk/talk_walk.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "common/utf8_form.h"
+#include "output/utf8_form.h"
 
-#include "common/cp932_blocks.h"
+#include "encoding/cp932_blocks.h"
 
 #include <cstring>
 

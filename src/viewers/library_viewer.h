@@ -1,7 +1,7 @@
 // The file library viewer: /FI (dir form) and /FA (browse form).
 #pragma once
 
-#include "common/output.h"
+#include "output/output.h"
 
 #include <string_view>
 

@@ -25,7 +25,7 @@ enum class LineEnds {
 };
 
 // The code page table and the room for converted bytes of an Output in
-// UTF-8 form: common/utf8_form.h.
+// UTF-8 form: output/utf8_form.h.
 struct Utf8Form;
 
 struct Output {

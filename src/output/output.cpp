@@ -1,6 +1,6 @@
-#include "common/output.h"
+#include "output/output.h"
 
-#include "common/utf8_form.h"
+#include "output/utf8_form.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "common/text_decoding.h"
+#include "encoding/text_decoding.h"
 
 #include <algorithm>
 #include <cerrno>
