@@ -1,7 +1,8 @@
 // The run's record of what went wrong: every data file the listing tried to
 // open, what it was found as, and the one line on standard error for each
 // that could not be opened. The programs' main takes the exit status from
-// it; the JSON export takes each file's facts from it.
+// it. (Each open file keeps its own facts too, in its InputFile, and the
+// walks hand those to their printers.)
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
       ::close(fd);
     fd = other.fd;
     other.fd = -1;
+    facts = std::move(other.facts);
   }
   return *this;
 }
@@ -229,8 +230,10 @@ InputFile open_input(const std::string& path) {
   facts.size = attempt.size;
   if (!facts.opened && facts.reason.empty())
     facts.reason = reason_text(attempt.error);
-  record_opening(std::move(facts), hint);
-  return InputFile(attempt.fd);
+  record_opening(facts, hint);
+  InputFile file(attempt.fd);
+  file.facts = std::move(facts);
+  return file;
 }
 
 std::size_t read_at(const InputFile& file, std::uint64_t offset, void* dest, std::size_t n) {

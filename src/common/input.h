@@ -11,22 +11,29 @@
 // from it only in case are all left unread.
 #pragma once
 
+#include "common/diagnostics.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zudezuv {
 
 // An open data file; closed when it goes out of scope. fd is -1 when the
-// file could not be opened.
+// file could not be opened. It keeps what open_input found of it, so that a
+// walk can hand each file's facts to its printers without looking them up.
 struct InputFile {
   int fd = -1;
+  FileFacts facts; // empty for a file that was never opened by open_input
 
   InputFile() = default;
   explicit InputFile(int descriptor) : fd(descriptor) {}
-  InputFile(InputFile&& other) noexcept : fd(other.fd) { other.fd = -1; }
+  InputFile(InputFile&& other) noexcept : fd(other.fd), facts(std::move(other.facts)) {
+    other.fd = -1;
+  }
   InputFile& operator=(InputFile&& other) noexcept;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -54,6 +61,17 @@ NameFound find_name(const std::string& dir, std::string_view name, EntryKind kin
 // when there is no such directory or the case leaves more than one.
 // find_dir("HOST/", "BBS") is "HOST/bbs/" where the host's copy has bbs.
 std::string find_dir(std::string_view parent, std::string_view name);
+
+// One data file of a data set as a walk hands it to its printers: the
+// walk's name for it ("note_index", "line_file", ...), the path it made,
+// and what became of it, from the walk's own InputFile; null when the walk
+// did not open it (a file that its depth or form does not read, or one
+// after a file that ended the walk).
+struct DataFile {
+  std::string_view name;
+  std::string_view path;
+  const FileFacts* facts;
+};
 
 // Opens `path` for reading only, finding its last part in any case as above.
 // The access time is left alone where the system allows it, so that listing

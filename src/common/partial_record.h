@@ -24,12 +24,13 @@ struct PartialRecord {
 PartialRecord read_partial_record(const InputFile& file, std::size_t record_size,
                                   std::span<unsigned char> room);
 
-// A printer that keeps partial records has
+// A printer that keeps partial records says so in its hooks
+// (`.partial_records = true`, see each walk's hooks) and has
 //   partial_record(std::string_view file, const PartialRecord&)
 // where `file` names the file by its member of the walk's paths
 // ("note_index", "line_file", ...).
 template <class Printer>
-concept KeepsPartialRecords = requires(Printer& printer, const PartialRecord& partial) {
+concept HasPartialRecordHook = requires(Printer& printer, const PartialRecord& partial) {
   printer.partial_record(std::string_view(), partial);
 };
 
@@ -37,7 +38,7 @@ concept KeepsPartialRecords = requires(Printer& printer, const PartialRecord& pa
 // has not stopped, and the file has one.
 template <std::size_t RecordSize, class Printer>
 void tell_partial_record(Printer& printer, std::string_view name, const InputFile& file) {
-  if constexpr (KeepsPartialRecords<Printer>) {
+  if constexpr (Printer::hooks.partial_records) {
     if (printer.stopped())
       return;
     unsigned char room[RecordSize];

@@ -1,11 +1,8 @@
 #include "json/file_status.h"
 
-#include "common/diagnostics.h"
-
 namespace zudezuv::json {
 
-void write_file_status(ExportWork& work, std::string_view key, std::string_view asked) {
-  const FileFacts* facts = find_file_facts(asked);
+void write_file_status(ExportWork& work, std::string_view key, const FileFacts* facts) {
   if (facts == nullptr) {
     write_null(work, key);
     return;
@@ -21,16 +18,16 @@ void write_file_status(ExportWork& work, std::string_view key, std::string_view 
   work.writer.end_object();
 }
 
-void write_data_files(ExportWork& work, std::initializer_list<DataFile> files) {
+void write_data_files(ExportWork& work, std::span<const DataFile> files) {
   key(work, "files");
   work.writer.start_object();
   for (const DataFile& file : files)
-    write_local_text(work, file.key, file.path);
+    write_local_text(work, file.name, file.path);
   work.writer.end_object();
   key(work, "file_status");
   work.writer.start_object();
   for (const DataFile& file : files)
-    write_file_status(work, file.key, file.path);
+    write_file_status(work, file.name, file.facts);
   work.writer.end_object();
 }
 

@@ -17,18 +17,17 @@ void write_data_set(ExportWork& work, const LibraryDataSet& library, bool dir_fo
   write_string(work, "kind", "library");
   write_bool(work, "dir_form", dir_form);
   write_local_text(work, "library_dir", library.library_dir);
-  write_data_files(work, {{"index_file", library.paths.index_file},
-                          {"description_store", library.paths.description_store}});
+  write_data_files(work, library.files);
   write_versions(work);
   end_record(work);
 }
 
 // Every field of the entry's record, in the record's order, after where the
 // record stands in FILER.IDX and whether the listings show it.
-void write_entry_fields(ExportWork& work, const LibraryEntry& entry, std::int64_t record_number) {
+void write_entry_fields(ExportWork& work, const LibraryEntry& entry, const LibraryPlace& place) {
   begin_record(work, "entry");
-  write_int(work, "record_number", record_number);
-  write_bool(work, "listed", entry.number != 0);
+  write_int(work, "record_number", place.record_number);
+  write_bool(work, "listed", place.listed);
   write_int(work, "number", entry.number);
   write_host_text(work, "type", std::string_view(&entry.type, 1));
   write_counted(work, "filename", entry.filename);
@@ -61,6 +60,8 @@ void write_description(ExportWork& work, DescriptionStore& store, const LibraryE
 // The printer of walk_library: the data set, then one object per record,
 // whether the listings show it or not.
 struct JsonLibraryPrinter {
+  static constexpr LibraryHooks hooks{.unlisted = true, .partial_records = true};
+
   ExportWork& work;
   bool dir_form;
 
@@ -72,17 +73,11 @@ struct JsonLibraryPrinter {
 
   void data_set(const LibraryDataSet& library) { write_data_set(work, library, dir_form); }
 
-  void entry(const LibraryEntry& entry, std::int64_t record_number,
-             DescriptionStore& descriptions) {
-    write_entry_fields(work, entry, record_number);
+  void entry(const LibraryEntry& entry, const LibraryPlace& place, DescriptionStore& descriptions) {
+    write_entry_fields(work, entry, place);
     if (!dir_form)
       write_description(work, descriptions, entry);
     end_record(work);
-  }
-
-  void unlisted(const LibraryEntry& entry, std::int64_t record_number,
-                DescriptionStore& descriptions) {
-    this->entry(entry, record_number, descriptions);
   }
 };
 

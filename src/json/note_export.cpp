@@ -4,8 +4,8 @@
 
 #include "json/file_status.h"
 #include "json/json_values.h"
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace zudezuv::json {
@@ -18,25 +18,19 @@ void write_data_set(ExportWork& work, const NoteDataSet& notes, bool index_only)
   write_local_text(work, "name", notes.name);
   write_local_text(work, "bbs_dir", notes.bbs_dir);
   write_local_text(work, "others_dir", notes.others_dir);
-  write_data_files(work, {{"alias_list", notes.paths.alias_list},
-                          {"title_file", notes.paths.title_file},
-                          {"base_note_table", notes.paths.base_note_table},
-                          {"note_index", notes.paths.note_index},
-                          {"note_text_file", notes.paths.note_text_file}});
+  write_data_files(work, notes.files);
   write_host_text(work, "display_name", notes.display_name);
   write_host_text(work, "note_file_title", notes.note_file_title, notes.note_file_title_stored);
   write_versions(work);
   end_record(work);
 }
 
-// Where a note stands in the export: in a thread (`place`) or, for a record
-// no thread reached, nowhere but at its record number; and the number its
-// listing shows it under ("Note N" of /BA, the index line's number of /BI),
-// when it shows one.
+// Where a note stands in the export: in a thread (`place`, which also gives
+// the number its listing shows it under, when it shows one) or, for a record
+// no thread reached, nowhere but at its record number.
 struct NoteStanding {
   const NotePlace* place;
-  int record_number;
-  std::optional<int> listing_number;
+  std::int64_t record_number;
 };
 
 // Every field of the note's record, in the record's order, after where the
@@ -54,8 +48,8 @@ void write_note(ExportWork& work, const NoteRecord& note, const NoteStanding& st
   write_int(work, "record_number", standing.record_number);
   write_bool(work, "thread_head", standing.place != nullptr && standing.place->thread_head);
   write_bool(work, "reached", standing.place != nullptr);
-  if (standing.listing_number)
-    write_int(work, "listing_number", *standing.listing_number);
+  if (standing.place != nullptr && standing.place->listing_number)
+    write_int(work, "listing_number", *standing.place->listing_number);
   else
     write_null(work, "listing_number");
   write_counted(work, "title", note.title);
@@ -91,11 +85,10 @@ void write_note(ExportWork& work, const NoteRecord& note, const NoteStanding& st
 // The printer of walk_note_file: the data set, the notes of the threads,
 // then (for /BA) every record no thread reached.
 struct JsonNotePrinter {
+  static constexpr NoteHooks hooks{.unreached = true, .partial_records = true};
+
   ExportWork& work;
   bool index_only;
-  // The number the listing of /BA shows in a note's heading: a base note
-  // shown in full renews it, and it carries over to the notes after it.
-  int shown_number = 0;
 
   bool stopped() const { return failed(work.out); }
 
@@ -106,20 +99,12 @@ struct JsonNotePrinter {
   void data_set(const NoteDataSet& notes) { write_data_set(work, notes, index_only); }
 
   void note(const NoteRecord& note, const NotePlace& place, std::span<const unsigned char> text) {
-    std::optional<int> listing_number;
-    if (index_only) {
-      listing_number = note.note_number + 1;
-    } else if (!note.deleted) {
-      if (kind_of(note) == NoteKind::base)
-        shown_number = note.note_number + 1;
-      listing_number = shown_number;
-    }
-    write_note(work, note, {&place, place.record_number, listing_number},
-               index_only ? nullptr : &text);
+    write_note(work, note, {&place, place.record_number}, index_only ? nullptr : &text);
   }
 
-  void unreached(const NoteRecord& note, int record_number, std::span<const unsigned char> text) {
-    write_note(work, note, {nullptr, record_number, std::nullopt}, &text);
+  void unreached(const NoteRecord& note, std::int64_t record_number,
+                 std::span<const unsigned char> text) {
+    write_note(work, note, {nullptr, record_number}, &text);
   }
 };
 

@@ -18,8 +18,9 @@ using talk::TalkUserRecord;
 // The printer of walk_talk_room: the data set, then one object per user and
 // one per line.
 struct JsonTalkPrinter {
+  static constexpr talk::TalkHooks hooks{.partial_records = true};
+
   ExportWork& work;
-  std::int64_t line_record = 0;
 
   bool stopped() const { return failed(work.out); }
 
@@ -32,8 +33,7 @@ struct JsonTalkPrinter {
     write_string(work, "kind", "talk");
     write_local_text(work, "room", room.room);
     write_local_text(work, "talk_dir", room.talk_dir);
-    write_data_files(work,
-                     {{"line_file", room.paths.line_file}, {"user_file", room.paths.user_file}});
+    write_data_files(work, room.files);
     if (room.room_header != nullptr) {
       write_counted(work, "room_title", room.room_header->room_title);
       write_int(work, "line_count", room.line_count);
@@ -51,9 +51,9 @@ struct JsonTalkPrinter {
     end_record(work);
   }
 
-  void user(const TalkUserRecord& user, std::int64_t index) {
+  void user(const TalkUserRecord& user, const talk::TalkUserPlace& place) {
     begin_record(work, "user");
-    write_int(work, "record_number", index + 1); // record 0 is the user file's header
+    write_int(work, "record_number", place.record_number);
     write_counted(work, "user_id", user.user_id);
     // The name's count byte follows it always, whether or not it exceeds
     // the slot.
@@ -61,9 +61,9 @@ struct JsonTalkPrinter {
                     std::string_view(user.user_name.bytes, user.user_name.stored));
     write_uint(work, "user_name_count", user.user_name_count);
     write_uint(work, "user_flags", user.user_flags);
-    write_bool(work, "mark_s", (user.user_flags & talk::mark_s_mask) != 0);
-    write_bool(work, "mark_k", (user.user_flags & talk::mark_k_mask) != 0);
-    write_bool(work, "mark_l", (user.user_flags & talk::mark_l_mask) != 0);
+    write_bool(work, "mark_s", user.marks.s);
+    write_bool(work, "mark_k", user.marks.k);
+    write_bool(work, "mark_l", user.marks.l);
     end_record(work);
   }
 
@@ -71,9 +71,9 @@ struct JsonTalkPrinter {
 
   void lines_begin() {}
 
-  void line(const TalkLineRecord& line) {
+  void line(const TalkLineRecord& line, std::int64_t record_number) {
     begin_record(work, "line");
-    write_int(work, "record_number", ++line_record); // record 0 is the room header
+    write_int(work, "record_number", record_number);
     write_counted(work, "speaker_id", line.speaker_id);
     write_time(work, "line_time", line.line_time);
     write_date(work, "line_date", line.line_date);

@@ -8,8 +8,10 @@
 #include "library/library_description.h"
 #include "library/library_entry.h"
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,14 @@ enum class Descriptions { unread, read };
 struct LibraryDataSet {
   std::string_view library_dir; // as typed
   const LibraryPaths& paths;
+  // FILER.IDX, then FILER.CMP (opened only with Descriptions::read).
+  std::span<const DataFile> files;
+};
+
+// Where a record stands in FILER.IDX, and whether the listings show it.
+struct LibraryPlace {
+  std::int64_t record_number; // from 0, in file order
+  bool listed;                // its number is not 0
 };
 
 // Both files of one library directory, open for the length of one walk.
@@ -38,42 +48,71 @@ struct Library {
   DescriptionStore descriptions; // FILER.CMP, read where the entries point
 };
 
+// The optional hooks of a library printer. A printer names the ones it
+// takes,
+//   static constexpr LibraryHooks hooks{.unlisted = true};
+// and LibraryPrinter accepts it only when it has exactly those.
+struct LibraryHooks {
+  // The records the listings pass over (number 0) reach entry() too, with
+  // place.listed false. A flag, not a hook of its own: such a record is
+  // told like any other.
+  bool unlisted = false;
+  // partial_record(std::string_view file, const PartialRecord&): see
+  // common/partial_record.h.
+  bool partial_records = false;
+};
+
+// What walk_library tells a printer (see there), and the hooks it says it
+// takes.
+template <class Printer>
+concept LibraryPrinter = std::same_as<const LibraryHooks, decltype(Printer::hooks)> &&
+    requires(Printer& printer, const Printer& asked, const LibraryDataSet& library,
+             const LibraryEntry& entry, const LibraryPlace& place, DescriptionStore& store) {
+  { asked.stopped() } -> std::same_as<bool>;
+  printer.data_set(library);
+  printer.entry(entry, place, store);
+} && Printer::hooks.partial_records == HasPartialRecordHook<Printer>;
+
 // Walks the library of `library_dir`, telling `printer`, in this order:
 //   data_set(LibraryDataSet)     once FILER.IDX, then (Descriptions::read)
 //                                FILER.CMP, are open (a file that cannot be
 //                                opened, or is not, reads as empty)
-//   entry(LibraryEntry, record_number, DescriptionStore&)
+//   entry(LibraryEntry, LibraryPlace, DescriptionStore&)
 //                                for each whole record of FILER.IDX in file
-//                                order, record_number counting from 0; the
-//                                entry's description is read from the store
-//                                with read_library_description, if at all
-//   unlisted(...)                the same, in its place, for a record of
-//                                number 0, which the listings pass over
+//                                order that the listings show, and for a
+//                                printer that takes unlisted records, for
+//                                every one; the entry's description is read
+//                                from the store with read_library_description,
+//                                if at all
 //   partial_record(file, PartialRecord)
-//                                for a printer that has it, last: the bytes
+//                                for a printer that takes it, last: the bytes
 //                                after the last whole record of FILER.IDX
 //                                ("index_file"), when there are any
 // printer.stopped() is asked before each record; once it is true the walk
 // ends. Nothing is allocated per record.
-template <class Printer>
+template <LibraryPrinter Printer>
 void walk_library(std::string_view library_dir, Descriptions descriptions, Printer& printer) {
   const LibraryPaths paths = library_paths(library_dir);
   // Once per walk, off the stack: two 64 KiB buffers.
   auto library = std::make_unique_for_overwrite<Library>();
   open_reader(library->index, paths.index_file);
-  if (descriptions == Descriptions::read)
+  const bool with_descriptions = descriptions == Descriptions::read;
+  if (with_descriptions)
     open_window(library->descriptions, paths.description_store);
   else
     attach_window(library->descriptions, InputFile());
-  printer.data_set(LibraryDataSet{library_dir, paths});
+  const DataFile data_files[] = {
+      {"index_file", paths.index_file, &library->index.file.facts},
+      {"description_store", paths.description_store,
+       with_descriptions ? &library->descriptions.file.facts : nullptr},
+  };
+  printer.data_set(LibraryDataSet{library_dir, paths, data_files});
   LibraryEntry entry;
   for (std::int64_t record_number = 0;
        !printer.stopped() && read_library_entry(library->index, entry); ++record_number) {
-    if (entry.number != 0)
-      printer.entry(static_cast<const LibraryEntry&>(entry), record_number, library->descriptions);
-    else
-      printer.unlisted(static_cast<const LibraryEntry&>(entry), record_number,
-                       library->descriptions);
+    const LibraryPlace place{record_number, entry.number != 0};
+    if (Printer::hooks.unlisted || place.listed)
+      printer.entry(static_cast<const LibraryEntry&>(entry), place, library->descriptions);
   }
   tell_partial_record<library_entry::size>(printer, "index_file", library->index.file);
 }

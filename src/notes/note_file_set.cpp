@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace zudezuv {
 namespace {
@@ -52,7 +53,8 @@ void open_note_file_set(NoteFileSet& files, const NoteFilePaths& paths, bool wit
     attach_window(files.note_texts, InputFile());
 }
 
-std::string lookup_display_name(std::string_view name, const std::string& alias_list) {
+std::string lookup_display_name(std::string_view name, const std::string& alias_list,
+                                FileFacts* facts) {
   // The name is taken whole, however long: a name longer than an alias line
   // simply matches no pair.
   const std::string wanted = upper_cased(up_to_nul(name));
@@ -60,22 +62,29 @@ std::string lookup_display_name(std::string_view name, const std::string& alias_
   open_reader(*reader, alias_list);
   char display[line_capacity];
   char file_name[line_capacity];
+  std::string found = wanted;
   // A line that stores no bytes, empty or the end of the file, ends the
   // lookup; so does a display name left without its second line.
   while (read_text_line(display, line_capacity, *reader) != 0 &&
          read_text_line(file_name, line_capacity, *reader) != 0) {
     upper_copy(file_name, file_name);
-    if (std::strcmp(file_name, wanted.c_str()) == 0)
-      return std::string(display);
+    if (std::strcmp(file_name, wanted.c_str()) == 0) {
+      found = display;
+      break;
+    }
   }
-  return wanted;
+  if (facts != nullptr)
+    *facts = std::move(reader->file.facts); // once the reading is done
+  return found;
 }
 
-std::string read_note_file_title(const std::string& title_file) {
+std::string read_note_file_title(const std::string& title_file, FileFacts* facts) {
   auto reader = std::make_unique_for_overwrite<Reader>();
   open_reader(*reader, title_file);
   char title[line_capacity];
   const std::size_t stored = read_text_line(title, line_capacity, *reader);
+  if (facts != nullptr)
+    *facts = std::move(reader->file.facts);
   return std::string(title, stored);
 }
 

@@ -72,13 +72,16 @@ void open_note_file_set(NoteFileSet& files, const NoteFilePaths& paths, bool wit
 
 // The first line of the first pair of lines of the alias list whose second
 // line is `name` regardless of the case of a to z; the upper-cased `name`
-// when no pair matches. An empty line ends the lookup.
-std::string lookup_display_name(std::string_view name, const std::string& alias_list);
+// when no pair matches. An empty line ends the lookup. `facts`, when
+// given, receives what became of the alias list (see open_input).
+std::string lookup_display_name(std::string_view name, const std::string& alias_list,
+                                FileFacts* facts = nullptr);
 
 // The first line of the title file as its buffer holds it: at most 255
 // bytes, a NUL and what follows it included (what a %s of it prints ends at
-// the NUL); empty when the file is missing.
-std::string read_note_file_title(const std::string& title_file);
+// the NUL); empty when the file is missing. `facts`, when given, receives
+// what became of the title file.
+std::string read_note_file_title(const std::string& title_file, FileFacts* facts = nullptr);
 
 // Reads more of the table, keeping the fragment of an entry left unread;
 // false when fewer than 6 bytes are then left.

@@ -5,11 +5,13 @@
 // note along next_record to the end of its thread.
 #pragma once
 
+#include "common/counted_field.h"
 #include "common/partial_record.h"
 #include "notes/note_file_set.h"
 #include "notes/note_record.h"
 
 #include <bitset>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -62,15 +64,75 @@ struct NoteDataSet {
   std::string_view display_name;           // from the alias list
   std::string_view note_file_title;        // from NAME.MSG, up to its first NUL: what is printed
   std::string_view note_file_title_stored; // all the bytes read of the line
+  // The five files, in the order of NoteFilePaths; NAME.CMP is opened only
+  // with WalkDepth::whole_threads.
+  std::span<const DataFile> files;
 };
 
-// Where a visited note stands.
+// How the listing shows a note.
+enum class NoteShown {
+  index_line, // WalkDepth::heads_only: the note's line of the index
+  deleted,    // a deleted note: its kind, title and author, and "Deleted."
+  in_full,    // a heading that shows its base note (see BaseNoteContext), then its text
+};
+
+// The base note whose number, title, response total and status a note
+// shown in full shows in its heading: the last base note shown in full
+// before it or the note itself, across threads; nothing clears it when the
+// next base-note entry begins, and a deleted note leaves it alone. Before
+// the first base note it holds 0 and an empty title.
+struct BaseNoteContext {
+  int shown_number = 0; // the base note's note_number + 1: the number of "Note N"
+  CountedText<note_record::title.slot> title{};
+  int response_total = 0; // its response_count
+  bool closed = false;
+  bool author_write_only = false;
+};
+
+// Where a note stands, and how the listing shows it.
 struct NotePlace {
   int record_number;
   bool thread_head;         // the record a base-note entry points to
   std::int64_t entry;       // the base-note entry of its thread, from 0 in table order
   std::int16_t base_record; // the record that entry points to: its thread's head
+  NoteShown shown;
+  // The number the listing shows the note under: its note_number + 1 on its
+  // index line, its context's number in a heading; none for a deleted note.
+  std::optional<int> listing_number;
+  const BaseNoteContext* context; // for a note shown in full; null otherwise
 };
+
+// The optional hooks of a note printer. A printer names the ones it takes,
+//   static constexpr NoteHooks hooks{.unreached = true};
+// and NotePrinter accepts it only when it has exactly those: a hook that is
+// missing or misspelt, or one that is not named, does not compile.
+struct NoteHooks {
+  // unreached(const NoteRecord&, std::int64_t record_number, text), with
+  // WalkDepth::whole_threads: after the threads, each other record of the
+  // note index, in index order, with its text.
+  bool unreached = false;
+  // partial_record(std::string_view file, const PartialRecord&): see
+  // common/partial_record.h.
+  bool partial_records = false;
+};
+
+template <class Printer>
+concept HasUnreachedHook = requires(Printer& printer, const NoteRecord& note,
+                                    std::span<const unsigned char> text) {
+  printer.unreached(note, std::int64_t(), text);
+};
+
+// What walk_note_file tells a printer (see there), and the hooks it says it
+// takes.
+template <class Printer>
+concept NotePrinter = std::same_as<const NoteHooks, decltype(Printer::hooks)> &&
+    requires(Printer& printer, const Printer& asked, const NoteDataSet& notes,
+             const NoteRecord& note, const NotePlace& place, std::span<const unsigned char> text) {
+  { asked.stopped() } -> std::same_as<bool>;
+  printer.data_set(notes);
+  printer.note(note, place, text);
+} && Printer::hooks.unreached == HasUnreachedHook<Printer>&& Printer::hooks.partial_records ==
+    HasPartialRecordHook<Printer>;
 
 // Everything a walk holds for the length of one call: set aside once, so
 // that nothing is allocated per note.
@@ -78,6 +140,7 @@ struct NoteWalkWork {
   NoteFileSet files;
   ThreadGuard guard;
   std::bitset<ThreadGuard::records> told; // the records told as notes of a thread
+  BaseNoteContext context;
 };
 
 // After the threads: each record of the note index that no thread told, in
@@ -98,6 +161,15 @@ void tell_unreached(NoteFileSet& files, const std::bitset<ThreadGuard::records>&
   }
 }
 
+// Renews the context from a base note shown in full.
+inline void set_context(BaseNoteContext& context, const NoteRecord& note) {
+  context.shown_number = note.note_number + 1;
+  context.title = owned_text(note.title);
+  context.response_total = note.response_count;
+  context.closed = note.closed;
+  context.author_write_only = note.author_write_only;
+}
+
 // Walks note file `name` of `bbs_dir`, with the alias list of `others_dir`,
 // telling `printer`, in this order:
 //   data_set(NoteDataSet)       once the display name and title are read and
@@ -108,14 +180,10 @@ void tell_unreached(NoteFileSet& files, const std::bitset<ThreadGuard::records>&
 //                               with WalkDepth::whole_threads `text` is the
 //                               note's text, as much of it as NAME.CMP holds
 //                               (valid until the next call); otherwise empty
-//   unreached(NoteRecord, record_number, text)
-//                               with WalkDepth::whole_threads, for a printer
-//                               that has it: after the threads, each other
-//                               record of the note index, in index order,
-//                               with its text (records past 32,767, which no
+//   unreached(...)              see NoteHooks (records past 32,767, which no
 //                               record number reaches, are not read)
 //   partial_record(file, PartialRecord)
-//                               for a printer that has it, last: the bytes
+//                               for a printer that takes it, last: the bytes
 //                               after the last whole record of NAME.BAS
 //                               ("base_note_table"), then of NAME.IDX
 //                               ("note_index"), each when there are any
@@ -123,25 +191,37 @@ void tell_unreached(NoteFileSet& files, const std::bitset<ThreadGuard::records>&
 // ends. A thread ends at a record that cannot be read whole (it is not
 // told), at one already told in this thread, and after a note whose
 // next_record is 0 or negative.
-template <class Printer>
+template <NotePrinter Printer>
 void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string_view others_dir,
                     WalkDepth depth, Printer& printer) {
   const NoteFilePaths paths = note_file_paths(name, bbs_dir, others_dir);
-  const std::string display_name = lookup_display_name(name, paths.alias_list);
-  const std::string title_line = read_note_file_title(paths.title_file);
+  FileFacts alias_facts;
+  FileFacts title_facts;
+  const std::string display_name = lookup_display_name(name, paths.alias_list, &alias_facts);
+  const std::string title_line = read_note_file_title(paths.title_file, &title_facts);
   const std::string_view note_file_title =
       std::string_view(title_line).substr(0, title_line.find('\0'));
   auto work = std::make_unique_for_overwrite<NoteWalkWork>();
   work->told.reset();
+  work->context = BaseNoteContext();
   NoteFileSet& files = work->files;
-  open_note_file_set(files, paths, depth == WalkDepth::whole_threads);
-  printer.data_set(
-      NoteDataSet{name, bbs_dir, others_dir, paths, display_name, note_file_title, title_line});
+  const bool with_texts = depth == WalkDepth::whole_threads;
+  open_note_file_set(files, paths, with_texts);
+  const DataFile data_files[] = {
+      {"alias_list", paths.alias_list, &alias_facts},
+      {"title_file", paths.title_file, &title_facts},
+      {"base_note_table", paths.base_note_table, &files.base_notes.file.facts},
+      {"note_index", paths.note_index, &files.note_index.file.facts},
+      {"note_text_file", paths.note_text_file, with_texts ? &files.note_texts.file.facts : nullptr},
+  };
+  printer.data_set(NoteDataSet{name, bbs_dir, others_dir, paths, display_name, note_file_title,
+                               title_line, data_files});
 
   std::int64_t entry_number = 0;
   while (std::optional<BaseNoteEntry> entry = read_base_note_entry(files.base_notes)) {
     begin_thread(work->guard);
-    NotePlace place{entry->base_record, true, entry_number++, entry->base_record};
+    NotePlace place{entry->base_record,    true,         entry_number++, entry->base_record,
+                    NoteShown::index_line, std::nullopt, nullptr};
     while (place.record_number >= 0 && first_in_thread(work->guard, place.record_number)) {
       std::optional<NoteRecord> note = read_note_record(files.note_index, place.record_number);
       if (!note)
@@ -149,10 +229,22 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
       if (printer.stopped())
         return;
       if (depth == WalkDepth::heads_only) {
+        place.listing_number = note->note_number + 1;
         printer.note(*note, place, std::span<const unsigned char>());
         break;
       }
       work->told[static_cast<std::size_t>(place.record_number)] = true;
+      if (note->deleted) {
+        place.shown = NoteShown::deleted;
+        place.listing_number = std::nullopt;
+        place.context = nullptr;
+      } else {
+        if (note->kind == NoteKind::base)
+          set_context(work->context, *note);
+        place.shown = NoteShown::in_full;
+        place.listing_number = work->context.shown_number;
+        place.context = &work->context;
+      }
       printer.note(*note, place, read_note_text(files.note_texts, *note));
       if (note->next_record <= 0)
         break;
@@ -161,9 +253,7 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
     }
   }
 
-  if constexpr (requires(const NoteRecord& note, std::span<const unsigned char> text) {
-                  printer.unreached(note, 0, text);
-                }) {
+  if constexpr (Printer::hooks.unreached) {
     if (depth == WalkDepth::whole_threads)
       tell_unreached(files, work->told, printer);
   }

@@ -74,11 +74,11 @@ struct TalkUserHeader {
   CountedSlot<user_header::room_label_in_record.slot> room_label_in_record;
 };
 
-// Each mark as shown: its letter when its bit is set, a space when not.
+// Whether each mark's bit is set.
 struct UserMarks {
-  char s;
-  char k;
-  char l;
+  bool s;
+  bool k;
+  bool l;
 };
 
 struct TalkUserRecord {
@@ -90,8 +90,7 @@ struct TalkUserRecord {
 };
 
 inline UserMarks decode_marks(std::uint8_t flags) {
-  return {(flags & mark_s_mask) ? 'S' : ' ', (flags & mark_k_mask) ? 'K' : ' ',
-          (flags & mark_l_mask) ? 'L' : ' '};
+  return {(flags & mark_s_mask) != 0, (flags & mark_k_mask) != 0, (flags & mark_l_mask) != 0};
 }
 
 inline TalkRoomHeader decode_room_header(std::span<const unsigned char, room_header::size> record) {

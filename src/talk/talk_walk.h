@@ -7,8 +7,10 @@
 #include "common/partial_record.h"
 #include "talk/talk_records.h"
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,25 +36,59 @@ struct TalkDataSet {
   const TalkRoomHeader* room_header;
   std::int64_t line_count; // whole line records after the header, from the file's size
   const TalkUserHeader* user_header;
+  // The line file, then the user file (when it was opened).
+  std::span<const DataFile> files;
 };
+
+// Where a user record stands.
+struct TalkUserPlace {
+  std::int64_t index;         // from 0: the users before it in the list
+  std::int64_t record_number; // in the user file, whose record 0 is its header
+};
+
+// The optional hooks of a talk printer. A printer names the ones it takes,
+//   static constexpr TalkHooks hooks{.partial_records = true};
+// and TalkPrinter accepts it only when it has exactly those.
+struct TalkHooks {
+  // partial_record(std::string_view file, const PartialRecord&): see
+  // common/partial_record.h.
+  bool partial_records = false;
+};
+
+// What walk_talk_room tells a printer (see there), and the hooks it says it
+// takes.
+template <class Printer>
+concept TalkPrinter = std::same_as<const TalkHooks, decltype(Printer::hooks)> &&
+    requires(Printer& printer, const Printer& asked, const TalkDataSet& room,
+             const TalkUserRecord& user, const TalkUserPlace& place, const TalkLineRecord& line) {
+  { asked.stopped() } -> std::same_as<bool>;
+  printer.data_set(room);
+  printer.user(user, place);
+  printer.users_end(std::int64_t());
+  printer.lines_begin();
+  printer.line(line, std::int64_t());
+} && Printer::hooks.partial_records == HasPartialRecordHook<Printer>;
 
 // Walks room `room` of `talk_dir`, telling `printer`, in this order:
 //   data_set(TalkDataSet)     always, first; a room without its header
 //                             ends the walk there
-//   user(TalkUserRecord, i)   for each whole user record, i counting from 0,
-//   users_end(count)          and after the last one, when the user file
-//                             has its header
+//   user(TalkUserRecord, TalkUserPlace)
+//                             for each whole user record,
+//   users_end(count)          and after the last one, with the number of
+//                             users, when the user file has its header
 //   lines_begin()             after the users (or in their place)
-//   line(TalkLineRecord)      for each whole line record
+//   line(TalkLineRecord, record_number)
+//                             for each whole line record, record_number
+//                             counting from 1 (record 0 is the room header)
 //   partial_record(file, PartialRecord)
-//                             for a printer that has it, last (after the
+//                             for a printer that takes it, last (after the
 //                             data set when the room has no header): the
 //                             bytes after the last whole record of the line
 //                             file ("line_file"), then of the user file
 //                             ("user_file"), each when there are any
 // printer.stopped() is asked before each user and each line; once it is
 // true the walk ends.
-template <class Printer>
+template <TalkPrinter Printer>
 void walk_talk_room(std::string_view room, std::string_view talk_dir, Printer& printer) {
   // Both readers once per call, off the stack: each holds a 64 KiB buffer.
   struct Files {
@@ -70,8 +106,12 @@ void walk_talk_room(std::string_view room, std::string_view talk_dir, Printer& p
   // Each record is decoded where it lies in its reader's buffer; the two
   // headers stay valid through data_set, as each lies in its own reader's.
   const unsigned char* line_bytes = next_record(files->lines, room_header::size);
+  DataFile data_files[] = {
+      {"line_file", paths.line_file, &files->lines.file.facts},
+      {"user_file", paths.user_file, nullptr},
+  };
   if (line_bytes == nullptr) {
-    printer.data_set(TalkDataSet{room, talk_dir, paths, nullptr, line_count, nullptr});
+    printer.data_set(TalkDataSet{room, talk_dir, paths, nullptr, line_count, nullptr, data_files});
     tell_partial_record<line_record::size>(printer, "line_file", files->lines.file);
     return;
   }
@@ -79,29 +119,35 @@ void walk_talk_room(std::string_view room, std::string_view talk_dir, Printer& p
       std::span<const unsigned char, room_header::size>(line_bytes, room_header::size));
 
   open_reader(files->users, paths.user_file);
+  data_files[1].facts = &files->users.file.facts;
   const unsigned char* user_bytes = next_record(files->users, user_header::size);
   if (user_bytes == nullptr) {
-    printer.data_set(TalkDataSet{room, talk_dir, paths, &room_head, line_count, nullptr});
+    printer.data_set(
+        TalkDataSet{room, talk_dir, paths, &room_head, line_count, nullptr, data_files});
   } else {
     const TalkUserHeader user_head = decode_user_header(
         std::span<const unsigned char, user_header::size>(user_bytes, user_header::size));
-    printer.data_set(TalkDataSet{room, talk_dir, paths, &room_head, line_count, &user_head});
-    std::int64_t user_count = 0;
+    printer.data_set(
+        TalkDataSet{room, talk_dir, paths, &room_head, line_count, &user_head, data_files});
+    TalkUserPlace place{0, 1};
     while (!printer.stopped() &&
            (user_bytes = next_record(files->users, user_record::size)) != nullptr) {
       printer.user(decode_user_record(std::span<const unsigned char, user_record::size>(
                        user_bytes, user_record::size)),
-                   user_count);
-      ++user_count;
+                   place);
+      ++place.index;
+      ++place.record_number;
     }
-    printer.users_end(user_count);
+    printer.users_end(place.index);
   }
 
   printer.lines_begin();
-  while (!printer.stopped() &&
-         (line_bytes = next_record(files->lines, line_record::size)) != nullptr)
-    printer.line(decode_line_record(
-        std::span<const unsigned char, line_record::size>(line_bytes, line_record::size)));
+  for (std::int64_t record_number = 1;
+       !printer.stopped() && (line_bytes = next_record(files->lines, line_record::size)) != nullptr;
+       ++record_number)
+    printer.line(decode_line_record(std::span<const unsigned char, line_record::size>(
+                     line_bytes, line_record::size)),
+                 record_number);
   tell_partial_record<line_record::size>(printer, "line_file", files->lines.file);
   tell_partial_record<user_record::size>(printer, "user_file", files->users.file);
 }

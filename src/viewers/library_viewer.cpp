@@ -137,6 +137,8 @@ void print_browse_entry(Output& out, DescriptionStore& descriptions, const Libra
 
 // The table of /FI.
 struct DirPrinter {
+  static constexpr LibraryHooks hooks{};
+
   Output& out;
 
   bool stopped() const { return failed(out); }
@@ -147,26 +149,24 @@ struct DirPrinter {
     put(out, dir_heading);
   }
 
-  void entry(const LibraryEntry& entry, std::int64_t, DescriptionStore&) {
+  void entry(const LibraryEntry& entry, const LibraryPlace&, DescriptionStore&) {
     print_dir_entry(out, entry);
   }
-
-  void unlisted(const LibraryEntry&, std::int64_t, DescriptionStore&) {}
 };
 
 // The labelled blocks of /FA.
 struct BrowsePrinter {
+  static constexpr LibraryHooks hooks{};
+
   Output& out;
 
   bool stopped() const { return failed(out); }
 
   void data_set(const LibraryDataSet&) {}
 
-  void entry(const LibraryEntry& entry, std::int64_t, DescriptionStore& descriptions) {
+  void entry(const LibraryEntry& entry, const LibraryPlace&, DescriptionStore& descriptions) {
     print_browse_entry(out, descriptions, entry);
   }
-
-  void unlisted(const LibraryEntry&, std::int64_t, DescriptionStore&) {}
 };
 
 // Each form's walk a function of its own: g++ limits how far one function

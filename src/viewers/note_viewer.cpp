@@ -16,14 +16,16 @@ char closed_marker(const NoteRecord& note) {
   return note.closed ? '%' : ' ';
 }
 
-void put_index_line(Output& out, const NoteRecord& note) {
+void put_index_line(Output& out, const NoteRecord& note, int listing_number) {
   print_line<"%c%4d  %02d/%02d/%02d  %3d  %s  %s\n">(
-      out, closed_marker(note), note.note_number + 1, two_digit_year(note.note_date),
+      out, closed_marker(note), listing_number, two_digit_year(note.note_date),
       note.note_date.month, note.note_date.day, note.response_count, note.author_id, note.title);
 }
 
 // The index of /BI: a heading, one line per thread, and an end line.
 struct IndexPrinter {
+  static constexpr NoteHooks hooks{};
+
   Output& out;
 
   bool stopped() const { return failed(out); }
@@ -34,18 +36,9 @@ struct IndexPrinter {
         out, notes.note_file_title, notes.display_name);
   }
 
-  void note(const NoteRecord& note, const NotePlace&, std::span<const unsigned char>) {
-    put_index_line(out, note);
+  void note(const NoteRecord& note, const NotePlace& place, std::span<const unsigned char>) {
+    put_index_line(out, note, *place.listing_number);
   }
-};
-
-// What a response shows of the base note before it. Only a base note shown
-// in full renews it; it carries over from one thread to the next.
-struct BaseNoteContext {
-  int shown_number = 0;
-  CountedText<note_record::title.slot> base_title{};
-  int response_total = 0;
-  std::string_view status_text;
 };
 
 constexpr std::string_view closed_status = "         (Closed)";
@@ -53,6 +46,14 @@ constexpr std::string_view author_write_only_status = "         (Author write on
 
 // The status text of a thread's base note: one of the two above, or none.
 using Status = ShortText<author_write_only_status.size()>;
+
+// The status text after the kind line's closing bracket: closed wins over
+// author-write-only.
+std::string_view status_text(const BaseNoteContext& context) {
+  return context.closed              ? closed_status
+         : context.author_write_only ? author_write_only_status
+                                     : std::string_view();
+}
 
 // The lines of a note's heading after its first.
 constexpr LineFormat base_note_line = "[ BASENOTE with%4dRes ]%s\n";
@@ -67,7 +68,6 @@ struct FullListing {
   Output& out;
   std::string_view note_file_title{};
   std::string_view display_name{};
-  BaseNoteContext context{};
 };
 
 void put_deleted_note(Output& out, const NoteRecord& note) {
@@ -75,21 +75,13 @@ void put_deleted_note(Output& out, const NoteRecord& note) {
              "Deleted.\n">(out, note.note_kind, note.title, note.author_id, note.author_name);
 }
 
-void put_note(FullListing& listing, const NoteRecord& note, std::span<const unsigned char> text) {
+void put_note(FullListing& listing, const NoteRecord& note, const NotePlace& place,
+              std::span<const unsigned char> text) {
   Output& out = listing.out;
-  BaseNoteContext& context = listing.context;
-  const NoteKind kind = kind_of(note);
+  const BaseNoteContext& context = *place.context;
+  const NoteKind kind = note.kind;
 
-  if (kind == NoteKind::base) {
-    context.shown_number = note.note_number + 1;
-    context.base_title = owned_text(note.title);
-    context.response_total = note.response_count;
-    context.status_text = note.closed              ? closed_status
-                          : note.author_write_only ? author_write_only_status
-                                                   : std::string_view();
-  }
-
-  put_line<"Note %d       %s  (%s)\n">(out, context.shown_number, listing.note_file_title,
+  put_line<"Note %d       %s  (%s)\n">(out, *place.listing_number, listing.note_file_title,
                                        listing.display_name);
 
   // The rest of the heading, of fixed fields, written into room reserved at
@@ -100,12 +92,12 @@ void put_note(FullListing& listing, const NoteRecord& note, std::span<const unsi
       either(either(line_room<base_note_line, int, Status>(),
                     line_room<response_line, int, int, Status>()),
              line_room<other_note_line, decltype(note.note_kind), Status>()) +
-      line_room<title_line, decltype(context.base_title)>() +
+      line_room<title_line, decltype(context.title)>() +
       line_room<subject_line, decltype(note.title)>() +
       line_room<bytes_line, unsigned, int, int, ShortText<2>, int, int, int,
                 decltype(note.author_id), decltype(note.author_name)>();
   Cursor c = begin_write<heading_room.bytes()>(out);
-  const Status status{context.status_text};
+  const Status status{status_text(context)};
   switch (kind) {
   case NoteKind::base:
     if (context.response_total != 0)
@@ -120,7 +112,7 @@ void put_note(FullListing& listing, const NoteRecord& note, std::span<const unsi
     write_line<other_note_line>(c, note.note_kind, status);
     break;
   }
-  write_line<title_line>(c, context.base_title);
+  write_line<title_line>(c, context.title);
   if (kind != NoteKind::base)
     write_line<subject_line>(c, note.title);
   const TwelveHour clock = twelve_hour(note.note_time.hours);
@@ -137,6 +129,8 @@ void put_note(FullListing& listing, const NoteRecord& note, std::span<const unsi
 
 // Every note of /BA, in full.
 struct FullPrinter {
+  static constexpr NoteHooks hooks{};
+
   FullListing listing;
 
   bool stopped() const { return failed(listing.out); }
@@ -146,11 +140,11 @@ struct FullPrinter {
     listing.display_name = notes.display_name;
   }
 
-  void note(const NoteRecord& note, const NotePlace&, std::span<const unsigned char> text) {
-    if (note.deleted)
+  void note(const NoteRecord& note, const NotePlace& place, std::span<const unsigned char> text) {
+    if (place.shown == NoteShown::deleted)
       put_deleted_note(listing.out, note);
     else
-      put_note(listing, note, text);
+      put_note(listing, note, place, text);
   }
 };
 

@@ -26,6 +26,8 @@ constexpr std::string_view users_heading =
 // walk's loop over the lines holds only the line it prints.
 template <bool WithPrefix>
 struct TextPrinter {
+  static constexpr talk::TalkHooks hooks{};
+
   Output& out;
 
   bool stopped() const { return failed(out); }
@@ -41,17 +43,19 @@ struct TextPrinter {
     put(out, users_heading);
   }
 
-  void user(const TalkUserRecord& user, std::int64_t index) {
+  void user(const TalkUserRecord& user, const talk::TalkUserPlace& place) {
     // The fill follows the count byte, not the name as printed, so that a
     // name cut short by a NUL still keeps the columns of its count.
     constexpr std::size_t slot = talk::user_record::user_name.slot;
     const std::size_t fill = slot - std::min<std::size_t>(user.user_name_count, slot);
     const ShortText<slot> name_fill{std::string_view(format_detail::spaces, fill)};
-    print_line<"%-8s    [%s]%s  %c%c%c">(out, user.user_id, user.user_name, name_fill, user.marks.s,
-                                         user.marks.l, user.marks.k);
+    // Each mark shows as its letter when set, a space when not.
+    print_line<"%-8s    [%s]%s  %c%c%c">(out, user.user_id, user.user_name, name_fill,
+                                         user.marks.s ? 'S' : ' ', user.marks.l ? 'L' : ' ',
+                                         user.marks.k ? 'K' : ' ');
     // Two entries to a line: four spaces after the first of a pair, a line
     // end after the second.
-    if (index % 2 != 0)
+    if (place.index % 2 != 0)
       put_line_end(out);
     else
       put(out, "    ");
@@ -61,7 +65,7 @@ struct TextPrinter {
 
   void lines_begin() { put_line_end(out); }
 
-  void line(const TalkLineRecord& line) {
+  void line(const TalkLineRecord& line, std::int64_t) {
     // Each field of a packed date and time is a bit field: the year is 1980
     // to 2107 and every other field 0 to 63, so each prints in its width.
     const PackedDate& date = line.line_date;

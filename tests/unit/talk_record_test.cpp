@@ -47,10 +47,10 @@ TEST(TalkLineRecord, DecodesTimeThenDateFromBytes9To12) {
 TEST(TalkUserRecord, MarksAreOneBitEach) {
   struct Case {
     std::uint8_t flags;
-    char s, k, l;
+    bool s, k, l;
   } cases[] = {
-      {0x07, 'S', 'K', 'L'}, {0x05, 'S', ' ', 'L'}, {0xF8, ' ', ' ', ' '},
-      {0x03, 'S', 'K', ' '}, {0x00, ' ', ' ', ' '},
+      {0x07, true, true, true},  {0x05, true, false, true},   {0xF8, false, false, false},
+      {0x03, true, true, false}, {0x00, false, false, false},
   };
   for (const Case& c : cases) {
     TalkUserRecord user = decode_user_record(user_bytes(fixture::talk_user("id", "name", c.flags)));
