@@ -29,7 +29,7 @@
 // streams from memory, so the ratio errs, if at all, towards showing more
 // growth than there is.
 #include "bench/bench_data.h"
-#include "main/dispatch.h"
+#include "main/listings.h"
 #include "output/output.h"
 
 #include <algorithm>
@@ -367,7 +367,7 @@ double call_ms(const Options& options, const Listing& listing, std::string_view 
     throw std::runtime_error("/dev/null: " + std::string(std::strerror(errno)));
   zudezuv::attach_fd(out, null_fd);
   const auto start = std::chrono::steady_clock::now();
-  zudezuv::run_command(out, static_cast<int>(words.size()), argv.data());
+  zudezuv::run_command(out, static_cast<int>(words.size()), argv.data(), zudezuv::listings);
   zudezuv::flush(out);
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
   ::close(null_fd);

@@ -2,8 +2,8 @@
 // host's data files as JSON Lines on standard output: the same switches, the
 // same files and the same walks as zudezuv's listings, with every field of
 // every record, in UTF-8.
+#include "command/dispatch.h"
 #include "common/diagnostics.h"
-#include "main/dispatch.h"
 #include "output/output.h"
 
 #include "json/library_export.h"

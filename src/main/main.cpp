@@ -1,7 +1,7 @@
 // zudezuv: lists the note files, file library and talk rooms of the host's
 // data files on standard output.
 #include "common/diagnostics.h"
-#include "main/dispatch.h"
+#include "main/listings.h"
 #include "output/output.h"
 
 #include <cerrno>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   zudezuv::run_diagnostics().utf8_messages = zudezuv::locale_is_utf8();
   int status = zudezuv::exit_ok;
   try {
-    status = zudezuv::run_command(standard_output, argc, argv);
+    status = zudezuv::run_command(standard_output, argc, argv, zudezuv::listings);
   } catch (const std::system_error& e) {
     // --utf-8 with a C library that has no converter from code page 932:
     // said before anything is written.

@@ -2,7 +2,7 @@
 // terminal.
 #pragma once
 
-#include "main/dispatch.h"
+#include "command/dispatch.h"
 #include "output/output.h"
 
 namespace zudezuv {

@@ -1,5 +1,5 @@
 #include "fixture/fixture.h"
-#include "main/dispatch.h"
+#include "main/listings.h"
 #include "output/output.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ int run_in_process(const std::string& switch_word, const std::string& dir) {
   Output out;
   attach_memory(out, listing);
   const char* argv[] = {"zudezuv", switch_word.c_str(), dir.c_str(), nullptr};
-  return run_command(out, 3, argv);
+  return run_command(out, 3, argv, listings);
 }
 
 // One process that runs several listings (the benchmark does) gets each

@@ -44,9 +44,6 @@ struct EntryPoints {
   void (*set_output_form)(Output& out, OutputForm form) = nullptr;
 };
 
-// zudezuv's own: the listings and the Shift-JIS usage text.
-extern const EntryPoints listings;
-
 // Runs the command line `argv` (`argc` words, the program's own path first)
 // with its output going to `out`: the option words (each beginning with
 // "--", and -h), then the switch word and its parameters. Returns exit_ok
@@ -57,7 +54,6 @@ extern const EntryPoints listings;
 // error, when an option word is unknown to the program or the first word
 // after the options is no switch. Write failures are left in `out` for the
 // caller.
-int run_command(Output& out, int argc, const char* const* argv,
-                const EntryPoints& entry_points = listings);
+int run_command(Output& out, int argc, const char* const* argv, const EntryPoints& entry_points);
 
 } // namespace zudezuv

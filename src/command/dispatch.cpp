@@ -1,12 +1,7 @@
-#include "main/dispatch.h"
+#include "command/dispatch.h"
 
 #include "common/ascii_case.h"
 #include "common/diagnostics.h"
-#include "main/output_form.h"
-#include "main/usage_text.h"
-#include "viewers/library_viewer.h"
-#include "viewers/note_viewer.h"
-#include "viewers/talk_viewer.h"
 
 #include <string>
 #include <string_view>
@@ -34,24 +29,6 @@ constexpr Switch switches[] = {
     {"/FI", Viewer::library, 1, "LIBDIR/", "LIBDIR/FILER.IDX"},
     {"/TA", Viewer::talk, 0, "ROOM TALKDIR/", "TALKDIR/R<ROOM>.IDX .USR"},
     {"/TI", Viewer::talk, 1, "ROOM TALKDIR/", "TALKDIR/R<ROOM>.IDX .USR"},
-};
-
-const HelpText listings_help = {
-    "Lists one note file, file library or talk room of a kiv BBS host on\n"
-    "standard output, as the host's Shift-JIS text with CR LF line ends.\n",
-    {
-        "every note of note file NAME, with its text",
-        "the index of note file NAME: one line per thread",
-        "the file library of LIBDIR, each entry with its description",
-        "the file library of LIBDIR as a table",
-        "talk room ROOM: its users, then each line with its date, time and speaker",
-        "talk room ROOM: its users, then each line alone",
-    },
-    "its usage text (in Japanese, Shift-JIS)",
-    "  --utf-8\n"
-    "      the listing in UTF-8 with LF line ends (the default on a UTF-8 terminal)\n"
-    "  --exact\n"
-    "      the listing as the exact Shift-JIS bytes with CR LF line ends\n",
 };
 
 // The words that may stand before the switch word, and what they ask for.
@@ -160,9 +137,6 @@ void report_unknown_option(std::string_view word, std::string_view program) {
 }
 
 } // namespace
-
-const EntryPoints listings = {show_note_file, show_file_library, show_talk_room, usage_text,
-                              "zudezuv",      &listings_help,    set_output_form};
 
 int run_command(Output& out, int argc, const char* const* argv, const EntryPoints& entry_points) {
   begin_run(entry_points.program);
