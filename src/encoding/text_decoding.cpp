@@ -227,30 +227,4 @@ void fill_rows(Cp932Table& table) {
   }
 }
 
-bool reencodes_exactly(Cp932Table& table, std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    const Cp932Table::Entry* entry = &table.single[*p];
-    std::size_t taken = 1;
-    if (entry->flags & Cp932Table::lead && end - p >= 2) {
-      entry = &pair(table, p[0], p[1]);
-      taken = entry->flags & Cp932Table::one_byte ? 1 : 2;
-    }
-    if (entry->flags & Cp932Table::not_reversible)
-      return false;
-    p += taken;
-  }
-  return true;
-}
-
-void append_hex(std::string& hex, std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    hex += digits[b >> 4];
-    hex += digits[b & 0x0F];
-  }
-}
-
 } // namespace zudezuv

@@ -104,11 +104,4 @@ inline const Cp932Table::Entry& pair(Cp932Table& table, unsigned char lead, unsi
   return table.pairs[static_cast<std::size_t>(lead) << 8 | second];
 }
 
-// True when `bytes` decode with no U+FFFD and their UTF-8 encodes back to
-// exactly `bytes`. `table` must be opened with `reversibility`.
-bool reencodes_exactly(Cp932Table& table, std::string_view bytes);
-
-// `bytes` as lowercase hexadecimal, two digits a byte, appended to `hex`.
-void append_hex(std::string& hex, std::string_view bytes);
-
 } // namespace zudezuv

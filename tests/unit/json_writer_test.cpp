@@ -214,7 +214,7 @@ struct Escaped {
 Escaped reference_escape(Decoder& decoder, Cp932Table& table, std::string_view text) {
   std::string utf8;
   fixture::decode_text(decoder, text, utf8);
-  return {escaped(utf8), reencodes_exactly(table, text)};
+  return {escaped(utf8), fixture::reencodes_exactly(table, text)};
 }
 
 Escaped escape_whole(Cp932Table& table, std::string_view text) {

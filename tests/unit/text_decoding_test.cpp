@@ -100,11 +100,5 @@ TEST_F(Cp932, ALeadByteLeftFromOneTextDoesNotReachTheNext) {
   EXPECT_EQ(utf8, "\uFFFD");
 }
 
-TEST(Hex, TwoLowercaseDigitsAByte) {
-  std::string hex = "x";
-  append_hex(hex, std::string("\x00\x0f\xa0\xff", 4));
-  EXPECT_EQ(hex, "x000fa0ff");
-}
-
 } // namespace
 } // namespace zudezuv

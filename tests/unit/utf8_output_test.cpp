@@ -233,7 +233,8 @@ TEST(Cp932Table, TellsWhichCodesDoNotReencodeToThemselves) {
       {"\x93", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(reencodes_exactly(table, c.bytes), c.exact) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(fixture::reencodes_exactly(table, c.bytes), c.exact)
+        << testing::PrintToString(c.bytes);
 }
 
 } // namespace
