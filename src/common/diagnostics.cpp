@@ -20,7 +20,9 @@ bool locale_is_utf8() {
 }
 
 Diagnostics& run_diagnostics() {
-  static Diagnostics diagnostics;
+  // One per thread: a program that reads several data sets at once keeps
+  // each one's record in the thread that reads it.
+  thread_local Diagnostics diagnostics;
   return diagnostics;
 }
 

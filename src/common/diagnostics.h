@@ -40,7 +40,8 @@ struct Diagnostics {
 // character set UTF-8. The program's own locale stays the C locale.
 bool locale_is_utf8();
 
-// The one record of this run.
+// The one record of this run, in this thread (a new thread starts with an
+// empty record and no messages).
 Diagnostics& run_diagnostics();
 
 // Starts the record of a new run: forgets the files tried and the status

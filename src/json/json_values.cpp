@@ -111,6 +111,10 @@ Cp932Table& shared_table() {
 
 } // namespace
 
+void prepare_shared_table() {
+  fill_rows(shared_table());
+}
+
 ExportWork::ExportWork(Output& output) : out(output), table(shared_table()), writer(output) {}
 
 void suffixed_key(ExportWork& work, std::string_view name, std::string_view suffix) {

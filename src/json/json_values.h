@@ -45,6 +45,11 @@ struct ExportWork {
   DateMemo last_date;
 };
 
+// Fills the code table that every export shares whole, so that exports may
+// then run in several threads at once: otherwise a row of it is filled the
+// first time it is met.
+void prepare_shared_table();
+
 // Starts the object of one record: `{"record":kind`.
 inline void begin_record(ExportWork& work, std::string_view kind) {
   work.writer.begin_record(kind);

@@ -1,0 +1,77 @@
+#include "host/host_layout.h"
+
+#include "common/name_lookup.h"
+
+#include <sys/stat.h>
+
+namespace zudezuv::host {
+
+std::string_view role_name(DirRole role) {
+  switch (role) {
+  case DirRole::bbs:
+    return "BBS";
+  case DirRole::others:
+    return "OTHERS";
+  case DirRole::filer:
+    return "FILER";
+  case DirRole::talk:
+    return "TALK";
+  }
+  return {};
+}
+
+std::string with_slash(std::string_view dir) {
+  std::string path(dir);
+  if (!path.empty() && path.back() != '/')
+    path += '/';
+  return path;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+namespace {
+
+void find_dir(HostDir& dir, DirRole role, const std::string& root, const std::string& given) {
+  dir.role = role;
+  if (!given.empty()) {
+    dir.path = with_slash(given);
+    dir.found = is_directory(dir.path) ? DirFound::given : DirFound::missing;
+    return;
+  }
+  // Where the walks look when it is not found: a path that names it, so
+  // that their messages say what is missing.
+  dir.path = root + std::string(role_name(dir.role)) + '/';
+  FoundName name = find_name(root, role_name(dir.role));
+  switch (name.match) {
+  case NameMatch::exact:
+  case NameMatch::other_case:
+    if (is_directory(root + name.name)) {
+      dir.path = root + name.name + '/';
+      dir.found = name.match == NameMatch::exact ? DirFound::exact : DirFound::other_case;
+    }
+    return;
+  case NameMatch::ambiguous:
+    dir.found = DirFound::ambiguous;
+    dir.candidates = std::move(name.candidates);
+    return;
+  case NameMatch::missing:
+    return;
+  }
+}
+
+} // namespace
+
+HostLayout find_host(std::string_view root, const GivenDirs& given) {
+  HostLayout layout;
+  layout.root = with_slash(root);
+  find_dir(layout.bbs, DirRole::bbs, layout.root, given.bbs);
+  find_dir(layout.others, DirRole::others, layout.root, given.others);
+  find_dir(layout.filer, DirRole::filer, layout.root, given.filer);
+  find_dir(layout.talk, DirRole::talk, layout.root, given.talk);
+  return layout;
+}
+
+} // namespace zudezuv::host

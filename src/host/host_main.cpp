@@ -1,0 +1,134 @@
+// zudezuv-host: a whole copy of a kiv BBS host at once. `list` says what
+// it holds; `export` writes every data set as zudezuv-json writes it, with
+// a manifest of what was read.
+#include "common/diagnostics.h"
+#include "common/output.h"
+#include "host/host_options.h"
+#include "host/host_setup.h"
+#include "host/list_verb.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+using namespace zudezuv;
+using namespace zudezuv::host;
+
+Output standard_output; // static: its buffer is too large for the stack
+Output standard_error;
+
+constexpr std::string_view help_text =
+    "Usage: zudezuv-host [OPTIONS] list ROOT/\n"
+    "       zudezuv-host [OPTIONS] export ROOT/ OUT/\n"
+    "       zudezuv-host --help | --version\n"
+    "\n"
+    "Reads a whole copy of a kiv BBS host: the note files of its BBS directory\n"
+    "(with the alias list of OTHERS), the libraries of FILER and the rooms of\n"
+    "TALK, each directory found under ROOT in any case.\n"
+    "\n"
+    "Verbs:\n"
+    "  list ROOT/\n"
+    "      one line per board, library and room: names, title, counts, dates,\n"
+    "      missing or damaged files, and the zudezuv command that lists it\n"
+    "  export ROOT/ OUT/\n"
+    "      every data set as zudezuv-json writes it, in OUT/notes, OUT/library\n"
+    "      and OUT/talk, and OUT/manifest.json with the SHA-256 of each file read;\n"
+    "      OUT must not exist or be empty\n"
+    "\n"
+    "Options:\n"
+    "  --bbs DIR/, --others DIR/, --filer DIR/, --talk DIR/\n"
+    "      the host's directories, where they are not under ROOT\n"
+    "  -j N, --jobs N\n"
+    "      read N data sets at once (default: the processors it may use)\n"
+    "  --json\n"
+    "      list as JSON Lines\n"
+    "  --progress\n"
+    "      show progress on standard error even when it is no terminal\n"
+    "  -q, --quiet\n"
+    "      show no progress\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every data file was read\n"
+    "  1  the output could not be written\n"
+    "  2  a mistake on the command line\n"
+    "  3  a data file could not be opened or read; the rest was still done\n"
+    "\n"
+    "The manual: man zudezuv-host\n";
+
+int usage_mistake(std::string_view message) {
+  report(std::string(message) + " (try 'zudezuv-host --help')");
+  return exit_usage;
+}
+
+struct Verb {
+  std::string_view name;
+  std::size_t words; // the words it takes after its name
+  std::string_view words_text;
+  int (*run)(const HostOptions& options, Output& out);
+};
+
+constexpr Verb verbs[] = {
+    {"list", 1, "ROOT/", run_list},
+};
+
+int run(int argc, char** argv) {
+  HostOptions options;
+  const std::string mistake = parse_options(argc, argv, options);
+  if (!mistake.empty())
+    return usage_mistake(mistake);
+  if (options.help) {
+    put(standard_output, help_text);
+    return exit_ok;
+  }
+  if (options.version) {
+    put(standard_output, "zudezuv-host " ZUDEZUV_VERSION "\n");
+    return exit_ok;
+  }
+  if (options.verb.empty())
+    return usage_mistake("no verb given: list or export");
+  for (const Verb& verb : verbs) {
+    if (options.verb != verb.name)
+      continue;
+    if (options.words.size() != verb.words)
+      return usage_mistake(std::string(verb.name) + " takes " + std::string(verb.words_text));
+    return verb.run(options, standard_output);
+  }
+  return usage_mistake("unknown verb '" + printable(options.verb) + "' (the verbs are list, export)");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  // A reader that closes the pipe early ends the program quietly, even when
+  // the parent left SIGPIPE ignored.
+  std::signal(SIGPIPE, SIG_DFL);
+  attach_fd(standard_output, STDOUT_FILENO, LineEnds::lf);
+  attach_fd(standard_error, STDERR_FILENO, LineEnds::lf);
+  begin_run("zudezuv-host");
+  run_diagnostics().messages = &standard_error;
+  int status = exit_ok;
+  try {
+    status = run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    flush(standard_output);
+    report("out of memory");
+    return exit_write_error;
+  } catch (const std::exception& e) {
+    flush(standard_output);
+    report(e.what());
+    return exit_write_error;
+  }
+  if (!flush(standard_output)) {
+    if (standard_output.error != EPIPE)
+      report(std::string("write error: ") + std::strerror(standard_output.error));
+    return exit_write_error;
+  }
+  return status;
+}

@@ -1,0 +1,29 @@
+// The command line of zudezuv-host: a verb, its words, and options, which
+// may stand anywhere before a "--" word.
+#pragma once
+
+#include "host/host_layout.h"
+#include "host/progress.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zudezuv::host {
+
+struct HostOptions {
+  std::string verb;               // "list", "export", ...
+  std::vector<std::string> words; // the words after the verb: ROOT/, OUT/
+  GivenDirs given;
+  int jobs = 0; // 0: as many as the processors the process may use
+  ProgressMode progress = ProgressMode::automatic;
+  bool json = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Reads `argv` into `options`. Returns the text of a usage mistake (an
+// unknown option, an option without its value, a bad -j), or empty.
+std::string parse_options(int argc, const char* const* argv, HostOptions& options);
+
+} // namespace zudezuv::host
