@@ -49,7 +49,10 @@ unchanged, with CR LF line ends; iconv converts them for a UTF-8 terminal.
 zudezuv-json takes the same switches and reads the same files, and writes
 every field of every record as JSON Lines in UTF-8, keeping the exact
 bytes of any text that is not valid Shift-JIS, for moving an archive into
-other tools.")
+other tools.
+
+zudezuv-host takes a whole copy of a host at once: it finds its boards,
+libraries and rooms in any case and lists what each holds.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZUDEZUV_MAINTAINER}")

@@ -57,7 +57,8 @@ std::vector<Entry> read_entries(const std::string& dir) {
 }
 
 bool ends_with_ignoring_case(std::string_view name, std::string_view end) {
-  return name.size() > end.size() && equal_ignoring_case(name.substr(name.size() - end.size()), end);
+  return name.size() > end.size() &&
+         equal_ignoring_case(name.substr(name.size() - end.size()), end);
 }
 
 // The size of the file at `path`, found in any case as the walks find it;
@@ -110,9 +111,10 @@ void add_boards(const HostLayout& layout, std::vector<DataSet>& sets) {
   names.erase(std::unique(names.begin(), names.end()), names.end());
   for (std::string& name : names) {
     const NoteFilePaths paths = note_file_paths(name, layout.bbs.path, layout.others.path);
-    const std::uint64_t bytes = sizes_of({&paths.title_file, &paths.base_note_table,
-                                          &paths.note_index, &paths.note_text_file});
-    sets.push_back({DataSetKind::notes, std::move(name), layout.bbs.path, layout.others.path, bytes});
+    const std::uint64_t bytes = sizes_of(
+        {&paths.title_file, &paths.base_note_table, &paths.note_index, &paths.note_text_file});
+    sets.push_back(
+        {DataSetKind::notes, std::move(name), layout.bbs.path, layout.others.path, bytes});
   }
 }
 

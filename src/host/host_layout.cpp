@@ -66,7 +66,8 @@ void find_dir(HostDir& dir, DirRole role, const std::string& root, const std::st
 
 HostLayout find_host(std::string_view root, const GivenDirs& given) {
   HostLayout layout;
-  layout.root = with_slash(root);
+  // The current directory is no prefix: its paths read BBS/, not ./BBS/.
+  layout.root = root == "." || root == "./" ? std::string() : with_slash(root);
   find_dir(layout.bbs, DirRole::bbs, layout.root, given.bbs);
   find_dir(layout.others, DirRole::others, layout.root, given.others);
   find_dir(layout.filer, DirRole::filer, layout.root, given.filer);

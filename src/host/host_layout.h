@@ -39,7 +39,7 @@ struct GivenDirs {
 };
 
 struct HostLayout {
-  std::string root; // as typed, ending with '/'
+  std::string root;                 // as typed, ending with '/'; empty for the current directory
   HostDir bbs, others, filer, talk; // each with its role set by find_host
 };
 

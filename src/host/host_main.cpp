@@ -100,7 +100,7 @@ int run(int argc, char** argv) {
       return usage_mistake(std::string(verb.name) + " takes " + std::string(verb.words_text));
     return verb.run(options, standard_output);
   }
-  return usage_mistake("unknown verb '" + printable(options.verb) + "' (the verbs are list, export)");
+  return usage_mistake("unknown verb " + quote(options.verb) + " (the verbs are list, export)");
 }
 
 } // namespace
@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
   attach_fd(standard_output, STDOUT_FILENO, LineEnds::lf);
   attach_fd(standard_error, STDERR_FILENO, LineEnds::lf);
   begin_run("zudezuv-host");
+  run_diagnostics().utf8_messages = locale_is_utf8();
   run_diagnostics().messages = &standard_error;
   int status = exit_ok;
   try {

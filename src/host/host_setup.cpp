@@ -1,7 +1,6 @@
 #include "host/host_setup.h"
 
 #include "common/diagnostics.h"
-#include "host/job_runner.h"
 
 namespace zudezuv::host {
 namespace {
@@ -26,7 +25,7 @@ Host open_host(std::string_view root, const HostOptions& options) {
   Host host;
   host.layout = find_host(root, options.given);
   if (!is_directory(host.layout.root.empty() ? "." : host.layout.root)) {
-    report(printable(root) + ": not a directory");
+    report(quote_if_needed(root) + ": not a directory");
     host.status = exit_not_read;
     return host;
   }
@@ -36,18 +35,18 @@ Host open_host(std::string_view root, const HostOptions& options) {
     if (dir->found == DirFound::ambiguous) {
       std::string names;
       for (const std::string& name : dir->candidates)
-        names.append(names.empty() ? "" : ", ").append(printable(name));
-      report(printable(host.layout.root) + ": " + std::to_string(dir->candidates.size()) +
-             " names differ from " + std::string(role_name(dir->role)) + " only in case (" +
-             names + "); none was used");
+        names.append(names.empty() ? "" : ", ").append(quote_if_needed(name));
+      report(quote_if_needed(host.layout.root) + ": " + std::to_string(dir->candidates.size()) +
+             " names differ from " + std::string(role_name(dir->role)) + " only in case (" + names +
+             "); none was used");
       host.status = exit_not_read;
     } else if (dir->found == DirFound::missing && !given_for(options.given, dir->role).empty()) {
-      report(printable(dir->path) + ": not a directory");
+      report(quote_if_needed(dir->path) + ": not a directory");
       host.status = exit_not_read;
     }
   }
   if (!any) {
-    report(printable(host.layout.root) +
+    report(quote_if_needed(host.layout.root) +
            ": no BBS, OTHERS, FILER or TALK directory (is this the root of a host?)");
     host.status = exit_not_read;
   }

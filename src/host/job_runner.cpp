@@ -1,7 +1,6 @@
 #include "host/job_runner.h"
 
 #include "json/json_values.h"
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -17,22 +16,6 @@ int default_jobs() {
   if (::sched_getaffinity(0, sizeof set, &set) != 0)
     return 1;
   return std::max(1, CPU_COUNT(&set));
-}
-
-std::string printable(std::string_view name) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string text;
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
-      text += c;
-    } else {
-      text += "\\x";
-      text += hex[byte >> 4];
-      text += hex[byte & 0xF];
-    }
-  }
-  return text;
 }
 
 namespace {
@@ -85,7 +68,7 @@ void report_files(const JobFacts& facts, std::set<std::string>& reported, Progre
     if (file.opened || !reported.insert(file.read).second)
       continue;
     clear_progress(progress);
-    report(printable(file.read) + ": " + file.reason);
+    report(quote_if_needed(file.read) + ": " + file.reason);
   }
 }
 
@@ -94,13 +77,12 @@ std::string latest_name(const Shared& shared) {
   if (latest == 0)
     return {};
   const DataSet& set = shared.sets[latest - 1];
-  return std::string(kind_name(set.kind)) + " " + printable(set.name);
+  return std::string(kind_name(set.kind)) + " " + quote_if_needed(set.name);
 }
 
 } // namespace
 
-RunResult run_jobs(std::span<const DataSet> sets, int threads, const Job& job,
-                   Progress& progress) {
+RunResult run_jobs(std::span<const DataSet> sets, int threads, const Job& job, Progress& progress) {
   RunResult result;
   result.facts.resize(sets.size());
   json::prepare_shared_table();

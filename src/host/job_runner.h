@@ -39,12 +39,6 @@ struct RunResult {
 // Runs `job` for every data set on at most `threads` threads, showing
 // `progress`. The export's code table is filled whole first, so that the
 // jobs may share it.
-RunResult run_jobs(std::span<const DataSet> sets, int threads, const Job& job,
-                   Progress& progress);
-
-// A name for a message or the progress line: printable ASCII as it is, any
-// other byte as \xHH, so that nothing from the host's files reaches the
-// terminal raw.
-std::string printable(std::string_view name);
+RunResult run_jobs(std::span<const DataSet> sets, int threads, const Job& job, Progress& progress);
 
 } // namespace zudezuv::host

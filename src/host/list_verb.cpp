@@ -3,8 +3,8 @@
 #include "common/utf8_form.h"
 #include "host/host_options.h"
 #include "host/host_setup.h"
-#include "json/json_values.h"
 
+#include "json/json_values.h"
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -116,6 +116,24 @@ std::string contents(const DataSet& set, const Summary& summary) {
   return {};
 }
 
+// A path shown in the table: printable ASCII as it is, any other byte as
+// \xHH, so that nothing from the host's directories moves the terminal.
+std::string printable(std::string_view name) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string text;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+      text += c;
+    } else {
+      text += "\\x";
+      text += hex[byte >> 4];
+      text += hex[byte & 0xF];
+    }
+  }
+  return text;
+}
+
 std::string relative(std::string_view path, std::string_view root) {
   if (!root.empty() && path.starts_with(root))
     path.remove_prefix(root.size());
@@ -129,8 +147,15 @@ std::string file_state(const ListRow& row, std::string_view root) {
     if (!file.opened)
       missing.append(missing.empty() ? "" : ", ").append(relative(file.read, root));
   }
-  for (const std::string& path : row.summary->damaged)
-    damaged.append(damaged.empty() ? "" : ", ").append(relative(path, root));
+  for (const std::string& path : row.summary->damaged) {
+    // The walk names the file as it asked for it; the table as it was read.
+    std::string_view read = path;
+    for (const FileFacts& file : row.facts->files) {
+      if (file.asked == path)
+        read = file.read;
+    }
+    damaged.append(damaged.empty() ? "" : ", ").append(relative(read, root));
+  }
   std::string state;
   if (!missing.empty())
     state = "missing " + missing;
@@ -159,8 +184,8 @@ void write_list_table(Output& out, std::span<const ListRow> rows, std::string_vi
                      or_dash(shown(decoded(*text, summary.label))),
                      or_dash(shown(decoded(*text, summary.title))), contents(set, summary),
                      summary.dates.any ? iso_date(summary.dates.first) : "-",
-                     summary.dates.any ? iso_date(summary.dates.last) : "-",
-                     file_state(row, root), shell_command("zudezuv", switch_words(set))});
+                     summary.dates.any ? iso_date(summary.dates.last) : "-", file_state(row, root),
+                     shell_command("zudezuv", switch_words(set))});
   }
   std::array<std::size_t, columns> widths{};
   for (const Cells& cells : lines) {
@@ -227,7 +252,7 @@ void write_files(json::ExportWork& work, const ListRow& row) {
 void write_list_json(Output& out, const HostLayout& layout, std::span<const ListRow> rows) {
   auto work = std::make_unique<json::ExportWork>(out);
   json::begin_record(*work, "host");
-  json::write_local_text(*work, "root", layout.root);
+  json::write_local_text(*work, "root", layout.root.empty() ? "./" : layout.root);
   for (const HostDir* dir : dirs_of(layout))
     write_dir(*work, *dir);
   json::write_versions(*work);
@@ -245,7 +270,10 @@ void write_list_json(Output& out, const HostLayout& layout, std::span<const List
     }
     const bool notes = set.kind == DataSetKind::notes, library = set.kind == DataSetKind::library;
     json::write_uint(*work, notes ? "threads" : library ? "entries" : "lines", summary.first_count);
-    json::write_uint(*work, notes ? "notes" : library ? "total_size" : "users",
+    json::write_uint(*work,
+                     notes     ? "notes"
+                     : library ? "total_size"
+                               : "users",
                      summary.second_count);
     if (summary.dates.any) {
       json::write_date(*work, "first_date", summary.dates.first);

@@ -22,16 +22,15 @@ std::string megabytes(std::uint64_t bytes) {
 }
 
 double seconds_since(const Progress& progress) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - progress.started)
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - progress.started).count();
 }
 
 } // namespace
 
 void start_progress(Progress& progress, ProgressMode mode, std::size_t sets, std::uint64_t bytes) {
   progress.terminal = ::isatty(STDERR_FILENO) != 0;
-  progress.enabled = mode == ProgressMode::always ||
-                     (mode == ProgressMode::automatic && progress.terminal);
+  progress.enabled =
+      mode == ProgressMode::always || (mode == ProgressMode::automatic && progress.terminal);
   progress.sets = sets;
   progress.bytes = bytes;
   progress.started = std::chrono::steady_clock::now();

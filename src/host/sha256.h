@@ -13,8 +13,8 @@ std::string sha256_hex(std::string_view bytes);
 
 // What hashing a file found: its size, modification time and digest.
 struct FileDigest {
-  bool read = false;     // opened and read to its end
-  std::string error;     // why not, when not
+  bool read = false; // opened and read to its end
+  std::string error; // why not, when not
   std::uint64_t size = 0;
   std::int64_t mtime_seconds = 0;
   long mtime_nanoseconds = 0;

@@ -97,8 +97,7 @@ Summary summarize(const DataSet& data_set) {
   switch (data_set.kind) {
   case DataSetKind::notes: {
     NoteCounter counter{summary, {}};
-    walk_note_file(data_set.name, data_set.dir, data_set.others, WalkDepth::whole_threads,
-                   counter);
+    walk_note_file(data_set.name, data_set.dir, data_set.others, WalkDepth::whole_threads, counter);
     break;
   }
   case DataSetKind::library: {
