@@ -1,7 +1,7 @@
 #include "host/data_sets.h"
 
 #include "common/ascii_case.h"
-#include "common/name_lookup.h"
+#include "common/input.h"
 #include "library/library_walk.h"
 #include "notes/note_file_set.h"
 #include "talk/talk_walk.h"
@@ -70,8 +70,8 @@ std::uint64_t size_in_any_case(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
   const std::string dir = path.substr(0, start);
-  const FoundName found = find_name(dir, std::string_view(path).substr(start));
-  if (found.match != NameMatch::other_case)
+  const NameFound found = find_name(dir, std::string_view(path).substr(start));
+  if (found.name.empty())
     return 0;
   const std::string other = dir + found.name;
   return ::stat(other.c_str(), &status) == 0 && S_ISREG(status.st_mode)
@@ -125,7 +125,10 @@ void add_libraries(const HostLayout& layout, std::vector<DataSet>& sets) {
     if (!entry.directory)
       continue;
     std::string dir = layout.filer.path + entry.name + '/';
-    if (find_name(dir, "FILER.IDX").match == NameMatch::missing)
+    // Several names in other case count too: the library is there, and
+    // its walk says why it reads none of them.
+    const NameFound index = find_name(dir, "FILER.IDX");
+    if (index.name.empty() && index.others.empty())
       continue;
     const LibraryPaths paths = library_paths(dir);
     const std::uint64_t bytes = sizes_of({&paths.index_file, &paths.description_store});

@@ -1,6 +1,6 @@
 #include "host/host_layout.h"
 
-#include "common/name_lookup.h"
+#include "common/input.h"
 
 #include <sys/stat.h>
 
@@ -34,7 +34,7 @@ bool is_directory(const std::string& path) {
 
 namespace {
 
-void find_dir(HostDir& dir, DirRole role, const std::string& root, const std::string& given) {
+void locate_dir(HostDir& dir, DirRole role, const std::string& root, const std::string& given) {
   dir.role = role;
   if (!given.empty()) {
     dir.path = with_slash(given);
@@ -44,21 +44,13 @@ void find_dir(HostDir& dir, DirRole role, const std::string& root, const std::st
   // Where the walks look when it is not found: a path that names it, so
   // that their messages say what is missing.
   dir.path = root + std::string(role_name(dir.role)) + '/';
-  FoundName name = find_name(root, role_name(dir.role));
-  switch (name.match) {
-  case NameMatch::exact:
-  case NameMatch::other_case:
-    if (is_directory(root + name.name)) {
-      dir.path = root + name.name + '/';
-      dir.found = name.match == NameMatch::exact ? DirFound::exact : DirFound::other_case;
-    }
-    return;
-  case NameMatch::ambiguous:
+  NameFound name = find_name(root, role_name(dir.role), EntryKind::directory);
+  if (!name.name.empty() && is_directory(root + name.name)) {
+    dir.path = root + name.name + '/';
+    dir.found = name.name == role_name(dir.role) ? DirFound::exact : DirFound::other_case;
+  } else if (name.others.size() > 1) {
     dir.found = DirFound::ambiguous;
-    dir.candidates = std::move(name.candidates);
-    return;
-  case NameMatch::missing:
-    return;
+    dir.candidates = std::move(name.others);
   }
 }
 
@@ -68,10 +60,10 @@ HostLayout find_host(std::string_view root, const GivenDirs& given) {
   HostLayout layout;
   // The current directory is no prefix: its paths read BBS/, not ./BBS/.
   layout.root = root == "." || root == "./" ? std::string() : with_slash(root);
-  find_dir(layout.bbs, DirRole::bbs, layout.root, given.bbs);
-  find_dir(layout.others, DirRole::others, layout.root, given.others);
-  find_dir(layout.filer, DirRole::filer, layout.root, given.filer);
-  find_dir(layout.talk, DirRole::talk, layout.root, given.talk);
+  locate_dir(layout.bbs, DirRole::bbs, layout.root, given.bbs);
+  locate_dir(layout.others, DirRole::others, layout.root, given.others);
+  locate_dir(layout.filer, DirRole::filer, layout.root, given.filer);
+  locate_dir(layout.talk, DirRole::talk, layout.root, given.talk);
   return layout;
 }
 
