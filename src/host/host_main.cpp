@@ -3,6 +3,7 @@
 // a manifest of what was read.
 #include "common/diagnostics.h"
 #include "common/output.h"
+#include "host/export_verb.h"
 #include "host/host_options.h"
 #include "host/host_setup.h"
 #include "host/list_verb.h"
@@ -76,6 +77,7 @@ struct Verb {
 
 constexpr Verb verbs[] = {
     {"list", 1, "ROOT/", run_list},
+    {"export", 2, "ROOT/ OUT/", run_export},
 };
 
 int run(int argc, char** argv) {

@@ -4,38 +4,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zudezuv::host {
 namespace {
-
-struct DigestContext {
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
-  DigestContext() {
-    if (context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1)
-      throw std::bad_alloc();
-  }
-  ~DigestContext() { EVP_MD_CTX_free(context); }
-  DigestContext(const DigestContext&) = delete;
-  DigestContext& operator=(const DigestContext&) = delete;
-
-  void update(const void* data, std::size_t n) { EVP_DigestUpdate(context, data, n); }
-
-  std::string hex() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context, digest, &length);
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-      text += digits[digest[i] >> 4];
-      text += digits[digest[i] & 0xF];
-    }
-    return text;
-  }
-};
 
 struct FileDescriptor {
   int fd;
@@ -47,8 +22,36 @@ struct FileDescriptor {
 
 } // namespace
 
+Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
+  if (context_ == nullptr || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
+    EVP_MD_CTX_free(context_);
+    throw std::bad_alloc();
+  }
+}
+
+Sha256::~Sha256() {
+  EVP_MD_CTX_free(context_);
+}
+
+void Sha256::update(const void* data, std::size_t n) {
+  EVP_DigestUpdate(context_, data, n);
+}
+
+std::string Sha256::hex() {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context_, digest, &length);
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned int i = 0; i < length; ++i) {
+    text += digits[digest[i] >> 4];
+    text += digits[digest[i] & 0xF];
+  }
+  return text;
+}
+
 std::string sha256_hex(std::string_view bytes) {
-  DigestContext digest;
+  Sha256 digest;
   digest.update(bytes.data(), bytes.size());
   return digest.hex();
 }
@@ -71,7 +74,7 @@ FileDigest digest_file(const std::string& path) {
   ::fcntl(file.fd, F_SETFL, O_RDONLY);
   result.mtime_seconds = status.st_mtim.tv_sec;
   result.mtime_nanoseconds = status.st_mtim.tv_nsec;
-  DigestContext digest;
+  Sha256 digest;
   constexpr std::size_t chunk = 256 * 1024;
   auto buffer = std::make_unique_for_overwrite<unsigned char[]>(chunk);
   for (;;) {

@@ -2,11 +2,30 @@
 // for names that must be cut short.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+struct evp_md_ctx_st; // libcrypto's EVP_MD_CTX
+
 namespace zudezuv::host {
+
+// A digest taken piece by piece.
+class Sha256 {
+public:
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
+  void update(const void* data, std::size_t n);
+  // The digest of all that was given, in lowercase hex; once.
+  std::string hex();
+
+private:
+  ::evp_md_ctx_st* context_;
+};
 
 // The digest of `bytes` in lowercase hex.
 std::string sha256_hex(std::string_view bytes);

@@ -1,0 +1,32 @@
+// What an export leaves beside its data: manifest.json, which says what was
+// found, read and written, and two lists in the form sha256sum -c reads:
+// input.sha256 (the files read, relative to ROOT) and output.sha256 (the
+// files written, relative to OUT).
+#pragma once
+
+#include "host/export_verb.h"
+#include "host/host_setup.h"
+#include "host/job_runner.h"
+#include "host/output_dir.h"
+
+#include <span>
+#include <string>
+
+namespace zudezuv::host {
+
+// Raised whenever a key of the manifest changes meaning or goes away.
+inline constexpr int manifest_version = 1;
+
+// Writes the three files into `dir`. Returns an error text, or empty.
+std::string write_manifest(const OutputDir& dir, const Host& host,
+                           std::span<const ExportedSet> results, std::span<const JobFacts> facts);
+
+// `path` with `root` taken off its front, when it begins with it.
+std::string under_root(std::string_view path, std::string_view root);
+
+// One line of a sha256sum list: the digest, two spaces and the path; a
+// path holding a backslash or a line feed is escaped as sha256sum escapes
+// it (the line then begins with a backslash).
+std::string sha256sum_line(std::string_view hex, std::string_view path);
+
+} // namespace zudezuv::host
