@@ -84,7 +84,7 @@ struct RecordCounter {
 // Reads the written file back from its start: its digest and its records.
 bool read_back(int fd, ExportedSet& result) {
   Sha256 digest;
-  RecordCounter counter{result.records};
+  RecordCounter counter{result.records, {}, true};
   constexpr std::size_t chunk = 256 * 1024;
   auto buffer = std::make_unique_for_overwrite<char[]>(chunk);
   std::uint64_t offset = 0;

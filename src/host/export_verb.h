@@ -3,8 +3,8 @@
 // exporters, and a manifest of what was read and written.
 #pragma once
 
-#include "common/output.h"
 #include "host/sha256.h"
+#include "output/output.h"
 
 #include <cstdint>
 #include <string>

@@ -2,11 +2,11 @@
 // it holds; `export` writes every data set as zudezuv-json writes it, with
 // a manifest of what was read.
 #include "common/diagnostics.h"
-#include "common/output.h"
 #include "host/export_verb.h"
 #include "host/host_options.h"
 #include "host/host_setup.h"
 #include "host/list_verb.h"
+#include "output/output.h"
 
 #include <cerrno>
 #include <csignal>

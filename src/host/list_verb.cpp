@@ -1,8 +1,8 @@
 #include "host/list_verb.h"
 
-#include "common/utf8_form.h"
 #include "host/host_options.h"
 #include "host/host_setup.h"
+#include "output/utf8_form.h"
 
 #include "json/json_values.h"
 #include <algorithm>

@@ -2,10 +2,10 @@
 // display width, or as JSON Lines.
 #pragma once
 
-#include "common/output.h"
 #include "host/data_sets.h"
 #include "host/job_runner.h"
 #include "host/summary.h"
+#include "output/output.h"
 
 #include <span>
 #include <vector>
