@@ -125,7 +125,7 @@ void write_data_set(json::ExportWork& work, const DataSet& set, const ExportedSe
     json::write_uint(work, kind, count);
   work.writer.end_object();
   const bool partial = std::any_of(result.records.begin(), result.records.end(),
-                                   [](const auto& kind) { return kind.first == "partial_record"; });
+                                   [](const auto& kind) { return kind.first == "partial"; });
   json::write_string(work, "status",
                      facts.file_not_opened ? "files_missing"
                      : partial             ? "partial_records"

@@ -1,0 +1,231 @@
+// zudezuv-host export on the fixture host: each file as its single
+// zudezuv-json run writes it, the same for every number of jobs, digests
+// that sha256sum accepts, names kept inside OUT, and no OUT that looks
+// complete after a run that did not end well.
+#include "e2e/run_tool.h"
+#include "fixture/fixture.h"
+#include "fixture/host_fixture.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zudezuv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+ToolRun run_host(const std::vector<std::string>& args) {
+  return run_program(ZUDEZUV_HOST_BINARY, args);
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  std::ostringstream content;
+  content << stream.rdbuf();
+  return content.str();
+}
+
+// Every regular file below `dir`, by its path relative to it, with its bytes.
+std::map<std::string, std::string> tree_of(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), dir).string()] = read_file(entry.path());
+  }
+  return files;
+}
+
+struct Exported {
+  fixture::TempDir host, work;
+  ToolRun run;
+  std::string out;
+  json manifest;
+
+  explicit Exported(const std::string& jobs = "4") {
+    fixture::write_fixture_host(host.path);
+    out = work.dir() + "OUT";
+    run = run_host({"export", "-j", jobs, host.dir(), out + "/"});
+    manifest = json::parse(read_file(out + "/manifest.json"));
+  }
+};
+
+TEST(HostExport, EachFileIsItsSingleExportAndTheManifestSaysWhatWasRead) {
+  Exported e;
+  EXPECT_EQ(e.run.status, 3);
+  EXPECT_EQ(e.run.err, "zudezuv-host: " + e.host.dir() +
+                           "BBS/chat.MSG: No such file or directory\nzudezuv-host: " +
+                           e.host.dir() + "TALK/R07.USR: No such file or directory\n");
+  EXPECT_EQ(e.run.out, "");
+  const json& sets = e.manifest["data_sets"];
+  ASSERT_EQ(sets.size(), 8u);
+  for (const json& set : sets) {
+    const std::vector<std::string> words = set["switch_words"];
+    const ToolRun single = run_zudezuv_json(words);
+    EXPECT_EQ(read_file(e.out + "/" + set["output"].get<std::string>()), single.out)
+        << set["output"];
+  }
+  const struct {
+    const char* output;
+    const char* status;
+    std::map<std::string, int> records;
+  } expected[] = {
+      {"notes/%2E%2E.jsonl", "complete", {{"data_set", 1}, {"note", 3}}},
+      {"notes/GENERAL.jsonl", "complete", {{"data_set", 1}, {"note", 3}}},
+      {"notes/a%25b%20c.jsonl", "complete", {{"data_set", 1}, {"note", 3}}},
+      {"notes/chat.jsonl", "files_missing", {{"data_set", 1}, {"note", 3}}},
+      {"library/SAMPLE.jsonl", "complete", {{"data_set", 1}, {"entry", 2}}},
+      {"library/tools.jsonl", "partial_records", {{"data_set", 1}, {"entry", 1}, {"partial", 1}}},
+      {"talk/07.jsonl", "files_missing", {{"data_set", 1}, {"line", 2}}},
+      {"talk/7.jsonl", "complete", {{"data_set", 1}, {"user", 1}, {"line", 2}}},
+  };
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(sets[i]["output"], expected[i].output);
+    EXPECT_EQ(sets[i]["status"], expected[i].status) << expected[i].output;
+    using Counts = std::map<std::string, int>;
+    EXPECT_EQ(sets[i]["records"].get<Counts>(), expected[i].records) << expected[i].output;
+  }
+  // Inputs by their path under ROOT; the one missing is said to be.
+  const json& chat = sets[3]["inputs"];
+  ASSERT_EQ(chat.size(), 5u);
+  EXPECT_EQ(chat[0]["path"], "OTHERS/ALIAS.BBS");
+  EXPECT_EQ(chat[1]["path"], "BBS/chat.MSG");
+  EXPECT_EQ(chat[1]["opened"], false);
+  EXPECT_EQ(chat[2]["path"], "BBS/chat.bas"); // as read, found in other case
+  EXPECT_EQ(chat[2]["size"], fs::file_size(e.host.path / "BBS/chat.bas"));
+  EXPECT_EQ(e.manifest["directories"]["talk"]["path"], e.host.dir() + "TALK/");
+  EXPECT_EQ(e.manifest["tool_version"], ZUDEZUV_VERSION);
+}
+
+TEST(HostExport, DigestsAreThoseOfSha256sum) {
+  Exported e;
+  RunOptions in_root;
+  in_root.cwd = e.host.dir();
+  const ToolRun inputs =
+      run_program("/usr/bin/sha256sum", {"-c", e.out + "/input.sha256"}, in_root);
+  EXPECT_EQ(inputs.status, 0) << inputs.out << inputs.err;
+  EXPECT_NE(inputs.out.find("BBS/chat.bas: OK\n"), std::string::npos) << inputs.out;
+  RunOptions in_out;
+  in_out.cwd = e.out;
+  const ToolRun outputs = run_program("/usr/bin/sha256sum", {"-c", "output.sha256"}, in_out);
+  EXPECT_EQ(outputs.status, 0) << outputs.out << outputs.err;
+  EXPECT_NE(outputs.out.find("manifest.json: OK\n"), std::string::npos) << outputs.out;
+  // The manifest's own digests are those sha256sum gives, file by file.
+  for (const json& set : e.manifest["data_sets"]) {
+    for (const json& input : set["inputs"]) {
+      if (!input["opened"])
+        continue;
+      const ToolRun sum = run_program("/usr/bin/sha256sum", {input["path"]}, in_root);
+      EXPECT_EQ(sum.out.substr(0, 64), input["sha256"]) << input["path"];
+    }
+    const ToolRun sum = run_program("/usr/bin/sha256sum", {set["output"]}, in_out);
+    EXPECT_EQ(sum.out.substr(0, 64), set["output_sha256"]) << set["output"];
+  }
+}
+
+TEST(HostExport, TheSameBytesForEveryNumberOfJobs) {
+  Exported one("1");
+  const std::map<std::string, std::string> first = tree_of(one.out);
+  fixture::TempDir other;
+  const ToolRun eight = run_host({"export", "-j", "8", one.host.dir(), other.dir() + "OUT"});
+  EXPECT_EQ(eight.status, one.run.status);
+  EXPECT_EQ(eight.err, one.run.err);
+  const std::map<std::string, std::string> second = tree_of(other.dir() + "OUT");
+  // output.sha256 and the manifest name no place of OUT, so all is equal.
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first.size(), 11u);
+}
+
+TEST(HostExport, NamesFromTheHostStayInsideOutAndRootIsOnlyRead) {
+  fixture::TempDir work;
+  const fs::path root = work.path / "host";
+  fixture::write_fixture_host(root);
+  const std::map<std::string, std::string> before = tree_of(root);
+  const ToolRun run = run_host({"export", root.string(), (work.path / "OUT").string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(tree_of(root), before);
+  // Nothing beside OUT and the host: no temporary directory left.
+  std::vector<std::string> beside;
+  for (const auto& entry : fs::directory_iterator(work.path))
+    beside.push_back(entry.path().filename().string());
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{"OUT", "host"}));
+  const std::map<std::string, std::string> written = tree_of(work.path / "OUT");
+  EXPECT_EQ(written.count("notes/%2E%2E.jsonl"), 1u); // the board named ".."
+  EXPECT_EQ(written.count("notes/a%25b%20c.jsonl"), 1u);
+  for (const auto& [path, bytes] : written)
+    EXPECT_FALSE(fs::path(path).lexically_normal().string().starts_with("..")) << path;
+}
+
+TEST(HostExport, OutMustBeNewOrEmptyAndOutsideTheHost) {
+  fixture::TempDir work;
+  fixture::write_fixture_host(work.path / "host");
+  const std::string host = work.dir() + "host/";
+  fs::create_directory(work.path / "empty");
+  work.write("full/x", "x");
+  work.write("file", "x");
+  const struct {
+    std::string out;
+    int status;
+    std::string err;
+  } cases[] = {
+      {work.dir() + "full", 2,
+       "zudezuv-host: " + work.dir() +
+           "full: exists and is not empty (the export makes it, or fills an empty one)\n"},
+      {work.dir() + "file", 2,
+       "zudezuv-host: " + work.dir() + "file: exists and is not a directory\n"},
+      {host + "OUT", 2,
+       "zudezuv-host: " + host + "OUT: lies inside the host's root " + host +
+           ", which the export only reads\n"},
+      {work.dir() + "empty/", 3, ""},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = run_host({"export", "-q", host, c.out});
+    EXPECT_EQ(run.status, c.status) << c.out;
+    if (!c.err.empty()) {
+      EXPECT_EQ(run.err, c.err);
+    }
+  }
+  EXPECT_TRUE(fs::exists(work.path / "empty" / "manifest.json"));
+  EXPECT_EQ(read_file(work.path / "full" / "x"), "x");
+}
+
+// An export stopped midway: by a write that fails (the file size limit,
+// with SIGXFSZ ignored: status 1, the temporary directory removed) or by
+// being killed (SIGXFSZ's default). Neither leaves OUT.
+TEST(HostExport, AnExportStoppedMidwayLeavesNoOut) {
+  fixture::TempDir work;
+  fixture::write_fixture_host(work.path / "host");
+  const std::string command =
+      std::string("ulimit -f 1; exec '") + ZUDEZUV_HOST_BINARY + "' export -j 2 host/ OUT";
+  RunOptions here;
+  here.cwd = work.dir();
+  const ToolRun failed = run_program("/bin/sh", {"-c", "trap '' XFSZ; " + command}, here);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find(": write error: File too large\n"), std::string::npos) << failed.err;
+  EXPECT_FALSE(fs::exists(work.path / "OUT"));
+  std::size_t beside = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(work.path))
+    ++beside;
+  EXPECT_EQ(beside, 1u); // the host alone
+
+  const ToolRun killed = run_program("/bin/sh", {"-c", command}, here);
+  EXPECT_EQ(killed.status, 128 + SIGXFSZ);
+  EXPECT_FALSE(fs::exists(work.path / "OUT"));
+  // What is left is named as incomplete, beside OUT.
+  for (const auto& entry : fs::directory_iterator(work.path)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "host" || name.starts_with(".OUT.incomplete-")) << name;
+  }
+}
+
+} // namespace
+} // namespace zudezuv::e2e
