@@ -12,6 +12,8 @@ int date_key(const PackedDate& date) {
 }
 
 struct NoteCounter {
+  static constexpr NoteHooks hooks{.partial_records = true};
+
   Summary& summary;
   NoteFilePaths paths;
 
@@ -35,19 +37,20 @@ struct NoteCounter {
 };
 
 struct LibraryCounter {
+  static constexpr LibraryHooks hooks{.partial_records = true};
+
   Summary& summary;
   std::string index_file;
 
   bool stopped() const { return false; }
   void data_set(const LibraryDataSet& library) { index_file = library.paths.index_file; }
 
-  void entry(const LibraryEntry& entry, std::int64_t, DescriptionStore&) {
+  // Only the listed entries (number other than 0) reach it.
+  void entry(const LibraryEntry& entry, const LibraryPlace&, DescriptionStore&) {
     summary.first_count += 1;
     summary.second_count += entry.file_size;
     take_date(summary.dates, entry.date);
   }
-
-  void unlisted(const LibraryEntry&, std::int64_t, DescriptionStore&) {}
 
   void partial_record(std::string_view, const PartialRecord&) {
     summary.damaged.push_back(index_file);
@@ -55,6 +58,8 @@ struct LibraryCounter {
 };
 
 struct RoomCounter {
+  static constexpr talk::TalkHooks hooks{.partial_records = true};
+
   Summary& summary;
   talk::TalkRoomPaths paths;
 
@@ -68,11 +73,11 @@ struct RoomCounter {
       summary.label = room.user_header->room_label.text();
   }
 
-  void user(const talk::TalkUserRecord&, std::int64_t) { summary.second_count += 1; }
+  void user(const talk::TalkUserRecord&, const talk::TalkUserPlace&) { summary.second_count += 1; }
   void users_end(std::int64_t) {}
   void lines_begin() {}
 
-  void line(const talk::TalkLineRecord& line) {
+  void line(const talk::TalkLineRecord& line, std::int64_t) {
     summary.first_count += 1;
     take_date(summary.dates, line.line_date);
   }
