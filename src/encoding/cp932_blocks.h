@@ -1,11 +1,13 @@
 // The block converter from code page 932 to UTF-8, shared by the listings'
-// UTF-8 form (output/output.cpp) and the JSON export's strings
+// UTF-8 form (output/utf8_form.cpp) and the JSON export's strings
 // (json/host_text.cpp). It takes 64 bytes at a time: bit masks of the
 // block's stops (the bytes that are not copied as they stand) and of its
 // lead bytes are made for the whole block, where each character begins is
 // resolved with bit arithmetic, the plain bytes between the stops are copied
 // sixteen at a time, and each stop is one look-up in the table's `pairs`,
-// whose row 0 holds what each single byte gives.
+// whose row 0 holds what each single byte gives. A run of pairs one after
+// the other (Japanese text is mostly such runs) is taken as one stop, its
+// look-ups in a loop of their own.
 //
 // What stops a block and what its stops give is a policy (a struct of
 // constants, see CrLfStops): the UTF-8 form stops at the bytes of 0x80 or
@@ -142,6 +144,47 @@ inline std::uint64_t leads_of(std::uint64_t could) {
   return (even_runs & even) | (odd_runs & ~even);
 }
 
+// How many pairs begin one after the other from bit 0 of `starts` (a bit
+// for each lead byte that begins a pair), bit 0 being one: up to the first
+// even place that holds none.
+inline std::size_t count_pair_run(std::uint64_t starts) {
+  const std::uint64_t gaps = ~starts & 0x5555555555555555;
+  return gaps == 0 ? 32 : static_cast<std::size_t>(__builtin_ctzll(gaps)) / 2;
+}
+
+// Converts the run of pairs that begins at `p` (see count_pair_run) to `o`
+// when every one of them is a character of three bytes of UTF-8 (as the
+// kanji and kana are): moves `o` past them and returns how many there were.
+// Returns 0, having kept nothing, when one of them is not, for the caller
+// to take the run one stop at a time. Each pair is one look-up, and where
+// the next one lies and where its UTF-8 goes is known before: the look-ups
+// of a run overlap, and the run costs one branch, at its end.
+template <typename Stops>
+inline std::size_t convert_pair_run(const Cp932Table::Entry* pairs, const unsigned char* p,
+                                    std::uint64_t starts, char*& o, std::uint32_t& seen) {
+  const std::size_t run = count_pair_run(starts);
+  // An entry's flags less those of a plain character of three bytes: none
+  // may be left but, with track_flags, the marks that the caller collects.
+  constexpr std::uint32_t three = std::uint32_t{3} << 24;
+  constexpr std::uint32_t allowed = Stops::track_flags ? Cp932Table::not_reversible : 0;
+  std::uint32_t others = 0;
+#pragma GCC unroll 4
+  for (std::size_t i = 0; i < run; ++i) {
+    std::uint16_t both;
+    std::memcpy(&both, p + 2 * i, sizeof both);
+    std::uint32_t entry;
+    std::memcpy(&entry, pairs + __builtin_bswap16(both), sizeof entry);
+    std::memcpy(o + 3 * i, &entry, sizeof entry);
+    others |= entry ^ three;
+  }
+  if ((others >> 24) & ~allowed)
+    return 0;
+  if constexpr (Stops::track_flags)
+    seen |= others ^ three; // every entry had the length bits: their OR
+  o += 3 * run;
+  return run;
+}
+
 // Converts the block of 64 bytes at `p`, at least 97 of which may be read
 // (the copies read up to 32 bytes past a block's end), to `o`, which is
 // moved past what it keeps (up to 32 bytes more are written past it).
@@ -186,9 +229,29 @@ inline std::size_t convert_block(Cp932Table& table, const Cp932Table::Entry* pai
       block_end = limit - 1;
     }
   }
+  // The lead bytes taken here (a bounded block's last one may wait), and
+  // where the last run of pairs that was found to hold something other
+  // than plain characters ends: its pairs go one stop at a time.
+  const std::uint64_t pair_starts = leads & stops;
+  std::size_t slow_until = 0;
   std::size_t at = 0;
   while (stops != 0) {
     const auto k = static_cast<std::size_t>(__builtin_ctzll(stops));
+    if ((pair_starts >> k & 1) && k >= slow_until) {
+      copy_run(o, p + at, k - at);
+      o += k - at;
+      at = k;
+      // The pairs from k on, each lead byte right after the one before:
+      // their entries copied one after the other, with no stop of their
+      // own, as long as each is a character in one to three bytes.
+      const std::size_t run = convert_pair_run<Stops>(pairs, p + k, pair_starts >> k, o, seen);
+      if (run != 0) {
+        at = k + 2 * run;
+        stops = at >= 64 ? 0 : stops & (~std::uint64_t{0} << at);
+        continue;
+      }
+      slow_until = k + 2 * count_pair_run(pair_starts >> k);
+    }
     stops &= stops - 1;
     copy_run(o, p + at, k - at);
     o += k - at;

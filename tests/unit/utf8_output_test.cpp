@@ -159,6 +159,40 @@ TEST(Utf8Output, BuffersFlushedBeforeTheyAreFullConvertAsOneText) {
   EXPECT_EQ(first_difference(memory, fixture::utf8_form_of(bytes)), "");
 }
 
+// Runs of double-byte codes, which the converter takes a run at a time,
+// placed at every offset about the edges of its 64-byte blocks: each of
+// several lengths (one pair, a block's worth, more than a block holds),
+// with at each place of the run a code that the run's quick way does not
+// take (a two-byte UTF-8 symbol, a pair that is no character, a pair of a
+// lead byte's row not met before, a half-width kana, a CR LF), and ending
+// with a CR LF or a lone CR. Each converts as iconv reads it.
+TEST(Utf8Output, RunsOfDoubleByteCodesAboutTheBlockEdges) {
+  const std::string kanji = "\x88\x9F";         // the first level-1 kanji
+  const std::string others[] = {"\x81\x7E",     // U+00D7, two bytes of UTF-8
+                                "\x85\x40",     // no character: U+FFFD and '@'
+                                "\xEA\xA4",     // a row met here first
+                                "\xB1\x88\x9F", // a half-width kana before a pair
+                                "\r\n"};
+  std::string bytes;
+  for (const std::size_t offset : {0, 1, 31, 62, 63, 64, 65}) {
+    for (const std::size_t length : {1, 2, 31, 32, 33, 40}) {
+      for (std::size_t other = 0; other <= std::size(others); ++other) {
+        for (std::size_t place = 0; place < length; place += other == 0 ? length : 7) {
+          bytes.assign(offset, 'a');
+          for (std::size_t i = 0; i < length; ++i)
+            bytes += other > 0 && i == place ? others[other - 1] : kanji;
+          bytes += length % 2 == 0 ? "\r\n" : "\r";
+          bytes.append(200, 'z'); // so that every run lies in blocks, not in the last bytes
+          EXPECT_EQ(first_difference(convert_through_output(bytes), fixture::utf8_form_of(bytes)),
+                    "")
+              << "offset " << offset << ", " << length << " pairs, other " << other << " at "
+              << place;
+        }
+      }
+    }
+  }
+}
+
 TEST(Utf8Output, LineFeedsPutThroughTheOutputLeaveAsLf) {
   static Output out;
   static Utf8Form form;
