@@ -3,6 +3,12 @@
 // --json-tool, one per export of the same switch, measured the same way):
 //   run_bench --tool ZUDEZUV --helper TIMED_RUN --peak PEAK_MEMORY --data DIR
 //             --out DIR [--json-tool ZUDEZUV_JSON] [--small] [--runs N] [--calls N]
+//             [--cpu N]
+//
+// Everything runs on one processor (--cpu, by default the last that this
+// process may use), the benchmark's own process and every run it starts:
+// the tool is measured as it runs on a machine with one processor to give
+// it, and the floors on the same one.
 //
 // For each listing and size: one warm-up run writes the listing to a file
 // below --out (its size is the listing's output size, and it is synced so
@@ -42,6 +48,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -58,6 +65,7 @@ struct Options {
   bool small_only = false;
   int runs = 9;
   int calls = 101;
+  int cpu = -1; // the processor everything runs on; -1: the last one this process may use
 };
 
 // One listing: its switch word, its command line and the files it reads,
@@ -277,7 +285,8 @@ struct Utf8Measure {
   double exact_ms = 0;
   double utf8_ms = 0;
   double pipeline_ms = 0;
-  long exact_kib = 0; // the exact peak of one traced run with --utf-8
+  long exact_kib = 0;         // the exact peak of one traced run with --utf-8
+  long exact_listing_kib = 0; // the same of the exact listing
 };
 
 std::string shell_quoted(const std::string& word) {
@@ -318,35 +327,44 @@ Utf8Measure measure_utf8(const Options& options, const Listing& listing, std::st
   m.utf8_ms = median(utf8_ms);
   m.pipeline_ms = median(pipeline_ms);
   m.exact_kib = exact_peak_kib(options, utf8);
+  m.exact_listing_kib = exact_peak_kib(options, exact);
   return m;
 }
 
-// The second table: each listing with --utf-8 beside the exact listing and
-// beside the pipeline, on the large data set (the small one with --small),
-// with the growth of its peak memory from the small set to the large one.
-void print_utf8_table(const Options& options) {
+// The table of --utf-8: each listing with --utf-8 beside the exact listing
+// and beside the pipeline, on data set `size`, with its exact peak memory
+// less the exact listing's (at most 256 KiB more) and, on the large data
+// set, the growth of that peak from the small set.
+void print_utf8_table(const Options& options, std::string_view size) {
+  const bool growth_column = size == "large";
   std::printf("\nWith --utf-8, %s data set; medians of %d runs taking turns\n\n"
               "| Listing | Exact ms | --utf-8 ms | x exact | Pipeline ms | x pipeline | "
-              "Growth KiB | Targets |\n"
-              "|---|---:|---:|---:|---:|---:|---:|---|\n",
-              options.small_only ? "small" : "large", options.runs);
+              "Peak - exact KiB |%s Targets |\n"
+              "|---|---:|---:|---:|---:|---:|---:|%s---|\n",
+              std::string(size).c_str(), options.runs, growth_column ? " Growth KiB |" : "",
+              growth_column ? "---:|" : "");
   std::fflush(stdout);
   for (const Listing& listing : listings) {
     const std::string word(listing.word);
-    std::fprintf(stderr, "timing %s --utf-8\n", word.c_str());
-    const Utf8Measure small = measure_utf8(options, listing, "small");
-    const Utf8Measure m = options.small_only ? small : measure_utf8(options, listing, "large");
-    const long growth = m.exact_kib - small.exact_kib;
+    std::fprintf(stderr, "timing %s --utf-8 (%s)\n", word.c_str(), std::string(size).c_str());
+    const Utf8Measure m = measure_utf8(options, listing, size);
+    const long over_exact = m.exact_kib - m.exact_listing_kib;
+    long growth = 0;
+    if (growth_column)
+      growth = m.exact_kib - measure_utf8(options, listing, "small").exact_kib;
     std::string missed;
     if (m.utf8_ms > 1.5 * m.exact_ms)
       missed += " time";
     if (m.utf8_ms >= m.pipeline_ms)
       missed += " pipeline";
-    if (growth > 64)
+    if (over_exact > 256 || growth > 64)
       missed += " memory";
-    std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.2f | %+ld | %s |\n", word.c_str(), m.exact_ms,
-                m.utf8_ms, m.utf8_ms / m.exact_ms, m.pipeline_ms, m.utf8_ms / m.pipeline_ms, growth,
-                missed.empty() ? "met" : ("missed:" + missed).c_str());
+    std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.2f | %+ld |", word.c_str(), m.exact_ms,
+                m.utf8_ms, m.utf8_ms / m.exact_ms, m.pipeline_ms, m.utf8_ms / m.pipeline_ms,
+                over_exact);
+    if (growth_column)
+      std::printf(" %+ld |", growth);
+    std::printf(" %s |\n", missed.empty() ? "met" : ("missed:" + missed).c_str());
     std::fflush(stdout);
   }
 }
@@ -425,7 +443,7 @@ std::string cpu_model() {
   std::fprintf(stderr,
                "usage: run_bench --tool ZUDEZUV --helper TIMED_RUN --peak PEAK_MEMORY --data DIR\n"
                "                 --out DIR [--json-tool ZUDEZUV_JSON] [--small] [--runs N]\n"
-               "                 [--calls N]\n");
+               "                 [--calls N] [--cpu N]\n");
   std::exit(2);
 }
 
@@ -456,6 +474,8 @@ Options parse(int argc, char** argv) {
       o.runs = std::atoi(value().c_str());
     else if (a == "--calls")
       o.calls = std::atoi(value().c_str());
+    else if (a == "--cpu")
+      o.cpu = std::atoi(value().c_str());
     else
       usage();
   }
@@ -466,7 +486,7 @@ Options parse(int argc, char** argv) {
 }
 
 // The row of zudezuv-json's export of the same switch: its time against the
-// same floor (its input files and a file of its output's size), within 4
+// same floor (its input files and a file of its output's size), within 3
 // times that; and its memory, flat from the small data set to the large.
 // (The large/small time ratio is the listing's alone: "-".)
 void export_row(const Options& options, const Listing& listing, const std::string& word) {
@@ -476,7 +496,7 @@ void export_row(const Options& options, const Listing& listing, const std::strin
   const double ratio = large.listing_ms / large.floor_ms;
   const long growth = large.exact_kib - small.exact_kib;
   std::string missed;
-  if (ratio > 4)
+  if (ratio > 3)
     missed += " time";
   if (growth > 64)
     missed += " memory";
@@ -488,13 +508,59 @@ void export_row(const Options& options, const Listing& listing, const std::strin
   fs::remove(output_path(options, "large", listing, true));
 }
 
+// The table of the Japanese data set: each listing and each export against
+// its floor, within 2 and 3 times it, with its peak memory.
+void print_japanese_table(const Options& options) {
+  std::printf("\nJapanese data set; medians of %d runs after a warm-up run\n\n"
+              "| Listing | Input bytes | Output bytes | ms | Floor ms | Ratio | Peak RSS KiB | "
+              "Targets |\n"
+              "|---|---:|---:|---:|---:|---:|---:|---|\n",
+              options.runs);
+  std::fflush(stdout);
+  for (const Listing& listing : listings) {
+    const std::string word(listing.word);
+    for (const bool exported : {false, true}) {
+      if (exported && options.json_tool.empty())
+        continue;
+      std::fprintf(stderr, "timing %s%s (japanese)\n", exported ? "json " : "", word.c_str());
+      const Measure m = measure(options, listing, "japanese", exported);
+      const double ratio = m.listing_ms / m.floor_ms;
+      std::printf("| %s%s | %ju | %ju | %.1f | %.1f | %.2f | %ld | %s |\n", exported ? "json " : "",
+                  word.c_str(), m.input_bytes, m.output_bytes, m.listing_ms, m.floor_ms, ratio,
+                  m.rss_kib, ratio > (exported ? 3 : 2) ? "missed: time" : "met");
+      std::fflush(stdout);
+      fs::remove(output_path(options, "japanese", listing, exported));
+    }
+  }
+}
+
+// Puts this process, and so every process it starts, on processor `cpu`,
+// or on the last one it may use; returns the one it is on.
+int pin_to_one_processor(int cpu) {
+  cpu_set_t set;
+  if (cpu < 0) {
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+      throw std::runtime_error("sched_getaffinity: " + std::string(std::strerror(errno)));
+    for (int c = CPU_SETSIZE - 1; c >= 0 && cpu < 0; --c) {
+      if (CPU_ISSET(c, &set))
+        cpu = c;
+    }
+  }
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  if (::sched_setaffinity(0, sizeof set, &set) != 0)
+    throw std::runtime_error("processor " + std::to_string(cpu) + ": " + std::strerror(errno));
+  return cpu;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
   try {
-    std::printf("%ld cores, %s; medians of %d runs after a warm-up run",
-                ::sysconf(_SC_NPROCESSORS_ONLN), cpu_model().c_str(), options.runs);
+    const int cpu = pin_to_one_processor(options.cpu);
+    std::printf("%ld cores, %s, every run on processor %d; medians of %d runs after a warm-up run",
+                ::sysconf(_SC_NPROCESSORS_ONLN), cpu_model().c_str(), cpu, options.runs);
     if (options.small_only) {
       std::printf(", small data set only\n\n"
                   "| Listing | Input bytes | Output bytes | Listing ms | Floor ms | Ratio | "
@@ -549,7 +615,13 @@ int main(int argc, char** argv) {
       if (!options.json_tool.empty())
         export_row(options, listing, word);
     }
-    print_utf8_table(options);
+    if (options.small_only) {
+      print_utf8_table(options, "small");
+    } else {
+      print_utf8_table(options, "large");
+      print_japanese_table(options);
+      print_utf8_table(options, "japanese");
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "run_bench: %s\n", e.what());
     return 1;
