@@ -43,7 +43,10 @@ bool write_out(Output& out, const char* p, std::size_t n) {
   return out.error == 0;
 }
 
-// Converts and writes the buffer of `out`, in UTF-8 form.
+// Converts and writes the buffer of `out`, in UTF-8 form, a piece at a
+// time. A character or a CR LF that a piece's end cuts is taken whole by
+// the next piece, which begins with it; one that the buffer's end cuts, by
+// the next buffer, its first byte held until then.
 bool write_converted(Output& out, bool final) {
   Utf8Form& form = *out.utf8;
   const auto* in = reinterpret_cast<const unsigned char*>(out.buffer);
@@ -62,12 +65,22 @@ bool write_converted(Output& out, bool final) {
     in += taken - 1;
     n -= taken - 1;
   }
-  const std::size_t taken = convert_to_utf8(form.table, in, n, final, o);
-  if (taken < n) {
-    form.holding = true;
-    form.held = static_cast<char>(in[taken]);
-  }
-  return write_out(out, start, static_cast<std::size_t>(o - start));
+  do {
+    // A piece other than the last is full: it leaves one byte at most.
+    const bool last = n <= Utf8Form::piece;
+    const std::size_t size = last ? n : Utf8Form::piece;
+    const std::size_t taken = convert_to_utf8(form.table, in, size, final && last, o);
+    if (last && taken < n) {
+      form.holding = true;
+      form.held = static_cast<char>(in[taken]);
+    }
+    if (!write_out(out, start, static_cast<std::size_t>(o - start)))
+      return false;
+    o = start;
+    in += last ? n : taken;
+    n -= last ? n : taken;
+  } while (n > 0);
+  return true;
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // What an Output in UTF-8 form (see output.h) needs beside its buffer: the
-// code page table, room for a buffer's worth of UTF-8, and the last byte of
-// the previous buffer when it may begin a character or a CR LF that the
+// code page table, room for a piece of the buffer's UTF-8, and the last byte
+// of the previous buffer when it may begin a character or a CR LF that the
 // next one ends. Each buffer is converted in the listing's own thread as it
-// is flushed.
+// is flushed, a piece at a time, each piece written as soon as it is
+// converted: the room stays small, and a listing's memory is the same
+// whatever its text converts to.
 #pragma once
 
 #include "encoding/text_decoding.h"
@@ -13,10 +15,13 @@
 namespace zudezuv {
 
 struct Utf8Form {
-  // No byte of code page 932 gives more than three bytes of UTF-8, a byte
-  // held from the buffer before adds one, and the converter writes up to 32
-  // bytes past what it keeps.
-  static constexpr std::size_t converted_capacity = 3 * (64 * 1024 + 1) + 32;
+  // The bytes of a buffer converted at a time.
+  static constexpr std::size_t piece = 16 * 1024;
+  // No byte of code page 932 gives more than three bytes of UTF-8; before
+  // the first piece go a byte held from the buffer before and the byte
+  // that it joins; and the converter writes up to 32 bytes past what it
+  // keeps.
+  static constexpr std::size_t converted_capacity = 3 * (2 + piece) + 32;
 
   Cp932Table table;
   std::unique_ptr<char[]> converted; // converted_capacity bytes, once use_utf8 has set it up

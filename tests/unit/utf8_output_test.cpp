@@ -193,6 +193,17 @@ TEST(Utf8Output, RunsOfDoubleByteCodesAboutTheBlockEdges) {
   }
 }
 
+// The most UTF-8 that a piece can give: a lead byte held from the buffer
+// before, whose pair with the next byte is no character (U+FFFD), that
+// byte a half-width kana, and then bytes that give U+FFFD each, a buffer
+// of them. (Run under the address sanitizer, a room too small shows.)
+TEST(Utf8Output, AHeldByteBeforeABufferOfTheLongestUtf8) {
+  const std::string bytes = "\x81\xB1" + std::string(Output::capacity, '\xFD');
+  EXPECT_EQ(first_difference(convert_through_output(bytes, Output::capacity - 1),
+                             std::string(Output::capacity - 1, 'x') + fixture::utf8_form_of(bytes)),
+            "");
+}
+
 TEST(Utf8Output, LineFeedsPutThroughTheOutputLeaveAsLf) {
   static Output out;
   static Utf8Form form;
