@@ -1,19 +1,40 @@
 #include "common/diagnostics.h"
 
+#include "common/ascii_case.h"
 #include "output/output.h"
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <utility>
 
 namespace zudezuv {
 
+bool locale_name_is_utf8(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos)
+    return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  return equal_ignoring_case(codeset, "UTF-8") || equal_ignoring_case(codeset, "UTF8");
+}
+
 bool locale_is_utf8() {
   // The environment's character set is read, and the C locale put back, so
   // that nothing else the program does depends on the environment's locale.
-  std::setlocale(LC_CTYPE, "");
+  if (std::setlocale(LC_CTYPE, "") == nullptr) {
+    // A locale named but not installed (often so over ssh): its name says
+    // what the terminal shows. The first variable set decides, as the C
+    // library would have taken it.
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* name = std::getenv(variable);
+      if (name != nullptr && *name != '\0')
+        return locale_name_is_utf8(name);
+    }
+    return false;
+  }
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   std::setlocale(LC_CTYPE, "C");
   return utf8;

@@ -37,8 +37,14 @@ struct Diagnostics {
 };
 
 // True when the locale of the environment (LC_ALL, LC_CTYPE, LANG) has the
-// character set UTF-8. The program's own locale stays the C locale.
+// character set UTF-8; when that locale is not installed, when the name of
+// the first of them that is set says so. The program's own locale stays the
+// C locale.
 bool locale_is_utf8();
+
+// Whether a locale name such as "ja_JP.UTF-8" or "en_US.utf8@euro" names
+// the character set UTF-8 (in any case, with or without the '-').
+bool locale_name_is_utf8(std::string_view name);
 
 // The one record of this run, in this thread (a new thread starts with an
 // empty record and no messages).

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <string>
@@ -136,10 +137,24 @@ TEST(Utf8Output, AFailedWriteExits1WithOneMessage) {
   EXPECT_EQ(run.err, "zudezuv: write error: No space left on device\n");
 }
 
-// Runs zudezuv with `args` and the locale LC_ALL=`locale`, its standard
-// output a pseudo-terminal (raw, so that the terminal adds no CR of its
-// own), and returns what it wrote there.
-std::string run_on_terminal(const std::vector<std::string>& args, const char* locale) {
+// Why no pseudo-terminal can be opened here (a container or a chroot
+// without /dev/pts); empty when one can.
+std::string no_terminal_reason() {
+  int terminal = -1;
+  int program_side = -1;
+  if (::openpty(&terminal, &program_side, nullptr, nullptr, nullptr) != 0)
+    return std::string("no pseudo-terminal can be opened (openpty: ") + std::strerror(errno) +
+           "; is /dev/pts mounted?)";
+  ::close(terminal);
+  ::close(program_side);
+  return {};
+}
+
+// Runs zudezuv with `args` and the locale variables `locale` (NAME=VALUE,
+// none other set), its standard output a pseudo-terminal (raw, so that the
+// terminal adds no CR of its own), and returns what it wrote there.
+std::string run_on_terminal(const std::vector<std::string>& args,
+                            const std::vector<std::string>& locale) {
   int terminal = -1;
   int program_side = -1;
   if (::openpty(&terminal, &program_side, nullptr, nullptr, nullptr) != 0)
@@ -152,7 +167,10 @@ std::string run_on_terminal(const std::vector<std::string>& args, const char* lo
   if (pid == 0) {
     ::close(terminal);
     ::dup2(program_side, STDOUT_FILENO);
-    ::setenv("LC_ALL", locale, 1);
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+      ::unsetenv(variable);
+    for (const std::string& setting : locale)
+      ::putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> argv = {const_cast<char*>(ZUDEZUV_BINARY)};
     for (const std::string& arg : args)
       argv.push_back(const_cast<char*>(arg.c_str()));
@@ -181,23 +199,52 @@ std::string run_on_terminal(const std::vector<std::string>& args, const char* lo
 // UTF-8; a terminal in another locale, and a pipe in any, get the exact
 // bytes.
 TEST(Utf8Output, TheDefaultFollowsTheOutput) {
+  if (const std::string reason = no_terminal_reason(); !reason.empty())
+    GTEST_SKIP() << reason;
   const JapaneseDataSets data;
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{}, data.command("/TA")}) {
     const std::string exact = run_zudezuv(command).out;
-    EXPECT_TRUE(run_on_terminal(command, "C.UTF-8") == fixture::utf8_form_of(exact));
-    EXPECT_TRUE(run_on_terminal(command, "C") == exact);
+    EXPECT_TRUE(run_on_terminal(command, {"LC_ALL=C.UTF-8"}) == fixture::utf8_form_of(exact));
+    EXPECT_TRUE(run_on_terminal(command, {"LC_ALL=C"}) == exact);
     std::vector<std::string> with_option = {"--exact"};
     with_option.insert(with_option.end(), command.begin(), command.end());
-    EXPECT_TRUE(run_on_terminal(with_option, "C.UTF-8") == exact);
+    EXPECT_TRUE(run_on_terminal(with_option, {"LC_ALL=C.UTF-8"}) == exact);
     with_option.front() = "--utf-8";
-    EXPECT_TRUE(run_on_terminal(with_option, "C") == fixture::utf8_form_of(exact));
+    EXPECT_TRUE(run_on_terminal(with_option, {"LC_ALL=C"}) == fixture::utf8_form_of(exact));
   }
   ::setenv("LC_ALL", "C.UTF-8", 1);
   const ToolRun piped = run_zudezuv({});
   ::unsetenv("LC_ALL");
   EXPECT_NE(piped.out.find("\r\n"), std::string::npos);
   EXPECT_TRUE(piped.out == run_zudezuv({"--exact"}).out);
+}
+
+// A locale that is named but not installed still says by its name whether
+// the terminal is UTF-8: the first of LC_ALL, LC_CTYPE and LANG that is set
+// decides, as the C library would take it.
+TEST(Utf8Output, ALocaleNotInstalledIsTakenByItsName) {
+  if (const std::string reason = no_terminal_reason(); !reason.empty())
+    GTEST_SKIP() << reason;
+  const std::string exact = run_zudezuv({}).out;
+  const std::string utf8 = fixture::utf8_form_of(exact);
+  const struct {
+    std::vector<std::string> locale;
+    bool utf8;
+  } cases[] = {
+      {{"LANG=xx_NOWHERE.UTF-8"}, true},
+      {{"LC_CTYPE=xx_NOWHERE.utf8"}, true},
+      {{"LC_ALL=xx_NOWHERE.UTF-8", "LANG=C"}, true},
+      {{"LC_ALL=xx_NOWHERE.ISO-8859-1", "LANG=C.UTF-8"}, false},
+      {{"LC_ALL=", "LC_CTYPE=xx_NOWHERE.UTF-8", "LANG=xx_NOWHERE.eucJP"}, true},
+      {{"LC_CTYPE=xx_NOWHERE.eucJP", "LANG=xx_NOWHERE.UTF-8"}, false},
+      {{"LANG=xx_NOWHERE"}, false},
+      // An installed locale that is set decides, whatever a later one says.
+      {{"LC_ALL=C", "LANG=xx_NOWHERE.UTF-8"}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(run_on_terminal({}, c.locale) == (c.utf8 ? utf8 : exact))
+        << testing::PrintToString(c.locale);
 }
 
 } // namespace

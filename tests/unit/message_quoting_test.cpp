@@ -70,5 +70,22 @@ TEST_F(MessageQuoting, EscapesWhatIsNoTextOfTheCharacterSet) {
   }
 }
 
+// A locale's name says UTF-8 by its codeset, in any case, with or without
+// the '-', before any modifier; nothing else counts.
+TEST(LocaleName, ItsCodesetSaysUtf8) {
+  const struct {
+    const char* name;
+    bool utf8;
+  } cases[] = {
+      {"ja_JP.UTF-8", true}, {"en_US.utf8", true},    {"de_DE.Utf-8@euro", true},
+      {"C.UTF-8", true},     {"ja_JP.eucJP", false},  {"ja_JP.SJIS", false},
+      {"UTF-8", false},      {"ja_JP", false},        {"C", false},
+      {"", false},           {"ja_JP.UTF-16", false}, {"ja_JP.UTF-8x", false},
+      {"x.UTF_8", false},    {"ja_JP.@UTF-8", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(locale_name_is_utf8(c.name), c.utf8) << c.name;
+}
+
 } // namespace
 } // namespace zudezuv
