@@ -1,5 +1,6 @@
 #include "command/dispatch.h"
 
+#include "command/typed_words.h"
 #include "common/ascii_case.h"
 #include "common/diagnostics.h"
 
@@ -8,8 +9,6 @@
 
 namespace zudezuv {
 namespace {
-
-enum class Viewer { notes, library, talk };
 
 struct Switch {
   std::string_view word;
@@ -43,25 +42,33 @@ bool is_option(std::string_view word) {
   return word.starts_with("--") || word == "-h";
 }
 
+bool is_output_form_option(std::string_view word) {
+  return word == "--utf-8" || word == "--exact";
+}
+
+// Whether `program` takes the option word `word`.
+bool takes_option(std::string_view word, const EntryPoints& program) {
+  return word == "--help" || word == "-h" || word == "--version" ||
+         (program.set_output_form != nullptr && is_output_form_option(word));
+}
+
 // Takes the option words at the front of the command line into `options`;
 // returns the place of the first word that is none, the switch word. An
 // unknown option ends the options.
 int take_options(int argc, const char* const* argv, const EntryPoints& program, Options& options) {
-  const bool has_forms = program.set_output_form != nullptr;
   int at = 1;
   for (; at < argc && is_option(argv[at]); ++at) {
     const std::string_view word = argv[at];
+    if (!takes_option(word, program)) {
+      options.unknown = word;
+      break;
+    }
     if (word == "--help" || word == "-h") {
       options.help = true;
     } else if (word == "--version") {
       options.version = true;
-    } else if (has_forms && word == "--utf-8") {
-      options.form = OutputForm::utf8;
-    } else if (has_forms && word == "--exact") {
-      options.form = OutputForm::exact;
     } else {
-      options.unknown = word;
-      break;
+      options.form = word == "--utf-8" ? OutputForm::utf8 : OutputForm::exact;
     }
   }
   return at;
@@ -71,7 +78,7 @@ int take_options(int argc, const char* const* argv, const EntryPoints& program, 
 // line ends the program's listings have. It is the last thing written.
 void write_help(Output& out, const EntryPoints& program) {
   const std::string name(program.program);
-  std::string help = "Usage: " + name + " SWITCH PARAMETERS...\n" + "       " + name +
+  std::string help = "Usage: " + name + " [OPTION]... SWITCH PARAMETERS...\n" + "       " + name +
                      " --help | --version\n\n" + std::string(program.help->summary) +
                      "\nSwitches:\n";
   for (std::size_t i = 0; i < std::size(switches); ++i) {
@@ -81,8 +88,10 @@ void write_help(Output& out, const EntryPoints& program) {
     help.append("      reads ").append(s.files).append("\n");
   }
   if (!program.help->options.empty())
-    help.append("\nOptions:\n").append(program.help->options);
+    help.append("\nOptions (before the switch):\n").append(program.help->options);
   help += "\n"
+          "Options come before the switch; a word after the switch's parameters is\n"
+          "ignored, and named on standard error.\n"
           "Each directory word must end with '/': the file names are joined to it\n"
           "as typed. A file or directory name that is not there as written is\n"
           "found in other case, as on MS-DOS (filer.idx for FILER.IDX). A file that\n"
@@ -132,8 +141,32 @@ void report_unknown_switch(std::string_view word, std::string_view program) {
   report(message);
 }
 
-void report_unknown_option(std::string_view word, std::string_view program) {
-  report("unknown option " + quote(word) + " (try '" + std::string(program) + " --help')");
+void report_unknown_option(std::string_view word, const EntryPoints& program) {
+  std::string message = "unknown option " + quote(word) + " (";
+  if (is_output_form_option(word) && !program.help->no_output_forms.empty())
+    message.append(program.help->no_output_forms).append("; ");
+  report(message + "try '" + std::string(program.program) + " --help')");
+}
+
+// One line for each word after the switch's parameters, which the listing
+// does not read; an option the program takes is told where it belongs.
+void report_ignored_words(const char* const* word, const char* const* end, const TypedSwitch& typed,
+                          const EntryPoints& program) {
+  const std::string_view rest = run_diagnostics().utf8_messages ? "\xE2\x80\xA6" : "...";
+  for (; word < end; ++word) {
+    std::string message = "ignored word " + quote(*word);
+    if (takes_option(*word, program))
+      message.append(" (options come before the switch: ")
+          .append(program.program)
+          .append(" ")
+          .append(*word)
+          .append(" ")
+          .append(typed.word)
+          .append(" ")
+          .append(rest)
+          .append(")");
+    report(message);
+  }
 }
 
 } // namespace
@@ -143,7 +176,7 @@ int run_command(Output& out, int argc, const char* const* argv, const EntryPoint
   Options options;
   const int at = take_options(argc, argv, entry_points, options);
   if (!options.unknown.empty()) {
-    report_unknown_option(options.unknown, entry_points.program);
+    report_unknown_option(options.unknown, entry_points);
     return exit_unknown_switch;
   }
   // Help and version are plain ASCII, written before any output form.
@@ -168,6 +201,15 @@ int run_command(Output& out, int argc, const char* const* argv, const EntryPoint
   for (const Switch& s : switches) {
     if (typed != s.word)
       continue;
+    const TypedSwitch matched = {entry_points.program, s.word, s.parameters, s.viewer,
+                                 s.viewer != Viewer::talk && s.flag == 0};
+    const int count = parameter_count(s.viewer);
+    const int given = argc - at - 1;
+    const std::string_view words[3] = {word(at + 1), word(at + 2), word(at + 3)};
+    report_missing_parameters(matched, given, words);
+    if (given > count)
+      report_ignored_words(argv + at + 1 + count, argv + argc, matched, entry_points);
+    set_near_miss_hints(matched, words);
     switch (s.viewer) {
     case Viewer::notes:
       run_diagnostics().directory_words = {word(at + 2), word(at + 3)};
@@ -182,6 +224,7 @@ int run_command(Output& out, int argc, const char* const* argv, const EntryPoint
       entry_points.talk_room(out, word(at + 1), word(at + 2), s.flag);
       break;
     }
+    run_diagnostics().near_miss = nullptr; // it holds the words of this command line
     return run_diagnostics().file_not_opened ? exit_file_not_opened : exit_ok;
   }
   report_unknown_switch(typed, entry_points.program);

@@ -22,6 +22,9 @@ struct HelpText {
   std::string_view listings[6]; // what /BA, /BI, /FA, /FI, /TA and /TI give, in that order
   std::string_view no_words;    // what it prints when no word is given
   std::string_view options;     // its options beside --help and --version: whole lines
+  // For a program that takes no --utf-8 nor --exact, what it says of them
+  // when they are typed; empty for one that takes them.
+  std::string_view no_output_forms = {};
 };
 
 // How zudezuv writes its output: as the exact bytes (--exact), converted

@@ -51,6 +51,7 @@ void begin_run(std::string_view program) {
   Diagnostics& diagnostics = run_diagnostics();
   diagnostics.program = program;
   diagnostics.directory_words.clear();
+  diagnostics.near_miss = nullptr;
   diagnostics.files.clear();
   diagnostics.file_not_opened = false;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ struct Diagnostics {
   // The words of the command line that name directories, as typed: a file
   // not found under one without its final '/' gets a hint.
   std::vector<std::string_view> directory_words;
+  // The hint for a data file that is not there and whose directory words
+  // are as typed, such as the names closest to a misspelt one; set by the
+  // program for its listing, empty when it has none to give.
+  std::function<std::string(const std::string& path)> near_miss;
   std::vector<FileFacts> files; // each path once, in the order first tried
   bool file_not_opened = false; // some data file could not be opened
 };

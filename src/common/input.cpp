@@ -199,12 +199,30 @@ NameFound find_name(const std::string& dir, std::string_view name, EntryKind kin
 std::string find_dir(std::string_view parent, std::string_view name) {
   while (name.ends_with('/'))
     name.remove_suffix(1);
-  // The final '/' makes the name's last part a directory's.
-  const PathFound found = find_path(as_directory_word(parent) + std::string(name) + '/');
+  // The final '/' makes the last part a directory's.
+  std::string path = as_directory_word(parent);
+  if (!name.empty())
+    path.append(name).append("/");
+  const PathFound found = find_path(path);
   struct stat status;
   if (!found.found || ::stat(found.path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
     return {};
   return found.path;
+}
+
+std::vector<std::string> directory_names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(directory_path(dir));
+  if (listing == nullptr)
+    return names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..")
+      names.emplace_back(name);
+  }
+  ::closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 InputFile open_input(const std::string& path) {
@@ -224,6 +242,8 @@ InputFile open_input(const std::string& path) {
       facts.reason = ambiguity_text(found);
     } else {
       hint = slash_hint(path);
+      if (hint.empty() && run_diagnostics().near_miss)
+        hint = run_diagnostics().near_miss(path);
     }
   }
   facts.opened = attempt.fd >= 0;

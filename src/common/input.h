@@ -58,9 +58,14 @@ NameFound find_name(const std::string& dir, std::string_view name, EntryKind kin
 // The directory `name` inside `parent` (a directory word, with or without
 // its final '/'; empty for the current directory), each part of the path
 // found as above: the path of the directory found, ending in '/', or empty
-// when there is no such directory or the case leaves more than one.
+// when there is no such directory or the case leaves more than one. An
+// empty `name` finds `parent` itself.
 // find_dir("HOST/", "BBS") is "HOST/bbs/" where the host's copy has bbs.
 std::string find_dir(std::string_view parent, std::string_view name);
+
+// The names in directory `dir` (a directory word as above), "." and ".."
+// left out, sorted; none when it cannot be read.
+std::vector<std::string> directory_names(const std::string& dir);
 
 // One data file of a data set as a walk hands it to its printers: the
 // walk's name for it ("note_index", "line_file", ...), the path it made,

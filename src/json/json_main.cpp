@@ -57,6 +57,7 @@ const zudezuv::HelpText help = {
     },
     "a short usage text",
     "", // no options beside --help and --version
+    "the export is always UTF-8",
 };
 
 const zudezuv::EntryPoints exports = {zudezuv::json::export_note_file,

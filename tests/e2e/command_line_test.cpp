@@ -79,25 +79,31 @@ TEST(CommandLine, AWordThatIsNoSwitchPrintsNothingAndExits2) {
 TEST(CommandLine, EverySwitchRunsOnMissingFilesNamesEachAndExits3) {
   fixture::TempDir empty;
   const std::string d = empty.dir();
+  // (The words left out and past the parameters are named first; their
+  // texts are tested with theirs.)
   const struct {
     std::vector<std::string> args;
     std::vector<std::string> missing;
+    std::size_t said = 0; // lines said before the files'
   } cases[] = {
-      {{"/BA"}, {"ALIAS.BBS", ".MSG", ".BAS", ".IDX", ".CMP"}},
-      {{"/BI"}, {"ALIAS.BBS", ".MSG", ".BAS", ".IDX"}},
-      {{"/FA"}, {"FILER.IDX", "FILER.CMP"}},
-      {{"/FI"}, {"FILER.IDX"}},
-      {{"/TA"}, {"R.IDX"}},
-      {{"/TI"}, {"R.IDX"}},
+      {{"/BA"}, {"ALIAS.BBS", ".MSG", ".BAS", ".IDX", ".CMP"}, 1},
+      {{"/BI"}, {"ALIAS.BBS", ".MSG", ".BAS", ".IDX"}, 1},
+      {{"/FA"}, {"FILER.IDX", "FILER.CMP"}, 1},
+      {{"/FI"}, {"FILER.IDX"}, 1},
+      {{"/TA"}, {"R.IDX"}, 1},
+      {{"/TI"}, {"R.IDX"}, 1},
       {{"/BA", "NAME", d, d},
        {d + "ALIAS.BBS", d + "NAME.MSG", d + "NAME.BAS", d + "NAME.IDX", d + "NAME.CMP"}},
-      {{"/FA", d, "more", "words"}, {d + "FILER.IDX", d + "FILER.CMP"}},
-      {{"/TI", "07", d, "/TA"}, {d + "R07.IDX"}},
+      {{"/FA", d, "more", "words"}, {d + "FILER.IDX", d + "FILER.CMP"}, 2},
+      {{"/TI", "07", d, "/TA"}, {d + "R07.IDX"}, 1},
   };
   for (const auto& c : cases) {
     ToolRun run = run_zudezuv(c.args, {.cwd = d});
     EXPECT_EQ(run.status, 3) << testing::PrintToString(c.args);
-    EXPECT_EQ(run.err, not_found(c.missing)) << testing::PrintToString(c.args);
+    std::size_t files_from = 0;
+    for (std::size_t i = 0; i < c.said; ++i)
+      files_from = run.err.find('\n', files_from) + 1;
+    EXPECT_EQ(run.err.substr(files_from), not_found(c.missing)) << testing::PrintToString(c.args);
   }
 }
 
@@ -115,7 +121,7 @@ TEST(CommandLine, HostileWordsAndNamesAreEscapedInMessages) {
   } cases[] = {
       {{"--utf-8", "/TA", "X\033]0;title\a\rY\nZ", "TALK/"},
        "C",
-       R"(zudezuv: 'TALK/RX\033]0;title\a\rY\nZ.IDX': No such file or directory)"
+       R"(zudezuv: 'TALK/RX\033]0;title\a\rY\nZ.IDX': No such file or directory (the rooms in TALK/ are '\033A' and '\033a'))"
        "\n"},
       {{"/TI", "\033a", "TALK/"},
        "C",
@@ -144,7 +150,7 @@ TEST(CommandLine, HelpAndVersion) {
     ToolRun run = run_zudezuv({word, "/BA"});
     EXPECT_EQ(run.status, 0) << word;
     EXPECT_EQ(run.err, "") << word;
-    EXPECT_TRUE(run.out.starts_with("Usage: zudezuv SWITCH PARAMETERS...\n")) << word;
+    EXPECT_TRUE(run.out.starts_with("Usage: zudezuv [OPTION]... SWITCH PARAMETERS...\n")) << word;
     EXPECT_EQ(run.out.find('\r'), std::string::npos) << word << ": LF line ends";
     for (const char* line :
          {"  /BA NAME BBSDIR/ OTHERSDIR/\n",

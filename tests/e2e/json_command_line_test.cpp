@@ -31,7 +31,11 @@ TEST(JsonCommandLine, AWordThatIsNoSwitchPrintsNothingAndExits2) {
       {{"/BAX"}, "zudezuv-json: unknown switch '/BAX' (" + switches},
       {{""}, "zudezuv-json: unknown switch '' (" + switches},
       {{"nonsense", "/FI", "./"}, "zudezuv-json: unknown switch 'nonsense' (" + switches},
-      {{"--utf-8", "/FI"}, "zudezuv-json: unknown option '--utf-8' (try 'zudezuv-json --help')\n"},
+      {{"--utf-8", "/FI"},
+       "zudezuv-json: unknown option '--utf-8' (the export is always UTF-8; try 'zudezuv-json "
+       "--help')\n"},
+      {{"--utf-16", "/FI"},
+       "zudezuv-json: unknown option '--utf-16' (try 'zudezuv-json --help')\n"},
   };
   for (const auto& c : cases) {
     ToolRun run = run_zudezuv_json(c.args);
@@ -45,7 +49,7 @@ TEST(JsonCommandLine, HelpAndVersion) {
   ToolRun help = run_zudezuv_json({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_TRUE(help.out.starts_with("Usage: zudezuv-json SWITCH PARAMETERS...\n"));
+  EXPECT_TRUE(help.out.starts_with("Usage: zudezuv-json [OPTION]... SWITCH PARAMETERS...\n"));
   for (const char* line :
        {"as JSON Lines (UTF-8)", "  /FA LIBDIR/\n", "      reads LIBDIR/FILER.IDX .CMP\n",
         "  3  a data file could not be opened", "man zudezuv-json\n"})
@@ -55,11 +59,18 @@ TEST(JsonCommandLine, HelpAndVersion) {
   EXPECT_EQ(version.out, "zudezuv-json " ZUDEZUV_VERSION "\n");
 }
 
-// A missing directory word is the current directory, as for zudezuv.
+// A missing directory word is the current directory, as for zudezuv, and
+// is named as missing.
 TEST(JsonCommandLine, MissingWordsAreEmptyTexts) {
   fixture::TempDir dir;
   fixture::write_library_files(dir.path, fixture::lay_out_library({{.number = 9}}));
-  const std::vector<json> objects = json_export({"/FI"}, {.cwd = dir.path.string()});
+  ToolRun run = run_zudezuv_json({"/FI"}, {.cwd = dir.path.string()});
+  EXPECT_EQ(run.err, "zudezuv-json: /FI needs the library directory (zudezuv-json /FI LIBDIR/); "
+                     "reading FILER.IDX in the current directory\n");
+  EXPECT_EQ(run.status, 0);
+  // The same export as for the empty word typed, which is named nowhere.
+  EXPECT_EQ(run.out, run_zudezuv_json({"/FI", ""}, {.cwd = dir.path.string()}).out);
+  const std::vector<json> objects = json_export({"/FI", ""}, {.cwd = dir.path.string()});
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(objects[0]["library_dir"], "");
   EXPECT_EQ(objects[0]["files"]["index_file"], "FILER.IDX");

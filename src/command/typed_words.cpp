@@ -1,0 +1,295 @@
+#include "command/typed_words.h"
+
+#include "common/ascii_case.h"
+#include "common/diagnostics.h"
+#include "common/input.h"
+#include "library/library_walk.h"
+#include "notes/note_file_set.h"
+#include "talk/talk_walk.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace zudezuv {
+namespace {
+
+// What each parameter is, in the order typed.
+constexpr std::string_view note_words[] = {"the note file's name", "the BBS directory",
+                                           "the OTHERS directory"};
+constexpr std::string_view library_words[] = {"the library directory"};
+constexpr std::string_view talk_words[] = {"the room number", "the TALK directory"};
+
+const std::string_view* parameter_names(Viewer viewer) {
+  switch (viewer) {
+  case Viewer::notes:
+    return note_words;
+  case Viewer::library:
+    return library_words;
+  case Viewer::talk:
+    break;
+  }
+  return talk_words;
+}
+
+// "A", "A and B", "A, B and C".
+std::string listed(const std::vector<std::string>& items, std::string_view last_joint = " and ") {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0)
+      text.append(i + 1 == items.size() ? last_joint : ", ");
+    text.append(items[i]);
+  }
+  return text;
+}
+
+// The files the listing looks for in the current directory, given the words
+// typed: those of each directory word that was left out.
+std::vector<std::string> files_in_current_directory(const TypedSwitch& typed, int given,
+                                                    const std::string_view* words) {
+  std::vector<std::string> files;
+  switch (typed.viewer) {
+  case Viewer::notes: {
+    const NoteFilePaths paths = note_file_paths(words[0], words[1], words[2]);
+    files.push_back(paths.alias_list);
+    if (given < 2) {
+      files.insert(files.end(), {paths.title_file, paths.base_note_table, paths.note_index});
+      if (typed.with_texts)
+        files.push_back(paths.note_text_file);
+    }
+    break;
+  }
+  case Viewer::library: {
+    const LibraryPaths paths = library_paths(words[0]);
+    files.push_back(paths.index_file);
+    if (typed.with_texts)
+      files.push_back(paths.description_store);
+    break;
+  }
+  case Viewer::talk: {
+    const talk::TalkRoomPaths paths = talk::talk_room_paths(words[0], words[1]);
+    files = {paths.line_file, paths.user_file};
+    break;
+  }
+  }
+  for (std::string& file : files)
+    file = quote_if_needed(file);
+  return files;
+}
+
+// The directory that `word` names, found as the data files' directories
+// are; "" for the current directory (an empty word) and for none.
+std::string directory_of(std::string_view word, bool& found) {
+  found = word.empty();
+  if (word.empty())
+    return {};
+  std::string dir = find_dir(word, "");
+  found = !dir.empty();
+  return dir;
+}
+
+// Where `word` is shown in a hint: as typed, or "the current directory".
+std::string shown_directory(std::string_view word) {
+  return word.empty() ? "the current directory" : quote_if_needed(word);
+}
+
+// "did you mean A ?", "did you mean A or B ?", "... A, B or C ?".
+std::string did_you_mean(const std::vector<std::string>& names) {
+  std::vector<std::string> shown;
+  for (const std::string& name : names)
+    shown.push_back(quote_if_needed(name));
+  return "did you mean " + listed(shown, " or ") + " ?";
+}
+
+// The names of `dir` that end in `extension` regardless of case, without
+// it, and that are not empty then.
+std::vector<std::string> stems_with_extension(const std::string& dir, std::string_view extension) {
+  std::vector<std::string> stems;
+  for (const std::string& name : directory_names(dir)) {
+    if (name.size() > extension.size() &&
+        equal_ignoring_case(std::string_view(name).substr(name.size() - extension.size()),
+                            extension))
+      stems.push_back(name.substr(0, name.size() - extension.size()));
+  }
+  return stems;
+}
+
+// At most this many names stand in one hint.
+constexpr std::size_t hint_names = 5;
+
+// The boards of the BBS directory closest to the note file name `name`: at
+// most a third of its letters (one, for a short name) away from it.
+std::string board_hint(std::string_view name, std::string_view bbs_word,
+                       std::string_view extension) {
+  bool found = false;
+  const std::string dir = directory_of(bbs_word, found);
+  if (name.empty() || !found)
+    return {};
+  const std::size_t most = std::max<std::size_t>(1, name.size() / 3);
+  std::size_t best = most + 1;
+  std::vector<std::string> closest;
+  for (std::string& stem : stems_with_extension(dir, extension)) {
+    const std::size_t distance = edit_distance(stem, name);
+    if (distance == 0 || distance > best)
+      continue;
+    if (distance < best)
+      closest.clear();
+    best = distance;
+    closest.push_back(std::move(stem));
+  }
+  if (closest.empty() || closest.size() > hint_names)
+    return {};
+  return did_you_mean(closest);
+}
+
+// The libraries a FILER directory given as a library holds: its
+// directories that hold a FILER.IDX, as the word to type.
+std::string library_hint(std::string_view library_word, std::string_view index_name) {
+  bool found = false;
+  const std::string dir = directory_of(library_word, found);
+  if (!found)
+    return {};
+  std::vector<std::string> libraries;
+  for (const std::string& name : directory_names(dir)) {
+    if (!find_name(dir + name + "/", index_name).name.empty())
+      libraries.push_back(std::string(library_word) + name + "/");
+  }
+  if (libraries.empty())
+    return {};
+  if (libraries.size() <= hint_names)
+    return did_you_mean(libraries);
+  const std::size_t more = libraries.size() - (hint_names - 1);
+  libraries.resize(hint_names - 1);
+  libraries.push_back("one of the " + std::to_string(more) + " other libraries in " +
+                      shown_directory(library_word));
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i + 1 < libraries.size(); ++i)
+    shown.push_back(quote_if_needed(libraries[i]));
+  shown.push_back(libraries.back());
+  return "did you mean " + listed(shown, " or ") + " ?";
+}
+
+// The rooms of the TALK directory: the ROOM of each R<ROOM>.IDX, in the
+// order of their numbers.
+std::string room_hint(std::string_view talk_word, std::string_view line_file) {
+  bool found = false;
+  const std::string dir = directory_of(talk_word, found);
+  if (!found)
+    return {};
+  const std::string_view extension = line_file.substr(line_file.rfind('.'));
+  std::vector<std::string> rooms;
+  for (std::string& stem : stems_with_extension(dir, extension)) {
+    if (stem.size() > 1 && ascii_lower(stem[0]) == 'r')
+      rooms.push_back(stem.substr(1));
+  }
+  if (rooms.empty())
+    return {};
+  std::sort(rooms.begin(), rooms.end(), [](const std::string& a, const std::string& b) {
+    const unsigned long x = std::strtoul(a.c_str(), nullptr, 10);
+    const unsigned long y = std::strtoul(b.c_str(), nullptr, 10);
+    return x != y ? x < y : a < b;
+  });
+  std::vector<std::string> shown;
+  const std::size_t named = rooms.size() <= 2 * hint_names ? rooms.size() : 2 * hint_names - 1;
+  for (std::size_t i = 0; i < named; ++i)
+    shown.push_back(quote_if_needed(rooms[i]));
+  if (named < rooms.size())
+    shown.push_back(std::to_string(rooms.size() - named) + " more");
+  return (rooms.size() == 1 ? "the only room in " : "the rooms in ") + shown_directory(talk_word) +
+         (rooms.size() == 1 ? " is " : " are ") + listed(shown);
+}
+
+} // namespace
+
+int parameter_count(Viewer viewer) {
+  switch (viewer) {
+  case Viewer::notes:
+    return static_cast<int>(std::size(note_words));
+  case Viewer::library:
+    return static_cast<int>(std::size(library_words));
+  case Viewer::talk:
+    break;
+  }
+  return static_cast<int>(std::size(talk_words));
+}
+
+void report_missing_parameters(const TypedSwitch& typed, int given, const std::string_view* words) {
+  const int count = parameter_count(typed.viewer);
+  if (given >= count)
+    return;
+  std::vector<std::string> missing;
+  for (int i = given; i < count; ++i)
+    missing.emplace_back(parameter_names(typed.viewer)[i]);
+  report(std::string(typed.word) + " needs " + listed(missing) + " (" + std::string(typed.program) +
+         " " + std::string(typed.word) + " " + std::string(typed.parameters) + "); reading " +
+         listed(files_in_current_directory(typed, given, words)) + " in the current directory");
+}
+
+void set_near_miss_hints(const TypedSwitch& typed, const std::string_view* words) {
+  // The words stay as the command line holds them for the whole run.
+  const auto usable = [](std::string_view dir) { return dir.empty() || dir.back() == '/'; };
+  switch (typed.viewer) {
+  case Viewer::notes: {
+    const std::string_view name = words[0];
+    const std::string_view bbs_word = words[1];
+    if (!usable(bbs_word))
+      return;
+    const NoteFilePaths paths = note_file_paths(name, bbs_word, words[2]);
+    run_diagnostics().near_miss = [=](const std::string& path) -> std::string {
+      for (const std::string* file :
+           {&paths.title_file, &paths.base_note_table, &paths.note_index, &paths.note_text_file}) {
+        if (path == *file)
+          return board_hint(name, bbs_word, std::string_view(*file).substr(file->rfind('.')));
+      }
+      return {};
+    };
+    return;
+  }
+  case Viewer::library: {
+    const std::string_view library_word = words[0];
+    if (!usable(library_word))
+      return;
+    const LibraryPaths paths = library_paths(library_word);
+    run_diagnostics().near_miss = [=](const std::string& path) -> std::string {
+      if (path != paths.index_file && path != paths.description_store)
+        return {};
+      return library_hint(library_word,
+                          std::string_view(paths.index_file).substr(library_word.size()));
+    };
+    return;
+  }
+  case Viewer::talk: {
+    const std::string_view talk_word = words[1];
+    if (!usable(talk_word))
+      return;
+    const talk::TalkRoomPaths paths = talk::talk_room_paths(words[0], talk_word);
+    // A missing user file is of a room that is there: no hint.
+    run_diagnostics().near_miss = [=](const std::string& path) -> std::string {
+      return path == paths.line_file ? room_hint(talk_word, paths.line_file) : std::string();
+    };
+    return;
+  }
+  }
+}
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  // Three rows of the table: for a's first i - 2, i - 1 and i bytes.
+  std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j)
+    last[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const bool same = ascii_lower(a[i - 1]) == ascii_lower(b[j - 1]);
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && ascii_lower(a[i - 1]) == ascii_lower(b[j - 2]) &&
+          ascii_lower(a[i - 2]) == ascii_lower(b[j - 1]))
+        row[j] = std::min(row[j], before[j - 2] + 1);
+    }
+    std::swap(before, last);
+    std::swap(last, row);
+  }
+  return last[b.size()];
+}
+
+} // namespace zudezuv
