@@ -62,7 +62,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Debian keeps its manual pages and changelogs gzip-compressed; cmake --install
 # leaves them plain.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_docs.cmake
+# The package is not made at all without the tools that find its Depends.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/require_shlibdeps.cmake
+                            ${CMAKE_CURRENT_LIST_DIR}/compress_docs.cmake
                             ${CMAKE_CURRENT_LIST_DIR}/remove_comments.cmake)
 set(CPACK_ZUDEZUV_OBJCOPY "${CMAKE_OBJCOPY}")
 
