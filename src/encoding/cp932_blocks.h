@@ -31,7 +31,8 @@ namespace zudezuv::cp932_blocks {
 // The policy of the listings' UTF-8 form.
 struct CrLfStops {
   static constexpr bool crlf_pairs = true; // CR LF is one stop, its entry [CR << 8 | LF]
-  static constexpr bool escapes = false;   // bytes below 0x20, '"' and '\\' stop too
+  // Whether the bytes that the policy's escape_bits(v) gives stop too.
+  static constexpr bool escapes = false;
   // The entries' flags ORed together, for the caller to tell from
   // `not_reversible` whether the text is exact.
   static constexpr bool track_flags = false;
@@ -79,18 +80,6 @@ inline LeadRanges lead_ranges_of(const Cp932Table& table) {
   return ranges;
 }
 
-// The bytes of `v` that a JSON string escapes: those below 0x20, '"' and
-// the backslash.
-inline unsigned escape_bits(__m128i v) {
-  // A byte is below 0x20 when subtracting 0x1F with saturation leaves 0.
-  const __m128i control =
-      _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
-  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
-  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
-}
-
 // `Bounded`: the bytes from `limit` on are not looked at (their bits are
 // left 0 or hold what they hold), so that a short text costs only the
 // sixteen bytes that it takes.
@@ -116,7 +105,7 @@ BlockBits bits_of_block(const LeadRanges& ranges, const unsigned char* p, std::s
       bits.crlfs |= static_cast<std::uint64_t>(crs) << (16 * i);
     }
     if constexpr (Stops::escapes)
-      stops |= escape_bits(v);
+      stops |= Stops::escape_bits(v);
     // In a range when the distance from its first byte is at most its width.
     const __m128i lead = _mm_or_si128(
         _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, ranges.first[0]), ranges.width[0]), zero),
@@ -351,7 +340,7 @@ inline bool copy_if_plain(const unsigned char* p, std::size_t n, char* o) {
   const __m128i v = load_short(p, n);
   unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(v));
   if constexpr (Stops::escapes)
-    stops |= escape_bits(v);
+    stops |= Stops::escape_bits(v);
   if (stops & ((1u << n) - 1))
     return false;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);

@@ -217,6 +217,7 @@ inline void write_number(Cursor& c, std::uint64_t magnitude, bool negative, int 
   using namespace format_detail;
   assert(width <= short_fill);
   if (width == 2 && pad == Pad::zero && !negative && magnitude < 100) { // %02d: dates, times
+    check_room(c, 2);
     std::memcpy(c.p, digit_pairs + 2 * magnitude, 2);
     c.p += 2;
     return;
@@ -239,6 +240,7 @@ inline void write_number(Cursor& c, std::uint64_t magnitude, bool negative, int 
       if (pad == Pad::right)
         word = blank_leading_zeros(word, length);
     }
+    check_room(c, 8);
     std::memcpy(c.p, &word, 8);
     c.p += length;
     return;
@@ -247,18 +249,24 @@ inline void write_number(Cursor& c, std::uint64_t magnitude, bool negative, int 
   const int fill = fill_for(width, static_cast<std::size_t>(count + (negative ? 1 : 0)));
   char* p = c.p;
   if (pad == Pad::right) {
+    check_room(c, p, short_fill);
     std::memcpy(p, spaces, short_fill);
     p += fill;
   }
-  if (negative)
+  if (negative) {
+    check_room(c, p, 1);
     *p++ = '-';
+  }
   if (pad == Pad::zero) {
+    check_room(c, p, short_fill);
     std::memcpy(p, zeros, short_fill);
     p += fill;
   }
+  check_room(c, p, static_cast<std::size_t>(count));
   p += count;
   digits_ending_at(p, magnitude);
   if (pad == Pad::left) {
+    check_room(c, p, short_fill);
     std::memcpy(p, spaces, short_fill);
     p += fill;
   }
@@ -288,10 +296,12 @@ inline void write_field_text(Cursor& c, const char* bytes, std::size_t length, b
   assert(width <= short_fill);
   char* p = c.p;
   if (pad != Pad::left) {
+    check_room(c, p, short_fill);
     std::memcpy(p, spaces, short_fill);
     p += fill_for(width, length);
   }
   if (plain) {
+    check_room(c, p, Copy);
     std::memcpy(p, bytes, Copy);
     p += length;
   } else {
@@ -300,6 +310,7 @@ inline void write_field_text(Cursor& c, const char* bytes, std::size_t length, b
     p = c.p;
   }
   if (pad == Pad::left) {
+    check_room(c, p, short_fill);
     std::memcpy(p, spaces, short_fill);
     p += fill_for(width, length);
   }
@@ -337,12 +348,14 @@ inline void write_field(Cursor& c, const CountedSlot<Slot>& field, int width = 0
 // digits, with no width or sign to look at.
 inline void write_pair(Cursor& c, unsigned value) {
   assert(value < 100);
+  check_room(c, 2);
   std::memcpy(c.p, format_detail::digit_pairs + 2 * value, 2);
   c.p += 2;
 }
 
 // Bytes that hold no line feed, as they are: the literal parts of a format.
 inline void write_bytes(Cursor& c, std::string_view bytes) {
+  check_room(c, bytes.size());
   if (!bytes.empty())
     std::memcpy(c.p, bytes.data(), bytes.size());
   c.p += bytes.size();
@@ -354,11 +367,13 @@ namespace format_detail {
 // before it or, with Pad::left, after it.
 inline void write_padded(Cursor& c, std::string_view text, int fill, Pad pad) {
   if (pad != Pad::left) {
+    check_room(c, short_fill);
     std::memcpy(c.p, spaces, short_fill);
     c.p += fill;
   }
   write_bytes(c, text);
   if (pad == Pad::left) {
+    check_room(c, short_fill);
     std::memcpy(c.p, spaces, short_fill);
     c.p += fill;
   }
@@ -440,6 +455,7 @@ inline void put_spaces(Output& out, int n) {
     return;
   }
   Cursor c = begin_write<short_fill>(out);
+  check_room(c, short_fill);
   std::memcpy(c.p, spaces, short_fill);
   c.p += n > 0 ? n : 0;
   end_write(out, c);

@@ -67,36 +67,13 @@ void open_export_table(Cp932Table& table) {
   for (unsigned b = 0; b < 256; ++b) {
     Cp932Table::Entry entry = table.single[b];
     if ((entry.flags & Cp932Table::length_bits) == 1) {
-      const auto c = static_cast<unsigned char>(entry.utf8[0]);
-      char escape = 0;
-      switch (c) {
-      case '"':
-      case '\\':
-        escape = static_cast<char>(c);
-        break;
-      case '\b':
-        escape = 'b';
-        break;
-      case '\t':
-        escape = 't';
-        break;
-      case '\n':
-        escape = 'n';
-        break;
-      case '\f':
-        escape = 'f';
-        break;
-      case '\r':
-        escape = 'r';
-        break;
-      default:
-        if (c < 0x20)
-          entry.flags |= Cp932Table::own_form;
-      }
-      if (escape != 0) {
-        entry.utf8[0] = '\\';
-        entry.utf8[1] = escape;
-        entry.flags = static_cast<std::uint8_t>((entry.flags & ~Cp932Table::length_bits) | 2);
+      const JsonEscape& e = json_escapes[static_cast<unsigned char>(entry.utf8[0])];
+      if (e.length > sizeof entry.utf8) {
+        entry.flags |= Cp932Table::own_form;
+      } else if (e.length > 1) {
+        std::memcpy(entry.utf8, e.text, e.length);
+        entry.flags =
+            static_cast<std::uint8_t>((entry.flags & ~Cp932Table::length_bits) | e.length);
       }
     }
     table.pairs[b] = entry;

@@ -8,14 +8,13 @@
 // keeps the bytes beside it. A byte that begins no valid character gives
 // U+FFFD, is never exact, and the decoding resumes with the next byte.
 //
-// The escapes are those of json_writer.h's escape_into, on the decoded
-// text: `\"`, `\\`, `\b`, `\t`, `\n`, `\f`, `\r` and `\u00XX` (uppercase
-// hex) for the other bytes below 0x20.
+// The escapes are those of json_escape.h, on the decoded text.
 #pragma once
 
 #include "encoding/cp932_blocks.h"
 #include "encoding/text_decoding.h"
 
+#include "json/json_escape.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,19 +28,22 @@ namespace host_text_detail {
 // The block converter's policy for the export's strings: it stops at the
 // bytes a JSON string escapes besides those of 0x80 or over, and row 0 of
 // the table (see open_export_table) gives their escapes; the bytes marked
-// own_form there are written as `\u00XX`.
+// own_form there, whose escapes are longer than an entry holds, are written
+// from json_escapes.
 struct JsonStops {
   static constexpr bool crlf_pairs = false;
   static constexpr bool escapes = true;
+#if defined(__SSE2__)
+  static unsigned escape_bits(__m128i v) {
+    return json::escape_bits(v);
+  }
+#endif
   static constexpr bool track_flags = true;
   static constexpr std::uint8_t slow_flags = Cp932Table::own_form;
   static char* write_slow(char* o, const Cp932Table::Entry& entry) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    const auto c = static_cast<unsigned char>(entry.utf8[0]);
-    std::memcpy(o, "\\u00", 4);
-    o[4] = hex[c >> 4];
-    o[5] = hex[c & 0xF];
-    return o + 6;
+    const JsonEscape& e = json_escapes[static_cast<unsigned char>(entry.utf8[0])];
+    std::memcpy(o, e.text, sizeof e.text);
+    return o + e.length;
   }
 };
 

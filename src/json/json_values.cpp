@@ -125,15 +125,15 @@ void suffixed_key(ExportWork& work, std::string_view name, std::string_view suff
   work.writer.key(std::string_view(work.key, n));
 }
 
-void host_text_after_key(ExportWork& work, char* d, std::string_view name, std::string_view text,
+void host_text_after_key(ExportWork& work, Cursor c, std::string_view name, std::string_view text,
                          std::string_view stored) {
   // Decoded and escaped in one pass, straight into the output after the
   // key and the opening quote.
   bool exact = true;
-  *d = '"';
-  char* end = escape_host_into(work.table, text, d + 1, exact);
-  *end++ = '"';
-  work.writer.value_end(end);
+  *c.p = '"';
+  c.p = escape_host_into(work.table, text, c.p + 1, exact);
+  *c.p++ = '"';
+  work.writer.value_end(c);
   if (!exact || stored.size() != text.size())
     write_stored_bytes(work, name, stored);
 }
@@ -241,7 +241,7 @@ namespace {
 // the room left in the output's buffer takes escaped, each as six bytes at
 // most (see host_json_room).
 std::size_t long_step_fits(const Output& out) {
-  const std::size_t room = Output::capacity - out.used;
+  const std::size_t room = room_left(out);
   return room < host_json_room(2) ? 0 : (room - host_json_room(1)) / 6;
 }
 
@@ -263,17 +263,19 @@ void write_long_piece(ExportWork& work, HostTextStream& stream,
       fits = long_step_fits(work.out);
     }
     const std::size_t n = piece.size() < fits ? piece.size() : fits;
-    char* d = work.out.buffer + work.out.used;
-    work.writer.value_end(escape_host_piece_into(work.table, stream, piece.first(n), d));
+    work.writer.value(host_json_room(n + 1), [&](char* d) {
+      return escape_host_piece_into(work.table, stream, piece.first(n), d);
+    });
     piece = piece.subspan(n);
   }
 }
 
 void end_long_text(ExportWork& work, HostTextStream& stream) {
-  char* d = work.writer.value_room(host_json_room(1) + 1);
-  d = end_host_text_into(work.table, stream, d);
-  *d++ = '"';
-  work.writer.value_end(d);
+  work.writer.value(host_json_room(1) + 1, [&](char* d) {
+    d = end_host_text_into(work.table, stream, d);
+    *d++ = '"';
+    return d;
+  });
 }
 
 void write_partial_record(ExportWork& work, std::string_view file_key,

@@ -71,23 +71,19 @@ inline void key(ExportWork& work, std::string_view name) {
 void suffixed_key(ExportWork& work, std::string_view name, std::string_view suffix);
 
 inline void write_int(ExportWork& work, std::string_view name, std::int64_t value) {
-  work.writer.value_end(number_into(work.writer.key_room(name, number_room), value));
+  work.writer.member(name, number_room, [value](char* d) { return number_into(d, value); });
 }
 
 inline void write_uint(ExportWork& work, std::string_view name, std::uint64_t value) {
-  work.writer.value_end(number_into(work.writer.key_room(name, number_room), value));
+  work.writer.member(name, number_room, [value](char* d) { return number_into(d, value); });
 }
 
 inline void write_bool(ExportWork& work, std::string_view name, bool value) {
-  char* d = work.writer.key_room(name, 5);
-  std::memcpy(d, value ? "true" : "false", 5);
-  work.writer.value_end(d + (value ? 4 : 5));
+  work.writer.member(name, 5, [value](char* d) { return bool_into(d, value); });
 }
 
 inline void write_null(ExportWork& work, std::string_view name) {
-  char* d = work.writer.key_room(name, 4);
-  std::memcpy(d, "null", 4);
-  work.writer.value_end(d + 4);
+  work.writer.member(name, 4, null_into);
 }
 
 inline void write_string(ExportWork& work, std::string_view name, std::string_view utf8) {
@@ -98,10 +94,10 @@ inline void write_string(ExportWork& work, std::string_view name, std::string_vi
 // Longer than any counted field of a record.
 inline constexpr std::size_t short_text = 256;
 
-// The value of a short text at `d`, just after its key, where the room of
+// The value of a short text at `c`, just after its key, where the room of
 // its escaped form and quotes was asked for; then its `_bytes` when it
 // needs them.
-void host_text_after_key(ExportWork& work, char* d, std::string_view name, std::string_view text,
+void host_text_after_key(ExportWork& work, Cursor c, std::string_view name, std::string_view text,
                          std::string_view stored);
 
 // A text longer than short_text, written in pieces.
@@ -124,14 +120,15 @@ inline void write_host_text(ExportWork& work, std::string_view name, std::string
     write_long_host_text(work, name, text, stored);
     return;
   }
-  char* d = work.writer.key_room(name, host_json_room(text.size()) + 2);
-  if (char* end = plain_short_string(work.table, text, d)) [[likely]] {
-    work.writer.value_end(end);
+  Cursor c = work.writer.key_room(name, host_json_room(text.size()) + 2);
+  if (char* end = plain_short_string(work.table, text, c.p)) [[likely]] {
+    c.p = end;
+    work.writer.value_end(c);
     if (stored.size() != text.size())
       write_stored_bytes(work, name, stored);
     return;
   }
-  host_text_after_key(work, d, name, text, stored);
+  host_text_after_key(work, c, name, text, stored);
 }
 
 inline void write_host_text(ExportWork& work, std::string_view name, std::string_view text) {
@@ -166,7 +163,7 @@ inline constexpr std::size_t datetime_room = 21;
 char* date_into(ExportWork& work, char* d, const PackedDate& date);
 
 inline void write_date(ExportWork& work, std::string_view name, const PackedDate& date) {
-  work.writer.value_end(date_into(work, work.writer.key_room(name, date_room), date));
+  work.writer.member(name, date_room, [&](char* d) { return date_into(work, d, date); });
 }
 
 // {"iso": "hh:mm:ss" or null, "hours", "minutes", "seconds"} (date_room
@@ -175,7 +172,7 @@ inline void write_date(ExportWork& work, std::string_view name, const PackedDate
 char* time_into(char* d, const PackedTime& time);
 
 inline void write_time(ExportWork& work, std::string_view name, const PackedTime& time) {
-  work.writer.value_end(time_into(work.writer.key_room(name, date_room), time));
+  work.writer.member(name, date_room, [&](char* d) { return time_into(d, time); });
 }
 
 // "YYYY-MM-DDThh:mm:ss" when both are in range, null otherwise
@@ -184,7 +181,7 @@ char* datetime_into(char* d, const PackedDate& date, const PackedTime& time);
 
 inline void write_datetime(ExportWork& work, std::string_view name, const PackedDate& date,
                            const PackedTime& time) {
-  work.writer.value_end(datetime_into(work.writer.key_room(name, datetime_room), date, time));
+  work.writer.member(name, datetime_room, [&](char* d) { return datetime_into(d, date, time); });
 }
 
 // A text of the host's files of any length, handed out piece by piece by

@@ -1,103 +1,22 @@
 // The writer of the export's JSON: objects of keys and values laid down in
-// the output's buffer as they are read, with no document built. It writes what the
-// export has always written: no spaces, and strings escaped as `\"`, `\\`,
-// `\b`, `\t`, `\n`, `\f`, `\r` and `\u00XX` (uppercase hex) for the other
-// bytes below 0x20, every other byte (0x7F and UTF-8 included) as it is.
-// Runs of bytes that need no escape are found sixteen at a time and copied
-// whole: nearly all of the export's text is such a run.
+// the output's buffer as they are read, with no document built. It writes
+// what the export has always written: no spaces, and strings escaped as
+// json_escape.h says. Runs of bytes that need no escape are found sixteen
+// at a time and copied whole: nearly all of the export's text is such a
+// run.
 #pragma once
 
 #include "format/format.h"
 #include "output/output.h"
 
+#include "json/json_escape.h"
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace zudezuv::json {
-
-// The position of the first of the `n` bytes at `p` that a JSON string
-// escapes, or n when there is none.
-inline std::size_t find_json_escape(const char* p, std::size_t n) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i below_space = _mm_set1_epi8(0x1F);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    // A byte is below 0x20 when subtracting 0x1F with saturation leaves 0.
-    const __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(v, below_space), _mm_setzero_si128());
-    const __m128i hits =
-        _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0)
-      return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-#endif
-  for (; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(p[i]);
-    if (c < 0x20 || c == '"' || c == '\\')
-      return i;
-  }
-  return n;
-}
-
-// The most room the escaped form of `n` bytes takes: `\u00XX` for each.
-constexpr std::size_t escaped_room(std::size_t n) {
-  return 6 * n;
-}
-
-// Writes the escaped form of the `n` bytes at `s` at `d` (escaped_room(n)
-// bytes) and returns its end.
-inline char* escape_into(char* d, const char* s, std::size_t n) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  while (true) {
-    const std::size_t run = find_json_escape(s, n);
-    if (run == n) {
-      if (n > 0) // `s` may be null then
-        std::memcpy(d, s, n);
-      return d + n;
-    }
-    std::memcpy(d, s, run);
-    d += run;
-    const auto c = static_cast<unsigned char>(s[run]);
-    s += run + 1;
-    n -= run + 1;
-    *d++ = '\\';
-    switch (c) {
-    case '"':
-    case '\\':
-      *d++ = static_cast<char>(c);
-      break;
-    case '\b':
-      *d++ = 'b';
-      break;
-    case '\t':
-      *d++ = 't';
-      break;
-    case '\n':
-      *d++ = 'n';
-      break;
-    case '\f':
-      *d++ = 'f';
-      break;
-    case '\r':
-      *d++ = 'r';
-      break;
-    default:
-      std::memcpy(d, "u00", 3);
-      d[3] = hex[c >> 4];
-      d[4] = hex[c & 0xF];
-      d += 5;
-    }
-  }
-}
 
 // Writes `value` in decimal at `d` (room for 20 bytes) and returns its end.
 // A value below 10^8 (nearly all: counts, offsets, sizes) is made as one
@@ -125,11 +44,24 @@ inline char* number_into(char* d, std::int64_t value) {
 // The widest number_into.
 inline constexpr std::size_t number_room = 21;
 
+// `true` or `false` at `d` (5 bytes); returns its end.
+inline char* bool_into(char* d, bool value) {
+  std::memcpy(d, value ? "true" : "false", 5);
+  return d + (value ? 4 : 5);
+}
+
+// `null` at `d` (4 bytes).
+inline char* null_into(char* d) {
+  std::memcpy(d, "null", 4);
+  return d + 4;
+}
+
 // Writes objects straight into an Output's buffer, through the room the
 // output layer hands out (begin_write): each write asks for the most it may
-// take, writes there and says where it ended, so a record is never built
-// elsewhere and copied. A record may so end in a later buffer than it began
-// in, and a value longer than one room is written in pieces. Each key is
+// take, writes there and hands its cursor back (end_write), so a record is
+// never built elsewhere and copied, and a debug build checks each write
+// against its room. A record may so end in a later buffer than it began in,
+// and a value longer than one room is written in pieces. Each key is
 // preceded by the comma that separates it from the member before it, and
 // followed by its colon, so a value is written as it is, with nothing
 // before it. The only line feed written is the one that ends a record.
@@ -141,20 +73,19 @@ public:
   // or a short text whole. Longer ones go in pieces.
   static constexpr std::size_t max_room = Output::capacity / 4;
 
-  // Room for `n` bytes (at most max_room) in the output's buffer; returns
-  // where they go. The write then says where it ended with value_end.
-  char* value_room(std::size_t n) {
-    assert(n <= max_room);
-    return begin_write(*out_, n).p;
-  }
-  void value_end(const char* end) { out_->used = static_cast<std::size_t>(end - out_->buffer); }
+  // Room for `n` bytes (at most the buffer's capacity) in the output's
+  // buffer. The write then hands the cursor back to value_end.
+  Cursor value_room(std::size_t n) { return begin_write(*out_, n); }
+  void value_end(const Cursor& c) { end_write(*out_, c); }
 
-  // `name` written as a key, and room for `n` bytes of its value after it:
-  // returns where the value goes. `name` is one of the export's own keys,
-  // which hold no byte to escape, and so is copied as it is.
-  char* key_room(std::string_view name, std::size_t n) {
+  // `name` written as a key, and room for `n` bytes of its value after it,
+  // where the cursor is left. `name` is one of the export's own keys, which
+  // hold no byte to escape, and so is copied as it is.
+  Cursor key_room(std::string_view name, std::size_t n) {
     assert(find_json_escape(name.data(), name.size()) == name.size());
-    char* d = value_room(name.size() + 4 + n);
+    Cursor c = value_room(name.size() + 4 + n);
+    check_room(c, name.size() + 4);
+    char* d = c.p;
     *d = ',';
     d += first_ ? 0 : 1;
     first_ = false;
@@ -163,54 +94,66 @@ public:
     d += name.size();
     *d++ = '"';
     *d++ = ':';
-    return d;
+    c.p = d;
+    return c;
   }
   void key(std::string_view name) { value_end(key_room(name, 0)); }
+
+  // A value of at most `n` bytes, written at once by `fill(d)`, which
+  // returns its end; member writes it after `name` as its key, in the same
+  // room.
+  template <typename Fill>
+  void value(std::size_t n, Fill fill) {
+    Cursor c = value_room(n);
+    c.p = fill(c.p);
+    value_end(c);
+  }
+  template <typename Fill>
+  void member(std::string_view name, std::size_t n, Fill fill) {
+    Cursor c = key_room(name, n);
+    c.p = fill(c.p);
+    value_end(c);
+  }
 
   // `{"record":"kind"`, the start of a record's object; `kind` is one of
   // the export's own names, like its keys.
   void begin_record(std::string_view kind) {
     assert(find_json_escape(kind.data(), kind.size()) == kind.size());
     static constexpr std::string_view head = "{\"record\":\"";
-    char* d = value_room(head.size() + kind.size() + 1);
-    std::memcpy(d, head.data(), head.size());
-    d += head.size();
-    std::memcpy(d, kind.data(), kind.size());
-    d += kind.size();
-    *d++ = '"';
-    value_end(d);
+    Cursor c = value_room(head.size() + kind.size() + 1);
+    write_bytes(c, head);
+    write_bytes(c, kind);
+    write_bytes(c, "\"");
+    value_end(c);
     first_ = false;
   }
 
   // `}` and the line end: the end of a record.
   void end_record() {
-    Cursor c = begin_write(*out_, 3);
-    *c.p++ = '}';
+    Cursor c = value_room(3);
+    write_bytes(c, "}");
     write_line_end(c);
-    end_write(*out_, c);
+    value_end(c);
     first_ = false;
   }
 
   void start_object() {
-    char* d = value_room(1);
-    *d = '{';
-    value_end(d + 1);
+    raw("{");
     first_ = true;
   }
   void end_object() {
-    char* d = value_room(1);
-    *d = '}';
-    value_end(d + 1);
+    raw("}");
     first_ = false;
   }
 
   void string(std::string_view text) {
     if (escaped_room(text.size()) + 2 <= max_room) {
-      char* d = value_room(escaped_room(text.size()) + 2);
-      *d++ = '"';
-      d = escape_into(d, text.data(), text.size());
-      *d++ = '"';
-      value_end(d);
+      value(escaped_room(text.size()) + 2, [&](char* d) {
+        *d++ = '"';
+        d = escape_into(d, text.data(), text.size());
+        *d++ = '"';
+        return d;
+      });
       return;
     }
     raw("\"");
@@ -239,19 +182,16 @@ public:
     });
   }
 
-  void number(std::uint64_t value) { value_end(number_into(value_room(number_room), value)); }
-  void number(std::int64_t value) { value_end(number_into(value_room(number_room), value)); }
-
-  void boolean(bool value) {
-    char* d = value_room(5);
-    std::memcpy(d, value ? "true" : "false", 5);
-    value_end(d + (value ? 4 : 5));
+  void number(std::uint64_t v) {
+    value(number_room, [v](char* d) { return number_into(d, v); });
   }
-  void null() {
-    char* d = value_room(4);
-    std::memcpy(d, "null", 4);
-    value_end(d + 4);
+  void number(std::int64_t v) {
+    value(number_room, [v](char* d) { return number_into(d, v); });
   }
+  void boolean(bool v) {
+    value(5, [v](char* d) { return bool_into(d, v); });
+  }
+  void null() { value(4, null_into); }
 
   // Bytes that are already JSON (and hold no line feed), written as they
   // are.
@@ -270,13 +210,13 @@ private:
     const char* s = bytes.data();
     std::size_t n = bytes.size();
     while (n > 0) {
-      std::size_t fits = (Output::capacity - out_->used) / room;
+      std::size_t fits = room_left(*out_) / room;
       if (fits < min_piece && fits < n) {
         flush(*out_);
-        fits = (Output::capacity - out_->used) / room;
+        fits = room_left(*out_) / room;
       }
       const std::size_t k = n < fits ? n : fits;
-      value_end(write(out_->buffer + out_->used, s, k));
+      value(k * room, [&](char* d) { return write(d, s, k); });
       s += k;
       n -= k;
     }

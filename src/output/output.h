@@ -111,17 +111,52 @@ void put_crlf_text(Output& out, const char* bytes, std::size_t n);
 // cursor, line feeds only through write_char, write_line_end and
 // copy_translated (which translate them), and hands the cursor to end_write;
 // bytes written past its end are not output.
+//
+// A debug build keeps the end of the room in the cursor and checks each
+// write against it (check_room), so that a room reckoned too small stops
+// the program at the write that overruns it instead of overrunning the
+// buffer silently.
 struct Cursor {
   char* p;
   bool crlf; // LineEnds::crlf
+#ifndef NDEBUG
+  const char* end; // the end of the room reserved
+#endif
 };
+
+// In a debug build, stops the program unless the `n` bytes from `at` (a
+// write through `c`: the bytes it keeps and any it lays down past them) lie
+// in the room reserved for `c`.
+inline void check_room([[maybe_unused]] const Cursor& c, [[maybe_unused]] const char* at,
+                       [[maybe_unused]] std::size_t n) {
+#ifndef NDEBUG
+  assert(at <= c.end && n <= static_cast<std::size_t>(c.end - at) &&
+         "a write past the room reserved for it");
+#endif
+}
+
+inline void check_room(const Cursor& c, std::size_t n) {
+  check_room(c, c.p, n);
+}
+
+namespace output_detail {
+
+inline Cursor cursor_at([[maybe_unused]] Output& out, char* p, [[maybe_unused]] std::size_t room) {
+#ifndef NDEBUG
+  return {p, out.crlf, p + room};
+#else
+  return {p, out.crlf};
+#endif
+}
+
+} // namespace output_detail
 
 template <std::size_t Room>
 inline Cursor begin_write(Output& out) {
   static_assert(Room <= Output::capacity, "the line fits the output's buffer");
   if (Output::capacity - out.used < Room)
     flush(out);
-  return {out.buffer + out.used, out.crlf};
+  return output_detail::cursor_at(out, out.buffer + out.used, Room);
 }
 
 // The same for a room known only when running, such as a text's, at most
@@ -130,15 +165,22 @@ inline Cursor begin_write(Output& out, std::size_t room) {
   assert(room <= Output::capacity);
   if (Output::capacity - out.used < room)
     flush(out);
-  return {out.buffer + out.used, out.crlf};
+  return output_detail::cursor_at(out, out.buffer + out.used, room);
+}
+
+// The room left in the buffer before it must be written out.
+inline std::size_t room_left(const Output& out) {
+  return Output::capacity - out.used;
 }
 
 inline void end_write(Output& out, const Cursor& c) {
+  check_room(c, 0);
   out.used = static_cast<std::size_t>(c.p - out.buffer);
 }
 
 // "\n": CR LF, or LF alone for LineEnds::lf.
 inline void write_line_end(Cursor& c) {
+  check_room(c, 2);
   if (c.crlf)
     *c.p++ = '\r';
   *c.p++ = '\n';
@@ -146,6 +188,7 @@ inline void write_line_end(Cursor& c) {
 
 // %c: one byte, a line feed as the line end.
 inline void write_char(Cursor& c, char byte) {
+  check_room(c, 2);
   if (byte == '\n' && c.crlf)
     *c.p++ = '\r';
   *c.p++ = byte;
@@ -157,6 +200,7 @@ char* copy_translated_to(char* p, const char* text, std::size_t length, bool crl
 // `length` bytes of `text`, each line feed as the line end: at most twice
 // `length` bytes.
 inline void copy_translated(Cursor& c, const char* text, std::size_t length) {
+  check_room(c, 2 * length);
   c.p = copy_translated_to(c.p, text, length, c.crlf);
 }
 

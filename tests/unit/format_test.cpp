@@ -330,6 +330,47 @@ TEST(Format, ALineAtItsLongestStaysInsideItsRoom) {
   end_write(*out, c);
 }
 
+// A room reckoned too small for what is written through it stops a debug
+// build at the write: bytes kept past the room, and fixed-size copies (a
+// number's word, a field's whole slot, a fill) that reach past it although
+// the bytes kept fit. Each room begins at the start of the buffer, so the
+// writes stay inside it.
+TEST(FormatDeathTest, AWritePastItsRoomIsCaught) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the rooms are checked in a debug build";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const CountedText<8> name = field_of<8>("abc");
+  const struct {
+    const char* what;
+    std::size_t room;
+    void (*write)(Cursor&, const CountedText<8>&);
+  } cases[] = {
+      {"bytes kept past the room", 8,
+       [](Cursor& c, const CountedText<8>&) { write_bytes(c, "123456789"); }},
+      {"a number's word", 4, [](Cursor& c, const CountedText<8>&) { write_uint(c, 123); }},
+      {"a wide number's fill", 31, [](Cursor& c, const CountedText<8>&) { write_int(c, -1, 30); }},
+      {"a field's slot", 4, [](Cursor& c, const CountedText<8>& field) { write_field(c, field); }},
+      {"a text's fill", 8,
+       [](Cursor& c, const CountedText<8>&) { write_text(c, "ab", 4, Pad::left); }},
+      {"a line end", 1, [](Cursor& c, const CountedText<8>&) { write_line_end(c); }},
+  };
+  for (const auto& w : cases) {
+    EXPECT_DEATH(
+        {
+          auto out = std::make_unique<Output>();
+          std::string memory;
+          attach_memory(*out, memory);
+          Cursor c = begin_write(*out, w.room);
+          w.write(c, name);
+          end_write(*out, c);
+        },
+        "past the room")
+        << w.what;
+  }
+#endif
+}
+
 // Lines written many times over run across buffer boundaries; each must
 // still be whole.
 TEST(Format, ConversionsAcrossBufferBoundaries) {

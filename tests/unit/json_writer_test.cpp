@@ -4,6 +4,7 @@
 #include "json/json_writer.h"
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
@@ -21,36 +22,6 @@ std::string escaped(std::string_view text) {
   out.resize(
       static_cast<std::size_t>(escape_into(out.data(), text.data(), text.size()) - out.data()));
   return out;
-}
-
-// The bytes whose escaped form differs from the byte, and some that keep
-// their own (0x7F and the bytes of UTF-8 among them), each at every place of
-// runs around the scan's sixteen-byte width, after and before plain bytes.
-TEST(JsonWriter, EscapesOnlyQuoteBackslashAndControlBytes) {
-  const struct {
-    char byte;
-    std::string_view written;
-  } cases[] = {
-      {'"', "\\\""},       {'\\', "\\\\"},      {'\b', "\\b"},       {'\t', "\\t"},
-      {'\n', "\\n"},       {'\f', "\\f"},       {'\r', "\\r"},       {'\0', "\\u0000"},
-      {'\x01', "\\u0001"}, {'\x0B', "\\u000B"}, {'\x1A', "\\u001A"}, {'\x1F', "\\u001F"},
-      {' ', " "},          {'/', "/"},          {'\x7F', "\x7F"},    {'\x80', "\x80"},
-      {'\xE3', "\xE3"},    {'\xFF', "\xFF"},
-  };
-  for (const auto& c : cases) {
-    for (std::size_t size = 1; size <= 40; ++size) {
-      for (std::size_t at = 0; at < size; ++at) {
-        std::string text(size, 'a');
-        text[at] = c.byte;
-        const std::string expected =
-            std::string(at, 'a') + std::string(c.written) + std::string(size - at - 1, 'a');
-        ASSERT_EQ(escaped(text), expected)
-            << "byte " << int(static_cast<unsigned char>(c.byte)) << " at " << at << " of " << size;
-      }
-    }
-  }
-  EXPECT_EQ(escaped(""), "");
-  EXPECT_EQ(escaped("\"\"\\\n"), "\\\"\\\"\\\\\\n");
 }
 
 // An Output to memory with LF line ends, as the export's, off the stack.
@@ -204,6 +175,24 @@ TEST(JsonWriter, AWriteFailureInTheMiddleOfARecordIsKept) {
   ::close(fd);
 }
 
+// A value written past the room it asked for stops a debug build when the
+// writer hands its cursor back.
+TEST(JsonWriterDeathTest, AValuePastItsRoomIsCaught) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the rooms are checked in a debug build";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        MemoryOutput m;
+        Writer writer(*m.out);
+        writer.begin_record("r"); // so that the member's comma is written
+        writer.member("n", 4, [](char* d) { return bool_into(d, false); });
+      },
+      "past the room");
+#endif
+}
+
 // What the export writes of a text: its escaped UTF-8 as the reference
 // decoding reads it, and exact when it re-encodes to itself.
 struct Escaped {
@@ -237,6 +226,75 @@ Escaped escape_in_pieces(Cp932Table& table, std::string_view text, std::size_t c
   return {out, stream.exact};
 }
 
+// How a string writes each byte: the short escapes, `\u00XX` in uppercase
+// hex for the other bytes below 0x20, and every other byte (0x7F and the
+// bytes of UTF-8 among them) as it is.
+std::string written_form(unsigned char byte) {
+  switch (byte) {
+  case '"':
+    return "\\\"";
+  case '\\':
+    return "\\\\";
+  case '\b':
+    return "\\b";
+  case '\t':
+    return "\\t";
+  case '\n':
+    return "\\n";
+  case '\f':
+    return "\\f";
+  case '\r':
+    return "\\r";
+  default:
+    break;
+  }
+  if (byte < 0x20) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\u%04X", byte);
+    return text;
+  }
+  return std::string(1, static_cast<char>(byte));
+}
+
+// Every byte, at every place of runs around the widths at which the scans
+// take their bytes (sixteen at once, blocks of 64), is escaped alike by the
+// writer's strings and by the host texts (for the bytes below 0x80, which
+// code page 932 gives as themselves), through the blocks, byte by byte, and
+// cut into two pieces just after it.
+TEST(JsonEscapes, EveryByteIsWrittenAsItsForm) {
+  Cp932Table table;
+  open_export_table(table);
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 1; size <= 20; ++size)
+    sizes.push_back(size);
+  for (const std::size_t size : {31, 32, 33, 63, 64, 65, 127, 128, 129})
+    sizes.push_back(size);
+  for (unsigned b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    const std::string form = written_form(byte);
+    for (const std::size_t size : sizes) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string text(size, 'a');
+        text[at] = static_cast<char>(byte);
+        const std::string expected = std::string(at, 'a') + form + std::string(size - at - 1, 'a');
+        ASSERT_EQ(escaped(text), expected) << "byte " << b << " at " << at << " of " << size;
+        if (byte >= 0x80)
+          continue;
+        for (const bool blocks : {true, false}) {
+          table.ascii_plain = blocks;
+          const Escaped whole = escape_whole(table, text);
+          const Escaped pieces = escape_in_pieces(table, text, at + 1);
+          table.ascii_plain = true;
+          ASSERT_EQ(whole.json, expected) << "byte " << b << " at " << at << " of " << size;
+          ASSERT_EQ(pieces.json, expected) << "byte " << b << " at " << at << " of " << size;
+          ASSERT_TRUE(whole.exact && pieces.exact);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(escaped(""), "");
+}
+
 // Each of these among plain bytes, at every place of texts around the
 // converter's 64-byte blocks and the lengths at which its ways of taking a
 // text change (16 bytes taken at once, fewer than 97 from a copy), so at
@@ -250,18 +308,16 @@ TEST(HostText, EscapesTheDecodedTextInOnePass) {
   Decoder decoder;
   open_decoder(decoder, "CP932");
   const std::string_view cases[] = {
-      "\x88\x9F",          // a kanji
-      "\xED\x40",          // a NEC duplicate: not exact
-      "\xB1",              // a half-width katakana
-      "\x85\x40",          // a pair that is no character
-      "\x81",              // a lead byte, last when the case is
-      "\"\\\n\r\t\b\f",    // the short escapes
-      {"\x00\x01\x1F", 3}, // \u00XX
-      "\x81\x5C",          // a backslash as a second byte: part of the character
-      "\x81\x0A",          // a line feed after a lead byte: U+FFFD, then its escape
-      "\x81\"",            // a quote after a lead byte
-      "\x5C\x88\x9F\x22",  // escapes on either side of a pair
-      "\x88\x9F\x88",      // a pair, then a lead byte
+      "\x88\x9F",         // a kanji
+      "\xED\x40",         // a NEC duplicate: not exact
+      "\xB1",             // a half-width katakana
+      "\x85\x40",         // a pair that is no character
+      "\x81",             // a lead byte, last when the case is
+      "\x81\x5C",         // a backslash as a second byte: part of the character
+      "\x81\x0A",         // a line feed after a lead byte: U+FFFD, then its escape
+      "\x81\"",           // a quote after a lead byte
+      "\x5C\x88\x9F\x22", // escapes on either side of a pair
+      "\x88\x9F\x88",     // a pair, then a lead byte
   };
   std::vector<std::size_t> sizes;
   for (std::size_t size = 1; size <= 70; ++size)

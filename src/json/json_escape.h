@@ -1,0 +1,115 @@
+// How the export escapes the bytes of its strings, in one table that the
+// writer (json_writer.h) and the host texts (host_text.h) both take: `\"`,
+// `\\`, `\b`, `\t`, `\n`, `\f`, `\r`, and `\u00XX` (uppercase hex) for the
+// other bytes below 0x20; every other byte (0x7F and UTF-8 included) is
+// written as it is. escape_bits finds the same bytes sixteen at a time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zudezuv::json {
+
+// What a byte is written as in a string: `length` bytes of `text`, which
+// may be copied whole.
+struct JsonEscape {
+  char text[6];
+  std::uint8_t length;
+};
+
+inline constexpr std::array<JsonEscape, 256> json_escapes = [] {
+  std::array<JsonEscape, 256> table{};
+  constexpr char hex[] = "0123456789ABCDEF";
+  for (unsigned b = 0; b < 256; ++b) {
+    JsonEscape& e = table[b];
+    const char short_form = b == '"'    ? '"'
+                            : b == '\\' ? '\\'
+                            : b == '\b' ? 'b'
+                            : b == '\t' ? 't'
+                            : b == '\n' ? 'n'
+                            : b == '\f' ? 'f'
+                            : b == '\r' ? 'r'
+                                        : 0;
+    if (short_form != 0) {
+      e = {{'\\', short_form}, 2};
+    } else if (b < 0x20) {
+      e = {{'\\', 'u', '0', '0', hex[b >> 4], hex[b & 0xF]}, 6};
+    } else {
+      e = {{static_cast<char>(b)}, 1};
+    }
+  }
+  return table;
+}();
+
+// Whether a string writes `c` other than as it is.
+constexpr bool is_json_escaped(unsigned char c) {
+  return json_escapes[c].length != 1;
+}
+
+// The longest escape: the room the escaped form of one byte may take.
+inline constexpr std::size_t longest_json_escape = sizeof JsonEscape::text;
+
+#if defined(__SSE2__)
+// The bytes of `v` that a string escapes, one bit a byte: those below 0x20,
+// '"' and the backslash.
+inline unsigned escape_bits(__m128i v) {
+  // A byte is below 0x20 when subtracting 0x1F with saturation leaves 0.
+  const __m128i control =
+      _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
+  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+}
+#endif
+
+// The position of the first of the `n` bytes at `p` that a string escapes,
+// or n when there is none.
+inline std::size_t find_json_escape(const char* p, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (const unsigned mask = escape_bits(v); mask != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (is_json_escaped(static_cast<unsigned char>(p[i])))
+      return i;
+  }
+  return n;
+}
+
+// The most room the escaped form of `n` bytes takes.
+constexpr std::size_t escaped_room(std::size_t n) {
+  return longest_json_escape * n;
+}
+
+// Writes the escaped form of the `n` bytes at `s` at `d` (escaped_room(n)
+// bytes) and returns its end.
+inline char* escape_into(char* d, const char* s, std::size_t n) {
+  while (true) {
+    const std::size_t run = find_json_escape(s, n);
+    if (run == n) {
+      if (n > 0) // `s` may be null then
+        std::memcpy(d, s, n);
+      return d + n;
+    }
+    std::memcpy(d, s, run);
+    d += run;
+    const JsonEscape& e = json_escapes[static_cast<unsigned char>(s[run])];
+    std::memcpy(d, e.text, sizeof e.text);
+    d += e.length;
+    s += run + 1;
+    n -= run + 1;
+  }
+}
+
+} // namespace zudezuv::json
