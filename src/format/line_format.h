@@ -59,6 +59,12 @@ struct ShortText {
   std::string_view text;
 };
 
+// A value of 0 to 99 for a %02d, written as its two digits with no sign or
+// width to look at: a field of a packed date or time, which its bits bound.
+struct TwoDigits {
+  unsigned value;
+};
+
 namespace line_detail {
 
 enum class Kind { literal, line_end, character, signed_number, unsigned_number, text };
@@ -189,7 +195,11 @@ template <LineFormat F, std::size_t I, typename Sink, typename Values>
     const auto& value = std::get<piece.argument>(values);
     if constexpr (piece.kind == Kind::character)
       sink.character(value);
-    else if constexpr (piece.kind == Kind::signed_number)
+    else if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, TwoDigits>) {
+      static_assert(piece.kind == Kind::signed_number && piece.width == 2 && piece.pad == Pad::zero,
+                    "TwoDigits for a %02d");
+      sink.two_digits(value);
+    } else if constexpr (piece.kind == Kind::signed_number)
       sink.signed_number(value, piece.width, piece.pad);
     else if constexpr (piece.kind == Kind::unsigned_number)
       sink.unsigned_number(value, piece.width, piece.pad);
@@ -226,6 +236,7 @@ struct CursorSink {
   [[gnu::always_inline]] void unsigned_number(std::uint64_t value, int width, Pad pad) {
     write_uint(c, value, width, pad);
   }
+  [[gnu::always_inline]] void two_digits(TwoDigits v) { write_pair(c, v.value); }
   template <std::size_t Longest>
   [[gnu::always_inline]] void text(const ShortText<Longest>& text, int width, Pad pad) {
     write_text(c, text.text, width, pad);
@@ -245,6 +256,7 @@ struct OutputSink {
   void line_end() { put_line_end(out); }
   void character(char byte) { put(out, byte); }
   void signed_number(std::int64_t value, int width, Pad pad) { put_int(out, value, width, pad); }
+  void two_digits(TwoDigits v) { put_uint(out, v.value, 2, Pad::zero); }
   void unsigned_number(std::uint64_t value, int width, Pad pad) {
     put_uint(out, value, width, pad);
   }
@@ -308,8 +320,8 @@ consteval Room format_room(std::string_view format, std::initializer_list<std::s
   return room;
 }
 
-// Writes one line of format F through a cursor whose room the caller
-// reserved (for several lines at once: the sum of their line_room).
+// Writes one line of format F through a cursor into room reserved for it
+// (by print_line, or by print_block for the lines of a block).
 template <LineFormat F, typename... Args>
 [[gnu::always_inline]] inline void write_line(Cursor& c, const Args&... args) {
   line_detail::CursorSink sink{c};
@@ -321,6 +333,86 @@ template <LineFormat F, typename... Args>
 [[gnu::always_inline]] inline void print_line(Output& out, const Args&... args) {
   Cursor c = begin_write<line_room<F, Args...>().bytes()>(out);
   write_line<F>(c, args...);
+  end_write(out, c);
+}
+
+// A block of several lines written into room reserved for it at once, its
+// room added up from the parts it is given, each of which knows its own
+// from its format and the types of its values, so no room is reckoned
+// apart from what is written:
+//   print_block(out,
+//               one_of(kind, block_line<"[ BASE ]%s\n">(status),
+//                      block_line<"[ %d ]%s\n">(number, status)),
+//               block_line<"Title: %s\n">(note.title),
+//               only_if(has_subject, block_line<"Subject: %s\n">(note.subject)));
+// The parts hold references to their values, which live until the end of
+// the statement.
+
+// One line of format F and its values.
+template <LineFormat F, typename... Args>
+struct BlockLine {
+  static constexpr Room room = line_room<F, Args...>();
+  std::tuple<const Args&...> values;
+
+  [[gnu::always_inline]] void write(Cursor& c) const {
+    std::apply([&c](const Args&... args) { write_line<F>(c, args...); }, values);
+  }
+};
+
+template <LineFormat F, typename... Args>
+[[gnu::always_inline]] inline BlockLine<F, Args...> block_line(const Args&... args) {
+  return {{args...}};
+}
+
+// A part written only `when` it is wanted; its room is kept either way.
+template <typename Part>
+struct OnlyIf {
+  static constexpr Room room = Part::room;
+  bool when;
+  Part part;
+
+  [[gnu::always_inline]] void write(Cursor& c) const {
+    if (when)
+      part.write(c);
+  }
+};
+
+template <typename Part>
+[[gnu::always_inline]] inline OnlyIf<Part> only_if(bool when, const Part& part) {
+  return {when, part};
+}
+
+// The part of `parts` that `which` names (0 for the first), in the room of
+// the widest of them.
+template <typename... Parts>
+struct OneOf {
+  static constexpr Room room = [] {
+    Room widest;
+    ((widest = either(widest, Parts::room)), ...);
+    return widest;
+  }();
+  std::size_t which;
+  std::tuple<Parts...> parts;
+
+  [[gnu::always_inline]] void write(Cursor& c) const {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (void)((which == I ? (std::get<I>(parts).write(c), true) : false) || ...);
+    }
+    (std::index_sequence_for<Parts...>{});
+  }
+};
+
+template <typename... Parts>
+[[gnu::always_inline]] inline OneOf<Parts...> one_of(std::size_t which, const Parts&... parts) {
+  return {which, {parts...}};
+}
+
+// Writes the parts, one after the other, into the room of all of them.
+template <typename... Parts>
+[[gnu::always_inline]] inline void print_block(Output& out, const Parts&... parts) {
+  constexpr Room room = (Room{} + ... + Parts::room);
+  Cursor c = begin_write<room.bytes()>(out);
+  (parts.write(c), ...);
   end_write(out, c);
 }
 

@@ -75,56 +75,30 @@ void finish_description(DescriptionWriter& writer) {
   writer.held_cr = false;
 }
 
-// The labelled block of one entry, up to its description, in parts.
-constexpr LineFormat browse_numbers = "----------------------------------------\n"
-                                      "Number  : %5d\n"
-                                      "Filename: %s\n"
-                                      "Kind    : %s\n"
-                                      "Size    : %u\n"
-                                      "Author  : %s (%s)\n"
-                                      "Date    : ";
-constexpr LineFormat browse_stamp = "\nStamp   : ";
-constexpr LineFormat browse_desc = "\nAccess  : %5d\n"
-                                   "Desc.   : %s\n"
-                                   "----------------------------------------\n"
-                                   "Description:\n";
-
-// "%02d/%02d/%02d": every field of a packed date but the year is below 100,
-// and the year is printed as its last two digits, so this is always 8 bytes.
-inline void write_date(Cursor& c, PackedDate date) {
-  write_pair(c, static_cast<unsigned>(two_digit_year(date)));
-  write_bytes(c, "/");
-  write_pair(c, static_cast<unsigned>(date.month));
-  write_bytes(c, "/");
-  write_pair(c, static_cast<unsigned>(date.day));
-}
-
-// "%02d:%02d:%02d": every field of a packed time is below 64.
-inline void write_time(Cursor& c, PackedTime time) {
-  write_pair(c, static_cast<unsigned>(time.hours));
-  write_bytes(c, ":");
-  write_pair(c, static_cast<unsigned>(time.minutes));
-  write_bytes(c, ":");
-  write_pair(c, static_cast<unsigned>(time.seconds));
-}
+// The labelled block of one entry, up to its description. Every field of a
+// packed date and time but the year is below 100, and the year is printed
+// as its last two digits, so each %02d is given as TwoDigits.
+constexpr LineFormat browse_block = "----------------------------------------\n"
+                                    "Number  : %5d\n"
+                                    "Filename: %s\n"
+                                    "Kind    : %s\n"
+                                    "Size    : %u\n"
+                                    "Author  : %s (%s)\n"
+                                    "Date    : %02d/%02d/%02d\n"
+                                    "Stamp   : %02d/%02d/%02d %02d:%02d:%02d\n"
+                                    "Access  : %5d\n"
+                                    "Desc.   : %s\n"
+                                    "----------------------------------------\n"
+                                    "Description:\n";
 
 void print_browse_entry(Output& out, DescriptionStore& descriptions, const LibraryEntry& entry) {
-  constexpr Room room =
-      line_room<browse_numbers, int, decltype(entry.filename), decltype(entry.kind), unsigned,
-                decltype(entry.author_id), decltype(entry.author_name)>() +
-      format_room("%02d/%02d/%02d") + line_room<browse_stamp>() +
-      format_room("%02d/%02d/%02d %02d:%02d:%02d") +
-      line_room<browse_desc, int, decltype(entry.desc)>();
-  Cursor c = begin_write<room.bytes()>(out);
-  write_line<browse_numbers>(c, entry.number, entry.filename, entry.kind, entry.file_size,
-                             entry.author_id, entry.author_name);
-  write_date(c, entry.date);
-  write_line<browse_stamp>(c);
-  write_date(c, entry.stamp_date);
-  write_bytes(c, " ");
-  write_time(c, entry.stamp_time);
-  write_line<browse_desc>(c, entry.access, entry.desc);
-  end_write(out, c);
+  const auto two = [](int field) { return TwoDigits{static_cast<unsigned>(field)}; };
+  print_line<browse_block>(
+      out, entry.number, entry.filename, entry.kind, entry.file_size, entry.author_id,
+      entry.author_name, two(two_digit_year(entry.date)), two(entry.date.month),
+      two(entry.date.day), two(two_digit_year(entry.stamp_date)), two(entry.stamp_date.month),
+      two(entry.stamp_date.day), two(entry.stamp_time.hours), two(entry.stamp_time.minutes),
+      two(entry.stamp_time.seconds), entry.access, entry.desc);
   DescriptionWriter writer{out};
   read_library_description(descriptions, entry, [&](std::span<const unsigned char> piece) {
     write_description_piece(writer, piece);

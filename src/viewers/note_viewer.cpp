@@ -84,42 +84,26 @@ void put_note(FullListing& listing, const NoteRecord& note, const NotePlace& pla
   put_line<"Note %d       %s  (%s)\n">(out, *place.listing_number, listing.note_file_title,
                                        listing.display_name);
 
-  // The rest of the heading, of fixed fields, written into room reserved at
-  // once for its widest form: the kind line (a base note with responses, a
-  // response, or a note of any other kind), the title and subject lines,
-  // the line of size, date and author, and an empty line.
-  constexpr Room heading_room =
-      either(either(line_room<base_note_line, int, Status>(),
-                    line_room<response_line, int, int, Status>()),
-             line_room<other_note_line, decltype(note.note_kind), Status>()) +
-      line_room<title_line, decltype(context.title)>() +
-      line_room<subject_line, decltype(note.title)>() +
-      line_room<bytes_line, unsigned, int, int, ShortText<2>, int, int, int,
-                decltype(note.author_id), decltype(note.author_name)>();
-  Cursor c = begin_write<heading_room.bytes()>(out);
+  // The rest of the heading, of fixed fields, written as one block: the
+  // kind line (a base note with responses or without, a response, or a
+  // note of any other kind), the title and subject lines, the line of
+  // size, date and author, and an empty line.
   const Status status{status_text(context)};
-  switch (kind) {
-  case NoteKind::base:
-    if (context.response_total != 0)
-      write_line<base_note_line>(c, context.response_total, status);
-    else
-      write_line<"[ BASENOTE ]%s\n">(c, status);
-    break;
-  case NoteKind::response:
-    write_line<response_line>(c, note.note_number, context.response_total, status);
-    break;
-  case NoteKind::other:
-    write_line<other_note_line>(c, note.note_kind, status);
-    break;
-  }
-  write_line<title_line>(c, context.title);
-  if (kind != NoteKind::base)
-    write_line<subject_line>(c, note.title);
+  const std::size_t kind_line = kind == NoteKind::base       ? (context.response_total != 0 ? 0 : 1)
+                                : kind == NoteKind::response ? 2
+                                                             : 3;
   const TwelveHour clock = twelve_hour(note.note_time.hours);
-  write_line<bytes_line>(c, note.text_length, clock.hour, note.note_time.minutes,
-                         ShortText<2>{clock.suffix}, note.note_date.month, note.note_date.day,
-                         two_digit_year(note.note_date), note.author_id, note.author_name);
-  end_write(out, c);
+  print_block(out,
+              one_of(kind_line, block_line<base_note_line>(context.response_total, status),
+                     block_line<"[ BASENOTE ]%s\n">(status),
+                     block_line<response_line>(note.note_number, context.response_total, status),
+                     block_line<other_note_line>(note.note_kind, status)),
+              block_line<title_line>(context.title),
+              only_if(kind != NoteKind::base, block_line<subject_line>(note.title)),
+              block_line<bytes_line>(note.text_length, clock.hour, note.note_time.minutes,
+                                     ShortText<2>{clock.suffix}, note.note_date.month,
+                                     note.note_date.day, two_digit_year(note.note_date),
+                                     note.author_id, note.author_name));
 
   // Only the bytes actually read are split into lines: a text the note text
   // file holds in part prints that part.

@@ -438,5 +438,51 @@ TEST(LineFormat, PrintLineAndPutLineMatchPrintf) {
             "[" + long_text + "]   \r\n");
 }
 
+// A block writes the one line its choice names and the lines it is told
+// to, as printf writes them; a %02d given as TwoDigits writes as printf's.
+// At its longest, at the very end of the buffer, it stays in the room it
+// reckons from its parts (checked in a debug build, and under
+// AddressSanitizer).
+TEST(LineFormat, BlocksWriteTheirChosenLinesInTheirRoom) {
+  const CountedText<40> title = field_of<40>("Meeting\nnotes");
+  const CountedText<8> id = field_of<8>("KEN");
+  for (std::size_t which = 0; which < 3; ++which) {
+    for (const bool subject : {false, true}) {
+      std::string expected;
+      char line[128];
+      const char* kinds[] = {"[ BASE ]\n", "[ 7 of 12 ]\n", "[ KEN ]\n"};
+      expected += kinds[which];
+      std::snprintf(line, sizeof line, "Title: %s\n", "Meeting\nnotes");
+      expected += line;
+      if (subject)
+        expected += "Subject: KEN\n";
+      std::snprintf(line, sizeof line, "%02d/%02d\n\n", 5, 99);
+      expected += line;
+      const auto write = [&](Output& o) {
+        print_block(o,
+                    one_of(which, block_line<"[ BASE ]\n">(), block_line<"[ %d of %d ]\n">(7, 12),
+                           block_line<"[ %s ]\n">(id)),
+                    block_line<"Title: %s\n">(title),
+                    only_if(subject, block_line<"Subject: %s\n">(id)),
+                    block_line<"%02d/%02d\n\n">(TwoDigits{5}, TwoDigits{99}));
+      };
+      EXPECT_EQ(captured(write), with_crlf(expected)) << which << subject;
+    }
+  }
+  const std::string all_lf(40, '\n');
+  const CountedText<40> longest = field_of<40>(all_lf);
+  const std::int64_t widest = std::numeric_limits<std::int64_t>::min();
+  constexpr Room room = either(line_room<"%-32s|\n", CountedText<8>>(),
+                               line_room<"%s%s\n", CountedText<40>, CountedText<40>>()) +
+                        line_room<"%32d\n", std::int64_t>();
+  std::string memory;
+  auto out = std::make_unique<Output>();
+  attach_memory(*out, memory);
+  out->used = Output::capacity - room.bytes();
+  print_block(*out, one_of(1, block_line<"%-32s|\n">(id), block_line<"%s%s\n">(longest, longest)),
+              block_line<"%32d\n">(widest));
+  EXPECT_EQ(out->used, Output::capacity - room.bytes() + 160 + 2 + 32 + 2); // no flush
+}
+
 } // namespace
 } // namespace zudezuv
