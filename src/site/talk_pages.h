@@ -1,0 +1,12 @@
+// The pages of one talk room: its users with their marks, then its lines in
+// file order, a page for each day.
+#pragma once
+
+#include "site/site.h"
+
+namespace zudezuv::site {
+
+SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
+                            SiteErrors& errors);
+
+} // namespace zudezuv::site
