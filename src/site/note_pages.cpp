@@ -179,9 +179,9 @@ struct BoardPrinter {
     const PageFrame frame{board_root};
     begin_page(out, table, frame, {"スレッド一覧", title});
     put_board_heading(out, "../../");
-    put(out, "<h2>スレッド一覧 ");
+    put(out, "<h1>スレッド一覧 ");
     put_number(out, index_page);
-    put(out, "</h2>\n<table>\n<thead><tr><th scope=\"col\">状態</th><th scope=\"col\">番号</th>"
+    put(out, "</h1>\n<table>\n<thead><tr><th scope=\"col\">状態</th><th scope=\"col\">番号</th>"
              "<th scope=\"col\">日付</th><th scope=\"col\">レス</th><th scope=\"col\">投稿者</th>"
              "<th scope=\"col\">タイトル</th></tr></thead>\n<tbody>\n");
   }
@@ -238,8 +238,9 @@ struct BoardPrinter {
     put(out, "</a></td></tr>\n");
   }
 
-  void put_thread_nav(Output& out, std::int64_t next_entry) {
-    put(out, "<nav class=\"pages\" aria-label=\"スレッド\">");
+  void put_thread_nav(Output& out, std::int64_t next_entry, bool top) {
+    put(out, top ? "<nav class=\"pages\" aria-label=\"スレッドの移動（上）\">"
+                 : "<nav class=\"pages\" aria-label=\"スレッドの移動（下）\">");
     const PageFrame here{""};
     if (previous_entry >= 0) {
       put_link_open(out, here, {page_name("", previous_entry)});
@@ -261,7 +262,7 @@ struct BoardPrinter {
     if (thread.fd < 0)
       return;
     Output& out = thread.out;
-    put_thread_nav(out, next_entry);
+    put_thread_nav(out, next_entry, false);
     end_page(out, PageFrame{inner_root});
     close_site_file(thread, errors);
     previous_entry = open_entry;
@@ -289,7 +290,7 @@ struct BoardPrinter {
     put(out, "</p>\n<h1>");
     put_host_text(out, table, head.title.text(), Place::content);
     put(out, "</h1>\n");
-    put_thread_nav(out, -1);
+    put_thread_nav(out, -1, true);
   }
 
   void count_author(const NoteRecord& note, NoteRef& ref) {

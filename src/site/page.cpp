@@ -13,9 +13,9 @@ namespace {
 
 // Nothing may come from outside the site: styles and images only from the
 // site itself, no script at all (the search page allows its own), no
-// frames, forms or plugins, and no <base> that could move the links.
-constexpr std::string_view policy = "default-src 'none'; style-src 'self'; img-src 'self'; "
-                                    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+// forms or plugins, and no <base> that could move the links.
+constexpr std::string_view policy =
+    "default-src 'none'; style-src 'self'; img-src 'self'; base-uri 'none'; form-action 'none'";
 
 } // namespace
 
