@@ -245,6 +245,32 @@ std::vector<std::string> export_seeds() {
   return seeds;
 }
 
+// The files of the export's seeds, and a file in the library's directory:
+// one that an entry names in another case, and one with a name that needs
+// escaping.
+std::vector<std::string> site_seeds() {
+  std::vector<std::string> seeds;
+  std::size_t i = 0;
+  for (const std::string& both : export_seeds()) {
+    const auto taken =
+        fuzz::split_slices(reinterpret_cast<const std::uint8_t*>(both.data()), both.size(), 10);
+    Files files;
+    for (std::size_t k = 0; k < 9; ++k)
+      files.push_back(taken[k] ? std::optional<std::string>(*taken[k]) : std::nullopt);
+    files.emplace_back(i++ % 2 == 0 ? "readme.txt" : "a%2F<b>\x82\xA0\"#.lzh");
+    files.emplace_back("bytes of the file");
+    seeds.push_back(fuzz::join_slices(files));
+  }
+  const fixture::LibraryFiles library = fixture::lay_out_library(
+      {{.number = 1, .filename = "a%2F<b>#.lzh", .size = 3, .description = "<x>"},
+       {.number = 2, .filename = "..", .size = 3},
+       {.number = 3, .filename = "../../n.BAS", .size = 3}});
+  seeds.push_back(fuzz::join_slices({std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                     std::nullopt, library.index, library.store, std::nullopt,
+                                     std::nullopt, "a%2F<b>#.lzh", "abc"}));
+  return seeds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -259,5 +285,6 @@ int main(int argc, char** argv) {
   write_seeds(root / "fuzz_talk", talk_seeds());
   write_seeds(root / "fuzz_utf8", utf8_seeds());
   write_seeds(root / "fuzz_export", export_seeds());
+  write_seeds(root / "fuzz_site", site_seeds());
   return 0;
 }
