@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zudezuv::site {
 namespace {
 
@@ -27,124 +31,190 @@ const char* reference_of(unsigned char c) {
   }
 }
 
+bool c_is_tab(unsigned char c) {
+  return c == '\t';
+}
+
 // True for the bytes below 0x80 that go out unchanged: printable ASCII but
 // the five above, and the tab.
 bool plain_ascii(unsigned char c) {
   return (c >= 0x20 && c < 0x7F && reference_of(c) == nullptr) || c == '\t';
 }
 
+// The most a byte of host text becomes: the span of a sign.
+constexpr std::size_t most_per_byte = 48;
+// Bytes of host text converted per reservation of room in the output.
+constexpr std::size_t chunk = 1024;
+
+char* copy(char* o, std::string_view s) {
+  std::memcpy(o, s.data(), s.size());
+  return o + s.size();
+}
+
 // A sign for a byte the page cannot show as it is: U+FFFD for a byte that
 // begins no character, the Control Pictures sign of a control byte. In
 // content it goes in a span that names the byte.
-void put_sign(Output& out, std::string_view sign_utf8, const char* kind, unsigned char byte,
-              Place place) {
-  if (place == Place::attribute) {
-    put(out, sign_utf8);
-    return;
-  }
-  const char value[] = {'0', 'x', hex_digits[byte >> 4], hex_digits[byte & 0xF]};
-  put(out, "<span class=\"");
-  put(out, kind);
-  put(out, "\" title=\"");
-  put(out, std::string_view(value, sizeof value));
-  put(out, "\">");
-  put(out, sign_utf8);
-  put(out, "</span>");
+char* write_sign(char* o, std::string_view sign_utf8, std::string_view kind, unsigned char byte,
+                 Place place) {
+  if (place == Place::attribute)
+    return copy(o, sign_utf8);
+  o = copy(o, "<span class=\"");
+  o = copy(o, kind);
+  o = copy(o, "\" title=\"0x");
+  *o++ = hex_digits[byte >> 4];
+  *o++ = hex_digits[byte & 0xF];
+  o = copy(o, "\">");
+  o = copy(o, sign_utf8);
+  return copy(o, "</span>");
 }
 
-void put_control(Output& out, unsigned char c, Place place) {
+char* write_control(char* o, unsigned char c, Place place) {
   // U+2400 to U+241F for 0x00 to 0x1F, U+2421 for DEL.
   const unsigned code = c == 0x7F ? 0x2421 : 0x2400 + c;
   const char sign[] = {static_cast<char>(0xE0 | (code >> 12)),
                        static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
                        static_cast<char>(0x80 | (code & 0x3F))};
-  put_sign(out, std::string_view(sign, sizeof sign), "ctl", c, place);
+  return write_sign(o, std::string_view(sign, sizeof sign), "ctl", c, place);
 }
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
 // Writes what one character's entry decodes to; `byte` is its first byte,
 // named in the sign of a byte that begins no character.
-void put_entry(Output& out, const Cp932Table::Entry& entry, unsigned char byte, Place place) {
+char* write_entry(char* o, const Cp932Table::Entry& entry, unsigned char byte, Place place) {
   const std::size_t length = entry.flags & Cp932Table::length_bits;
-  if ((entry.flags & Cp932Table::not_reversible) != 0) {
-    put_sign(out, replacement, "bad", byte, place);
-    return;
-  }
+  if ((entry.flags & Cp932Table::not_reversible) != 0)
+    return write_sign(o, replacement, "bad", byte, place);
   const auto first = static_cast<unsigned char>(entry.utf8[0]);
   if (length == 1) {
-    if (const char* reference = reference_of(first)) {
-      put(out, reference);
-      return;
-    }
-    if (!plain_ascii(first) && first < 0x80) {
-      put_control(out, first, place);
-      return;
-    }
+    if (const char* reference = reference_of(first))
+      return copy(o, reference);
+    if (!plain_ascii(first) && first < 0x80)
+      return write_control(o, first, place);
   } else if (length == 2 && first == 0xC2 && static_cast<unsigned char>(entry.utf8[1]) < 0xA0) {
     // A C1 control (U+0080 to U+009F) shows nothing in a browser.
-    put_sign(out, replacement, "ctl", byte, place);
-    return;
+    return write_sign(o, replacement, "ctl", byte, place);
   }
-  put(out, std::string_view(entry.utf8, length));
+  std::memcpy(o, entry.utf8, 3); // the room is there; only `length` bytes count
+  return o + length;
 }
 
 // Writes the character or line end at `p` (`n` bytes left, at least one)
-// and returns how many bytes it took. With `more` set, more bytes may
-// follow the `n` given: a lead byte or a CR that the next byte may complete
-// is then not taken, and 0 is returned.
-std::size_t put_unit(Output& out, Cp932Table& table, const unsigned char* p, std::size_t n,
-                     Place place, Breaks breaks, bool more) {
+// at `o`, moving `o` on, and returns how many bytes it took. With `more`
+// set, more bytes may follow the `n` given: a lead byte or a CR that the
+// next byte may complete is then not taken, and 0 is returned.
+std::size_t write_unit(char*& o, Cp932Table& table, const unsigned char* p, std::size_t n,
+                       Place place, Breaks breaks, bool more) {
   const unsigned char c = p[0];
   if (breaks == Breaks::line_end && (c == '\r' || c == '\n')) {
     if (c == '\n') {
-      put(out, '\n');
+      *o++ = '\n';
       return 1;
     }
     if (n == 1 && more)
       return 0;
     if (n > 1 && p[1] == '\n') {
-      put(out, '\n');
+      *o++ = '\n';
       return 2;
     }
-    put_control(out, c, place);
+    o = write_control(o, c, place);
     return 1;
   }
   const Cp932Table::Entry& single = table.single[c];
   if ((single.flags & Cp932Table::lead) == 0) {
-    put_entry(out, single, c, place);
+    o = write_entry(o, single, c, place);
     return 1;
   }
   if (n == 1) {
     if (more)
       return 0;
-    put_entry(out, single, c, place); // a lead byte with nothing after it
+    o = write_entry(o, single, c, place); // a lead byte with nothing after it
     return 1;
   }
   const Cp932Table::Entry& two = pair(table, c, p[1]);
-  put_entry(out, two, c, place);
+  o = write_entry(o, two, c, place);
   return (two.flags & Cp932Table::one_byte) != 0 ? 1 : 2;
 }
 
+// The bytes that stop a run of plain copying: those of 0x80 or over, the
+// controls, DEL and the five that markup gives a meaning to.
+struct StopBytes {
+  bool stop[256];
+  constexpr StopBytes() : stop() {
+    for (int c = 0; c < 256; ++c)
+      stop[c] = c >= 0x7F || c < 0x20 || c == '<' || c == '>' || c == '&' || c == '"' || c == '\'';
+  }
+};
+constexpr StopBytes stop_bytes;
+
+#if defined(__SSE2__)
+// One bit for each of the sixteen bytes at `p` that stops a run.
+unsigned stops_of(const unsigned char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Below 0x20 when subtracting 0x1F with saturation leaves 0; 0x7F and
+  // over (signed: 0x7F, and every negative byte) when above 0x7E signed.
+  const __m128i control =
+      _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
+  const __m128i high =
+      _mm_or_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+  __m128i markup = _mm_cmpeq_epi8(v, _mm_set1_epi8('<'));
+  markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+  markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+  markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+  markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(high, markup))));
+}
+#endif
+
 // Writes `n` bytes from `p`; returns how many it took (all of them unless
-// `more` is set and the last one waits for the next piece).
+// `more` is set and the last one waits for the next piece). Plain bytes
+// are copied sixteen at a time; each other byte is one look-up in the
+// table. Room is reserved for a chunk of the text at a time.
 std::size_t put_run(Output& out, Cp932Table& table, const unsigned char* p, std::size_t n,
                     Place place, Breaks breaks, bool more) {
   std::size_t i = 0;
   while (i < n) {
-    // Runs of plain ASCII go out in one copy.
-    std::size_t j = i;
-    while (j < n && p[j] < 0x80 && plain_ascii(p[j]))
-      ++j;
-    if (j > i) {
-      put(out, std::string_view(reinterpret_cast<const char*>(p + i), j - i));
-      i = j;
-      continue;
+    const std::size_t stop = n - i > chunk ? i + chunk : n;
+    Cursor cursor = begin_write(out, (stop - i + 2) * most_per_byte + 16);
+    char* o = cursor.p;
+    while (i < stop) {
+#if defined(__SSE2__)
+      if (n - i >= 16) {
+        const unsigned stops = stops_of(p + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        if (stops == 0) {
+          o += 16;
+          i += 16;
+          continue;
+        }
+        const auto plain = static_cast<std::size_t>(__builtin_ctz(stops));
+        o += plain;
+        i += plain;
+      } else
+#endif
+      {
+        while (i < n && !stop_bytes.stop[p[i]])
+          *o++ = static_cast<char>(p[i++]);
+        if (i == n)
+          break;
+      }
+      if (c_is_tab(p[i])) {
+        *o++ = '\t';
+        ++i;
+        continue;
+      }
+      const std::size_t taken = write_unit(o, table, p + i, n - i, place, breaks, more);
+      if (taken == 0) {
+        cursor.p = o;
+        end_write(out, cursor);
+        return i;
+      }
+      i += taken;
     }
-    const std::size_t taken = put_unit(out, table, p + i, n - i, place, breaks, more);
-    if (taken == 0)
-      break;
-    i += taken;
+    cursor.p = o;
+    end_write(out, cursor);
   }
   return i;
 }
@@ -179,7 +249,9 @@ void put_host_piece(Output& out, Cp932Table& table, HostTextStream& stream,
     // The held byte with the first of this piece: one unit, of one byte or two.
     const unsigned char joined[2] = {static_cast<unsigned char>(stream.held), p[0]};
     stream.held = -1;
-    const std::size_t taken = put_unit(out, table, joined, 2, Place::content, breaks, false);
+    Cursor cursor = begin_write(out, 2 * most_per_byte);
+    const std::size_t taken = write_unit(cursor.p, table, joined, 2, Place::content, breaks, false);
+    end_write(out, cursor);
     p += taken - 1;
     n -= taken - 1;
   }
@@ -193,7 +265,9 @@ void end_host_text(Output& out, Cp932Table& table, HostTextStream& stream, Break
     return;
   const unsigned char byte = static_cast<unsigned char>(stream.held);
   stream.held = -1;
-  put_unit(out, table, &byte, 1, Place::content, breaks, false);
+  Cursor cursor = begin_write(out, most_per_byte);
+  write_unit(cursor.p, table, &byte, 1, Place::content, breaks, false);
+  end_write(out, cursor);
 }
 
 void put_url_segment(Output& out, std::string_view segment) {
