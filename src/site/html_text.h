@@ -12,8 +12,8 @@
 // markup can go, the sign alone is written.
 #pragma once
 
-#include "common/output.h"
-#include "common/text_decoding.h"
+#include "encoding/text_decoding.h"
+#include "output/output.h"
 
 #include <span>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "site/page.h"
 
-#include "common/format.h"
+#include "format/format.h"
 #include "site/html_text.h"
 
 namespace zudezuv::site {

@@ -5,9 +5,9 @@
 // "../", "../../"), so every link works from file:// and from any server.
 #pragma once
 
-#include "common/output.h"
 #include "common/packed_datetime.h"
-#include "common/text_decoding.h"
+#include "encoding/text_decoding.h"
+#include "output/output.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "common/packed_datetime.h"
-#include "common/text_decoding.h"
+#include "encoding/text_decoding.h"
 #include "site/site_files.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // that memory does not grow with a board.
 #pragma once
 
-#include "common/output.h"
+#include "output/output.h"
 
 #include <cstddef>
 #include <cstdint>
