@@ -100,6 +100,8 @@ struct LibraryPrinter {
   std::int64_t page_number = 0;
   std::int64_t listed = 0;
 
+  static constexpr LibraryHooks hooks{};
+
   bool stopped() const { return errors.error != 0; }
 
   std::string path(std::string_view rest) const { return set.folder + "/" + std::string(rest); }
@@ -185,7 +187,8 @@ struct LibraryPrinter {
     put(out, ")</dd>\n");
   }
 
-  void entry(const LibraryEntry& entry, std::int64_t record_number, DescriptionStore& store) {
+  void entry(const LibraryEntry& entry, const LibraryPlace& place, DescriptionStore& store) {
+    const std::int64_t record_number = place.record_number;
     if (listed % entries_per_page == 0) {
       if (page.fd >= 0)
         end_entries_page(true);
@@ -235,8 +238,6 @@ struct LibraryPrinter {
     end_host_text(out, table, stream, Breaks::line_end);
     put(out, "</div>\n</article>\n");
   }
-
-  void unlisted(const LibraryEntry&, std::int64_t, DescriptionStore&) {}
 
   void finish_library() {
     if (page.fd >= 0)

@@ -76,15 +76,6 @@ std::string month_name(std::uint32_t bucket) {
   return name;
 }
 
-// What a response's heading shows of the base note before it, as in the
-// listing: only a base note shown in full renews it, and it carries over
-// from one thread to the next.
-struct BaseContext {
-  int shown_number = 0;
-  int response_total = 0;
-  std::string_view status;
-};
-
 // Lines of the listing's text rules: a line ends at CR LF; it is cut at its
 // first NUL; an LF not preceded by CR is dropped, and so is a CR that is the
 // text's very last byte. The lines are joined by line ends.
@@ -138,7 +129,6 @@ struct BoardPrinter {
   std::int64_t open_entry = -1;
   std::int64_t previous_entry = -1;
   std::int64_t thread_ordinal = -1;
-  BaseContext context;
 
   // The thread index page being written.
   SiteFile index;
@@ -156,6 +146,8 @@ struct BoardPrinter {
   std::vector<std::uint64_t> author_counts;
   std::vector<std::uint64_t> month_counts = std::vector<std::uint64_t>(month_buckets, 0);
   std::vector<std::uint32_t> thread_months; // the months of the thread being written
+
+  static constexpr NoteHooks hooks{.unreached = true};
 
   bool stopped() const { return errors.error != 0; }
 
@@ -383,14 +375,12 @@ struct BoardPrinter {
       put(out, "</article>\n");
       return;
     }
-    const NoteKind kind = kind_of(note);
-    if (kind == NoteKind::base) {
-      context.shown_number = note.note_number + 1;
-      context.response_total = note.response_count;
-      context.status = note.closed              ? "(Closed)"
-                       : note.author_write_only ? "(Author write only)"
-                                                : "";
-    }
+    // The heading shows the base note of the walk's context, as the listing does.
+    const BaseNoteContext& context = *place.context;
+    const NoteKind kind = note.kind;
+    const std::string_view status = context.closed              ? "(Closed)"
+                                    : context.author_write_only ? "(Author write only)"
+                                                                : "";
     put_anchor_open(out, note.closed ? "note closed" : "note", place.record_number);
     put(out, "<h2><a href=\"#r");
     put_number(out, place.record_number);
@@ -413,9 +403,9 @@ struct BoardPrinter {
       put_host_text(out, table, note.note_kind.text(), Place::content);
     }
     put(out, " ]");
-    if (!context.status.empty()) {
+    if (!status.empty()) {
       put(out, " <span class=\"status\">");
-      put(out, context.status);
+      put(out, status);
       put(out, "</span>");
     }
     put(out, "</h2>\n");
@@ -423,7 +413,8 @@ struct BoardPrinter {
     put(out, "</article>\n");
   }
 
-  void unreached(const NoteRecord& note, int record_number, std::span<const unsigned char> text) {
+  void unreached(const NoteRecord& note, std::int64_t record_number,
+                 std::span<const unsigned char> text) {
     if (unreached_count % notes_per_unreached_page == 0) {
       end_unreached_page();
       const std::int64_t page = unreached_count / notes_per_unreached_page + 1;
@@ -440,12 +431,12 @@ struct BoardPrinter {
     ++unreached_count;
     ++summary.items;
     widen(summary.dates, note.note_date);
-    NoteRef ref = note_ref(note, -1, page, record_number);
+    NoteRef ref = note_ref(note, -1, page, static_cast<int>(record_number));
     count_author(note, ref);
     if (unreached_file.fd < 0)
       return;
     Output& out = unreached_file.out;
-    put_anchor_open(out, note.deleted ? "note deleted" : "note", record_number);
+    put_anchor_open(out, note.deleted ? "note deleted" : "note", static_cast<int>(record_number));
     if (note.deleted) {
       put_deleted(out, note);
     } else {

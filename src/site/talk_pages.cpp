@@ -36,6 +36,8 @@ struct RoomPrinter {
   std::int64_t day_lines = 0;
   PackedDate day_date{};
 
+  static constexpr talk::TalkHooks hooks{};
+
   bool stopped() const { return errors.error != 0; }
 
   std::string path(std::string_view rest) const { return set.folder + "/" + std::string(rest); }
@@ -70,7 +72,7 @@ struct RoomPrinter {
                "<th scope=\"col\">L</th><th scope=\"col\">K</th></tr></thead>\n<tbody>\n");
   }
 
-  void user(const talk::TalkUserRecord& user, std::int64_t) {
+  void user(const talk::TalkUserRecord& user, const talk::TalkUserPlace&) {
     if (index.fd < 0)
       return;
     Output& out = index.out;
@@ -79,11 +81,11 @@ struct RoomPrinter {
     put(out, "</td><td>");
     put_host_text(out, table, user.user_name.text(), Place::content);
     put(out, "</td><td>");
-    put(out, user.marks.s == 'S' ? "S" : "");
+    put(out, user.marks.s ? "S" : "");
     put(out, "</td><td>");
-    put(out, user.marks.l == 'L' ? "L" : "");
+    put(out, user.marks.l ? "L" : "");
     put(out, "</td><td>");
-    put(out, user.marks.k == 'K' ? "K" : "");
+    put(out, user.marks.k ? "K" : "");
     put(out, "</td></tr>\n");
   }
 
@@ -152,7 +154,7 @@ struct RoomPrinter {
     close_site_file(day, errors);
   }
 
-  void line(const talk::TalkLineRecord& line) {
+  void line(const talk::TalkLineRecord& line, std::int64_t) {
     if (day_number == 0 || !same_day(line.line_date, day_date))
       begin_day(line.line_date);
     ++day_lines;
