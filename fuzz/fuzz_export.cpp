@@ -3,7 +3,9 @@
 // absent) and a slice of control bytes; for each of the six switches the
 // export is taken in memory, every line of it must parse as one strict
 // JSON object, and the listing rebuilt from those lines alone must be the
-// listing zudezuv prints, byte for byte.
+// listing zudezuv prints, byte for byte. The note exports must also give
+// back the base-note table whole, and /BA every whole record of the note
+// index.
 #include "common/diagnostics.h"
 #include "fixture/listing_rebuild.h"
 #include "fuzz_support.h"
@@ -16,6 +18,7 @@
 #include "json/talk_export.h"
 #include <cstdint>
 #include <exception>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,10 +55,10 @@ std::string captured(Write write, LineEnds ends) {
   return memory;
 }
 
-void check_switch(const std::string& switch_word) {
+void check_switch(const std::string& switch_word,
+                  const std::vector<std::optional<std::string>>& files) {
   const std::string& dir = fuzz::private_dir();
-  // Each run its own record of the files tried, as each process has: the
-  // export's file facts and partial records come from it.
+  // Each run its own record of the files tried, as each process has.
   begin_run("zudezuv-json");
   const std::string listing = captured(
       [&](Output& out) {
@@ -78,12 +81,26 @@ void check_switch(const std::string& switch_word) {
       },
       LineEnds::lf);
   std::string rebuilt;
+  std::string table;
+  std::vector<nlohmann::json> objects;
   try {
-    rebuilt = fixture::rebuild_listing(switch_word, fixture::parse_export(exported));
+    objects = fixture::parse_export(exported);
+    rebuilt = fixture::rebuild_listing(switch_word, objects);
+    if (switch_word == "/BA" || switch_word == "/BI")
+      table = fixture::rebuild_base_note_table(objects);
   } catch (const std::exception& e) {
     fuzz::require(false, (switch_word + " export not rebuilt: " + e.what()).c_str());
   }
   fuzz::require_same(rebuilt, listing, (switch_word + " rebuilt from its export").c_str());
+  if (switch_word == "/BA" || switch_word == "/BI")
+    fuzz::require_same(table, files[bas].value_or(""),
+                       (switch_word + " base-note table rebuilt from its export").c_str());
+  if (switch_word == "/BA") {
+    std::vector<std::uint64_t> every_record(files[idx].value_or("").size() / 105);
+    std::iota(every_record.begin(), every_record.end(), 0);
+    fuzz::require(fixture::note_records_exported(objects) == every_record,
+                  "/BA exports every whole record of the note index");
+  }
 }
 
 } // namespace
@@ -102,6 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       files[i] = fuzz::repeated(*files[i], fuzz::control(slices[controls], 0) * 1024);
   fuzz::place_files(names, fuzz::views(files));
   for (const char* switch_word : {"/BA", "/BI", "/FA", "/FI", "/TA", "/TI"})
-    check_switch(switch_word);
+    check_switch(switch_word, files);
   return 0;
 }

@@ -78,6 +78,15 @@ using Date = Field<At, 2, PackedDate, date_at>;
 template <std::size_t At>
 using Time = Field<At, 2, PackedTime, time_at>;
 
+// Bytes the format leaves uninterpreted: Width bytes at At, handed out as
+// they are, for a printer that keeps every stored byte.
+template <std::size_t At, std::size_t Width>
+struct Bytes {
+  static constexpr std::size_t at = At;
+  static constexpr std::size_t width = Width;
+  static constexpr std::size_t end = At + Width;
+};
+
 template <typename Field, std::size_t Extent>
 constexpr void check_inside() {
   static_assert(Extent != std::dynamic_extent && Field::end <= Extent,
@@ -94,6 +103,14 @@ inline CountedSlot<Slot> read(std::span<const unsigned char, Extent> record,
   const std::size_t count = record[At];
   return {reinterpret_cast<const char*>(record.data() + At + 1), count < Slot ? count : Slot,
           static_cast<std::uint8_t>(count)};
+}
+
+// Uninterpreted bytes, where they lie in the record.
+template <std::size_t At, std::size_t Width, std::size_t Extent>
+inline std::span<const unsigned char, Width> read(std::span<const unsigned char, Extent> record,
+                                                  layout::Bytes<At, Width>) {
+  layout::check_inside<layout::Bytes<At, Width>, Extent>();
+  return record.template subspan<At, Width>();
 }
 
 // Any other field: its value, decoded from its bytes.

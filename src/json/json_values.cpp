@@ -278,6 +278,11 @@ void end_long_text(ExportWork& work, HostTextStream& stream) {
   });
 }
 
+void write_raw_bytes(ExportWork& work, std::string_view name, std::string_view bytes) {
+  key(work, name);
+  write_hex(work, bytes);
+}
+
 void write_partial_record(ExportWork& work, std::string_view file_key,
                           const PartialRecord& partial) {
   begin_record(work, "partial");

@@ -22,7 +22,7 @@
 namespace zudezuv::json {
 
 // Raised whenever keys are added to (or, never, taken from) the export.
-inline constexpr int format_version = 2;
+inline constexpr int format_version = 3;
 
 // The last date object written, kept to be copied for the next date that
 // is the same (a record's two dates, the lines of one day).
@@ -191,6 +191,9 @@ inline void write_datetime(ExportWork& work, std::string_view name, const Packed
 // bytes in hex under `name_bytes`. Returns the number of bytes read.
 template <typename Read>
 std::uint64_t write_long_host_text(ExportWork& work, std::string_view name, Read&& read);
+
+// `name`: `bytes` that no field of the record interprets, in lowercase hex.
+void write_raw_bytes(ExportWork& work, std::string_view name, std::string_view bytes);
 
 // The partial last record of a record file as the closing object
 // {"record":"partial","file":file_key,"offset":...,"bytes":hex}.

@@ -19,7 +19,7 @@ void write_data_set(ExportWork& work, const NoteDataSet& notes, bool index_only)
   write_local_text(work, "bbs_dir", notes.bbs_dir);
   write_local_text(work, "others_dir", notes.others_dir);
   write_data_files(work, notes.files);
-  write_host_text(work, "display_name", notes.display_name);
+  write_host_text(work, "display_name", notes.display_name, notes.display_name_stored);
   write_host_text(work, "note_file_title", notes.note_file_title, notes.note_file_title_stored);
   write_versions(work);
   end_record(work);
@@ -30,7 +30,7 @@ void write_data_set(ExportWork& work, const NoteDataSet& notes, bool index_only)
 // no thread reached, nowhere but at its record number.
 struct NoteStanding {
   const NotePlace* place;
-  std::int64_t record_number;
+  std::uint64_t record_number;
 };
 
 // Every field of the note's record, in the record's order, after where the
@@ -45,7 +45,7 @@ void write_note(ExportWork& work, const NoteRecord& note, const NoteStanding& st
     write_null(work, "base_note_entry");
     write_null(work, "base_record");
   }
-  write_int(work, "record_number", standing.record_number);
+  write_uint(work, "record_number", standing.record_number);
   write_bool(work, "thread_head", standing.place != nullptr && standing.place->thread_head);
   write_bool(work, "reached", standing.place != nullptr);
   if (standing.place != nullptr && standing.place->listing_number)
@@ -84,8 +84,24 @@ void write_note(ExportWork& work, const NoteRecord& note, const NoteStanding& st
 
 // The printer of walk_note_file: the data set, the notes of the threads,
 // then (for /BA) every record no thread reached.
+// An entry of the base-note table, whether or not its head could be read:
+// where it stands, the record number as stored, the bytes after it, and
+// whether its head was read (and so gave a note).
+void write_base_note_entry(ExportWork& work, const BaseNoteEntry& entry,
+                           const BaseNoteEntryPlace& place) {
+  begin_record(work, "base_note_entry");
+  write_int(work, "base_note_entry", place.entry);
+  write_int(work, "base_record", entry.base_record);
+  write_raw_bytes(work, "other_bytes",
+                  std::string_view(reinterpret_cast<const char*>(entry.other_bytes.data()),
+                                   entry.other_bytes.size()));
+  write_bool(work, "head_read", place.head_read);
+  end_record(work);
+}
+
 struct JsonNotePrinter {
-  static constexpr NoteHooks hooks{.unreached = true, .partial_records = true};
+  static constexpr NoteHooks hooks{
+      .base_note_entries = true, .unreached = true, .partial_records = true};
 
   ExportWork& work;
   bool index_only;
@@ -99,10 +115,15 @@ struct JsonNotePrinter {
   void data_set(const NoteDataSet& notes) { write_data_set(work, notes, index_only); }
 
   void note(const NoteRecord& note, const NotePlace& place, std::span<const unsigned char> text) {
-    write_note(work, note, {&place, place.record_number}, index_only ? nullptr : &text);
+    write_note(work, note, {&place, static_cast<std::uint64_t>(place.record_number)},
+               index_only ? nullptr : &text);
   }
 
-  void unreached(const NoteRecord& note, std::int64_t record_number,
+  void base_note_entry(const BaseNoteEntry& entry, const BaseNoteEntryPlace& place) {
+    write_base_note_entry(work, entry, place);
+  }
+
+  void unreached(const NoteRecord& note, std::uint64_t record_number,
                  std::span<const unsigned char> text) {
     write_note(work, note, {nullptr, record_number}, &text);
   }

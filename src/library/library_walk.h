@@ -5,6 +5,7 @@
 
 #include "common/input.h"
 #include "common/partial_record.h"
+#include "common/printer_hooks.h"
 #include "library/library_description.h"
 #include "library/library_entry.h"
 
@@ -65,13 +66,18 @@ struct LibraryHooks {
 // What walk_library tells a printer (see there), and the hooks it says it
 // takes.
 template <class Printer>
-concept LibraryPrinter = std::same_as<const LibraryHooks, decltype(Printer::hooks)> &&
-    requires(Printer& printer, const Printer& asked, const LibraryDataSet& library,
-             const LibraryEntry& entry, const LibraryPlace& place, DescriptionStore& store) {
+concept TellsLibrary = requires(Printer& printer, const Printer& asked,
+                                const LibraryDataSet& library, const LibraryEntry& entry,
+                                const LibraryPlace& place, DescriptionStore& store) {
   { asked.stopped() } -> std::same_as<bool>;
   printer.data_set(library);
   printer.entry(entry, place, store);
-} && Printer::hooks.partial_records == HasPartialRecordHook<Printer>;
+};
+
+template <class Printer>
+concept LibraryPrinter =
+    std::same_as<const LibraryHooks, decltype(Printer::hooks)> && TellsLibrary<Printer> &&
+    HookNamedExactly<Printer::hooks.partial_records, HasPartialRecordHook<Printer>>;
 
 // Walks the library of `library_dir`, telling `printer`, in this order:
 //   data_set(LibraryDataSet)     once FILER.IDX, then (Descriptions::read)

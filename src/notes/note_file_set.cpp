@@ -65,11 +65,12 @@ std::string lookup_display_name(std::string_view name, const std::string& alias_
   std::string found = wanted;
   // A line that stores no bytes, empty or the end of the file, ends the
   // lookup; so does a display name left without its second line.
-  while (read_text_line(display, line_capacity, *reader) != 0 &&
+  std::size_t display_stored = 0;
+  while ((display_stored = read_text_line(display, line_capacity, *reader)) != 0 &&
          read_text_line(file_name, line_capacity, *reader) != 0) {
     upper_copy(file_name, file_name);
     if (std::strcmp(file_name, wanted.c_str()) == 0) {
-      found = display;
+      found.assign(display, display_stored);
       break;
     }
   }
@@ -101,12 +102,9 @@ bool refill_base_note_table(BaseNoteTable& table) {
   return table.end >= base_note_entry::size;
 }
 
-std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_number) {
-  if (record_number < 0)
-    return std::nullopt;
+std::optional<NoteRecord> read_note_record_at(NoteIndex& note_index, std::uint64_t record_number) {
   constexpr std::size_t size = note_record::size;
-  const std::span<const unsigned char> bytes =
-      read_window(note_index, static_cast<std::uint64_t>(record_number) * size, size);
+  const std::span<const unsigned char> bytes = read_window(note_index, record_number * size, size);
   if (bytes.size() < size)
     return std::nullopt;
   return decode_note_record(bytes.first<size>());

@@ -10,6 +10,7 @@
 #include "notes/note_record.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,8 +72,10 @@ struct NoteFileSet {
 void open_note_file_set(NoteFileSet& files, const NoteFilePaths& paths, bool with_texts);
 
 // The first line of the first pair of lines of the alias list whose second
-// line is `name` regardless of the case of a to z; the upper-cased `name`
-// when no pair matches. An empty line ends the lookup. `facts`, when
+// line is `name` regardless of the case of a to z, as its buffer holds it
+// (at most 255 bytes, a NUL and what follows it included: what a %s of it
+// prints ends at the NUL); the upper-cased `name` when no pair matches. An
+// empty line ends the lookup. `facts`, when
 // given, receives what became of the alias list (see open_input).
 std::string lookup_display_name(std::string_view name, const std::string& alias_list,
                                 FileFacts* facts = nullptr);
@@ -99,10 +102,19 @@ inline std::optional<BaseNoteEntry> read_base_note_entry(BaseNoteTable& base_not
 }
 
 // Reads and decodes record `record_number` of the note index, valid until
-// the next call. Gives nothing when the record cannot be read whole: a
-// negative number, one at or past the end of the file, a short final
-// record, or a missing index.
-std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_number);
+// the next call. Gives nothing when the record cannot be read whole: one at
+// or past the end of the file, a short final record, or a missing index.
+// Any record of the file can be read so, those past 32,767 too, which no
+// record number of the host's reaches.
+std::optional<NoteRecord> read_note_record_at(NoteIndex& note_index, std::uint64_t record_number);
+
+// The same for a record number as the host stores it: a negative one
+// reaches no record.
+inline std::optional<NoteRecord> read_note_record(NoteIndex& note_index, int record_number) {
+  if (record_number < 0)
+    return std::nullopt;
+  return read_note_record_at(note_index, static_cast<std::uint64_t>(record_number));
+}
 
 // The text of `note`: its text_length bytes from text_offset, or as many of
 // them as the note text file holds. Valid until the next call.

@@ -7,6 +7,7 @@
 
 #include "common/counted_field.h"
 #include "common/partial_record.h"
+#include "common/printer_hooks.h"
 #include "notes/note_file_set.h"
 #include "notes/note_record.h"
 
@@ -61,8 +62,9 @@ struct NoteDataSet {
   std::string_view bbs_dir;    // as typed
   std::string_view others_dir; // as typed
   const NoteFilePaths& paths;
-  std::string_view display_name;           // from the alias list
-  std::string_view note_file_title;        // from NAME.MSG, up to its first NUL: what is printed
+  std::string_view display_name;        // from the alias list, up to its first NUL: what is printed
+  std::string_view display_name_stored; // all the bytes read of its line (or the upper-cased name)
+  std::string_view note_file_title;     // from NAME.MSG, up to its first NUL: what is printed
   std::string_view note_file_title_stored; // all the bytes read of the line
   // The five files, in the order of NoteFilePaths; NAME.CMP is opened only
   // with WalkDepth::whole_threads.
@@ -107,32 +109,56 @@ struct NotePlace {
 // and NotePrinter accepts it only when it has exactly those: a hook that is
 // missing or misspelt, or one that is not named, does not compile.
 struct NoteHooks {
-  // unreached(const NoteRecord&, std::int64_t record_number, text), with
-  // WalkDepth::whole_threads: after the threads, each other record of the
-  // note index, in index order, with its text.
+  // base_note_entry(const BaseNoteEntry&, const BaseNoteEntryPlace&): each
+  // entry of the base-note table, before the notes of its thread, whether or
+  // not its head record could be read.
+  bool base_note_entries = false;
+  // unreached(const NoteRecord&, std::uint64_t record_number, text), with
+  // WalkDepth::whole_threads: after the threads, each other whole record of
+  // the note index, in index order, with its text; past record 32,767 too,
+  // which no record number reaches.
   bool unreached = false;
   // partial_record(std::string_view file, const PartialRecord&): see
   // common/partial_record.h.
   bool partial_records = false;
 };
 
+// Where a base-note entry stands, and whether the walk could read the
+// record it points to.
+struct BaseNoteEntryPlace {
+  std::int64_t entry; // from 0 in table order
+  bool head_read;     // its base_record is a whole record of the note index
+};
+
+template <class Printer>
+concept HasBaseNoteEntryHook = requires(Printer& printer, const BaseNoteEntry& entry,
+                                        const BaseNoteEntryPlace& place) {
+  printer.base_note_entry(entry, place);
+};
+
 template <class Printer>
 concept HasUnreachedHook = requires(Printer& printer, const NoteRecord& note,
                                     std::span<const unsigned char> text) {
-  printer.unreached(note, std::int64_t(), text);
+  printer.unreached(note, std::uint64_t(), text);
 };
 
 // What walk_note_file tells a printer (see there), and the hooks it says it
 // takes.
 template <class Printer>
-concept NotePrinter = std::same_as<const NoteHooks, decltype(Printer::hooks)> &&
-    requires(Printer& printer, const Printer& asked, const NoteDataSet& notes,
-             const NoteRecord& note, const NotePlace& place, std::span<const unsigned char> text) {
+concept TellsNotes = requires(Printer& printer, const Printer& asked, const NoteDataSet& notes,
+                              const NoteRecord& note, const NotePlace& place,
+                              std::span<const unsigned char> text) {
   { asked.stopped() } -> std::same_as<bool>;
   printer.data_set(notes);
   printer.note(note, place, text);
-} && Printer::hooks.unreached == HasUnreachedHook<Printer>&& Printer::hooks.partial_records ==
-    HasPartialRecordHook<Printer>;
+};
+
+template <class Printer>
+concept NotePrinter =
+    std::same_as<const NoteHooks, decltype(Printer::hooks)> && TellsNotes<Printer> &&
+    HookNamedExactly<Printer::hooks.base_note_entries, HasBaseNoteEntryHook<Printer>> &&
+    HookNamedExactly<Printer::hooks.unreached, HasUnreachedHook<Printer>> &&
+    HookNamedExactly<Printer::hooks.partial_records, HasPartialRecordHook<Printer>>;
 
 // Everything a walk holds for the length of one call: set aside once, so
 // that nothing is allocated per note.
@@ -143,18 +169,16 @@ struct NoteWalkWork {
   BaseNoteContext context;
 };
 
-// After the threads: each record of the note index that no thread told, in
-// index order, up to the last that a record number can reach.
+// After the threads: each whole record of the note index that no thread
+// told, in index order, those past 32,767 (which no thread can tell) too.
 template <class Printer>
 void tell_unreached(NoteFileSet& files, const std::bitset<ThreadGuard::records>& told,
                     Printer& printer) {
   const std::uint64_t records = file_size(files.note_index.file) / note_record::size;
-  const int last =
-      records < ThreadGuard::records ? static_cast<int>(records) : ThreadGuard::records;
-  for (int number = 0; number < last && !printer.stopped(); ++number) {
-    if (told[static_cast<std::size_t>(number)])
+  for (std::uint64_t number = 0; number < records && !printer.stopped(); ++number) {
+    if (number < ThreadGuard::records && told[static_cast<std::size_t>(number)])
       continue;
-    std::optional<NoteRecord> note = read_note_record(files.note_index, number);
+    std::optional<NoteRecord> note = read_note_record_at(files.note_index, number);
     if (!note)
       break;
     printer.unreached(*note, number, read_note_text(files.note_texts, *note));
@@ -180,8 +204,8 @@ inline void set_context(BaseNoteContext& context, const NoteRecord& note) {
 //                               with WalkDepth::whole_threads `text` is the
 //                               note's text, as much of it as NAME.CMP holds
 //                               (valid until the next call); otherwise empty
-//   unreached(...)              see NoteHooks (records past 32,767, which no
-//                               record number reaches, are not read)
+//   base_note_entry(...)        see NoteHooks: before each thread
+//   unreached(...)              see NoteHooks
 //   partial_record(file, PartialRecord)
 //                               for a printer that takes it, last: the bytes
 //                               after the last whole record of NAME.BAS
@@ -197,8 +221,11 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
   const NoteFilePaths paths = note_file_paths(name, bbs_dir, others_dir);
   FileFacts alias_facts;
   FileFacts title_facts;
-  const std::string display_name = lookup_display_name(name, paths.alias_list, &alias_facts);
+  const std::string display_line = lookup_display_name(name, paths.alias_list, &alias_facts);
   const std::string title_line = read_note_file_title(paths.title_file, &title_facts);
+  // What a %s of each prints: up to its first NUL.
+  const std::string_view display_name =
+      std::string_view(display_line).substr(0, display_line.find('\0'));
   const std::string_view note_file_title =
       std::string_view(title_line).substr(0, title_line.find('\0'));
   auto work = std::make_unique_for_overwrite<NoteWalkWork>();
@@ -214,18 +241,23 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
       {"note_index", paths.note_index, &files.note_index.file.facts},
       {"note_text_file", paths.note_text_file, with_texts ? &files.note_texts.file.facts : nullptr},
   };
-  printer.data_set(NoteDataSet{name, bbs_dir, others_dir, paths, display_name, note_file_title,
-                               title_line, data_files});
+  printer.data_set(NoteDataSet{name, bbs_dir, others_dir, paths, display_name, display_line,
+                               note_file_title, title_line, data_files});
 
   std::int64_t entry_number = 0;
   while (std::optional<BaseNoteEntry> entry = read_base_note_entry(files.base_notes)) {
     begin_thread(work->guard);
     NotePlace place{entry->base_record,    true,         entry_number++, entry->base_record,
                     NoteShown::index_line, std::nullopt, nullptr};
-    while (place.record_number >= 0 && first_in_thread(work->guard, place.record_number)) {
-      std::optional<NoteRecord> note = read_note_record(files.note_index, place.record_number);
-      if (!note)
-        break;
+    std::optional<NoteRecord> note = read_note_record(files.note_index, place.record_number);
+    if constexpr (Printer::hooks.base_note_entries) {
+      if (printer.stopped())
+        return;
+      printer.base_note_entry(*entry, BaseNoteEntryPlace{place.entry, note.has_value()});
+    }
+    // A record is read before it is known to be the first of its thread:
+    // only a thread that leads back into itself reads one more than it tells.
+    while (note && first_in_thread(work->guard, place.record_number)) {
       if (printer.stopped())
         return;
       if (depth == WalkDepth::heads_only) {
@@ -250,6 +282,7 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
         break;
       place.record_number = note->next_record;
       place.thread_head = false;
+      note = read_note_record(files.note_index, place.record_number);
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include "common/input.h"
 #include "common/partial_record.h"
+#include "common/printer_hooks.h"
 #include "talk/talk_records.h"
 
 #include <concepts>
@@ -58,16 +59,21 @@ struct TalkHooks {
 // What walk_talk_room tells a printer (see there), and the hooks it says it
 // takes.
 template <class Printer>
-concept TalkPrinter = std::same_as<const TalkHooks, decltype(Printer::hooks)> &&
-    requires(Printer& printer, const Printer& asked, const TalkDataSet& room,
-             const TalkUserRecord& user, const TalkUserPlace& place, const TalkLineRecord& line) {
+concept TellsTalkRoom = requires(Printer& printer, const Printer& asked, const TalkDataSet& room,
+                                 const TalkUserRecord& user, const TalkUserPlace& place,
+                                 const TalkLineRecord& line) {
   { asked.stopped() } -> std::same_as<bool>;
   printer.data_set(room);
   printer.user(user, place);
   printer.users_end(std::int64_t());
   printer.lines_begin();
   printer.line(line, std::int64_t());
-} && Printer::hooks.partial_records == HasPartialRecordHook<Printer>;
+};
+
+template <class Printer>
+concept TalkPrinter =
+    std::same_as<const TalkHooks, decltype(Printer::hooks)> && TellsTalkRoom<Printer> &&
+    HookNamedExactly<Printer::hooks.partial_records, HasPartialRecordHook<Printer>>;
 
 // Walks room `room` of `talk_dir`, telling `printer`, in this order:
 //   data_set(TalkDataSet)     always, first; a room without its header

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zudezuv::e2e {
@@ -103,7 +104,7 @@ TEST(JsonNotes, TheDataSetComesFirst) {
           {"note_text_file", index_only ? json(nullptr) : opened(bbs + "N.CMP")}}},
         {"display_name", "掲示板"},
         {"note_file_title", "Board ～"},
-        {"format_version", 2},
+        {"format_version", 3},
         {"tool_version", ZUDEZUV_VERSION},
     };
     EXPECT_EQ(objects[0], expected) << switch_word;
@@ -145,7 +146,7 @@ TEST(JsonNotes, EveryFieldOfANoteWithItsThreadAndText) {
   EXPECT_EQ(notes[2]["note_kind"], "Xyz");
   EXPECT_EQ(notes[2]["text"], "");
   EXPECT_EQ(notes[2]["text_read"], 0) << "a text past the end of the note text file";
-  // The entry past the note index gives nothing but still counts.
+  // The entry past the note index gives no note but still counts.
   EXPECT_EQ(notes[3]["base_note_entry"], 2);
   EXPECT_EQ(notes[3]["base_record"], 3);
   EXPECT_EQ(notes[3]["thread_head"], true);
@@ -229,6 +230,92 @@ TEST(JsonNotes, ALongTextIsWholeAcrossItsPieces) {
     }
     EXPECT_EQ(notes[0]["text_bytes"], bytes) << at;
   }
+}
+
+// Each entry of the base-note table gives an object before the notes of its
+// thread, whether or not its head can be read (a negative record number, one
+// past the note index, the last a record number reaches), with the bytes
+// after its record number; a note keeps its entry's number.
+TEST(JsonNotes, EveryBaseNoteEntryHasAnObjectWhereTheListingMeetsIt) {
+  fixture::TempDir root;
+  fixture::NoteFileBytes files = fixture::lay_out_notes(
+      {{{.title = "Zero", .kind = "Bas"}, "z"}, {{.title = "One", .kind = "Bas"}, "o"}},
+      {-1, 3, 32767, 1});
+  files.bas.replace(3 * 6 + 2, 4, "\xDE\xAD\xBE\xEF");
+  fixture::write_note_file_set(root.path / "BBS", "E", files);
+  root.write("BBS/E.MSG", "");
+  root.write("OTHERS/ALIAS.BBS", "");
+  for (const char* switch_word : {"/BA", "/BI"}) {
+    const std::vector<json> objects =
+        json_export({switch_word, "E", root.dir() + "BBS/", root.dir() + "OTHERS/"});
+    std::vector<std::string> order;
+    for (const json& object : objects) {
+      const std::string record = object["record"];
+      if (record == "base_note_entry")
+        order.push_back("entry " + object["base_note_entry"].dump() + " -> " +
+                        object["base_record"].dump() + (object["head_read"] ? " read" : ""));
+      else if (record == "note")
+        order.push_back("note " + object["record_number"].dump() + " of entry " +
+                        object["base_note_entry"].dump());
+    }
+    std::vector<std::string> expected = {"entry 0 -> -1", "entry 1 -> 3", "entry 2 -> 32767",
+                                         "entry 3 -> 1 read", "note 1 of entry 3"};
+    if (std::string(switch_word) == "/BA")
+      expected.push_back("note 0 of entry null"); // after the threads, unreached
+    EXPECT_EQ(order, expected) << switch_word;
+    const std::vector<json> entries = records_of(objects, "base_note_entry");
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[3], json::parse(R"({"record": "base_note_entry", "base_note_entry": 3,
+      "base_record": 1, "other_bytes": "deadbeef", "head_read": true})"));
+    EXPECT_EQ(entries[0]["other_bytes"], "00000000");
+  }
+}
+
+// The note index may hold records past 32,767, which no record number
+// reaches: /BA gives them after the others, unreached, with their record
+// numbers.
+TEST(JsonNotes, RecordsPastTheLastRecordNumberAreExportedUnreached) {
+  constexpr int records = 32770;
+  std::vector<Note> notes(records, Note{{.kind = "Res"}, ""});
+  notes[0] = {{.title = "Head", .kind = "Bas"}, "head"};
+  notes[records - 1] = {{.title = "Last", .kind = "Res"}, "last text"};
+  fixture::TempDir root;
+  fixture::write_note_file_set(root.path / "BBS", "P", fixture::lay_out_notes(notes, {0}));
+  root.write("BBS/P.MSG", "");
+  root.write("OTHERS/ALIAS.BBS", "");
+  const ToolRun run = run_zudezuv_json({"/BA", "P", root.dir() + "BBS/", root.dir() + "OTHERS/"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < run.out.size();) {
+    const std::size_t end = run.out.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    lines.push_back(std::string_view(run.out).substr(at, end - at));
+    at = end + 1;
+  }
+  // The data set, the one entry, and one note for each record: parsed at
+  // the edge only, where the record numbers pass 32,767.
+  ASSERT_EQ(lines.size(), 2u + records);
+  for (int number = 32766; number < records; ++number) {
+    const json note = json::parse(lines[2 + number]);
+    EXPECT_EQ(note["record_number"], number);
+    EXPECT_EQ(note["reached"], false);
+    EXPECT_EQ(note["base_note_entry"], nullptr);
+    EXPECT_EQ(note["listing_number"], nullptr);
+  }
+  const json last = json::parse(lines.back());
+  EXPECT_EQ(last["title"], "Last");
+  EXPECT_EQ(last["text"], "last text");
+}
+
+// The display name is kept as its alias line stores it, bytes after a NUL
+// too, under the rule of every other text.
+TEST(JsonNotes, TheDisplayNameKeepsItsBytesPastANul) {
+  Board board;
+  board.root.write("OTHERS/ALIAS.BBS", std::string("i\0JK;\r\nN\r\n", 9));
+  const json set = json_export(board.args("/BI"))[0];
+  EXPECT_EQ(set["display_name"], "i");
+  EXPECT_EQ(set["display_name_bytes"], "69004a4b3b");
+  EXPECT_EQ(listing_lines(board.args("/BI"))[0], cp932("[ INDEX ]  Board ～  (i)"));
 }
 
 TEST(JsonNotes, MissingFilesGiveTheDataSetAlone) {

@@ -12,8 +12,11 @@
 #include "fixture/notes_fixture.h"
 #include "fixture/talk_fixture.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,7 +41,10 @@ std::string cut(std::string_view text, std::size_t n) {
 // Notes: the hard codes in every text, a lead byte that a field ends on, a
 // NUL inside a field, counts past their slots, flag bytes whole, a text
 // length with high bits, a record no thread reaches, a deleted note and a
-// note of a third kind, a partial last record and a title with a NUL.
+// note of a third kind, a partial last record and a title with a NUL;
+// base-note entries whose heads cannot be read (-1, one past the index,
+// 32,767), other bytes of an entry that are not 0, a partial last entry,
+// and a display name with a NUL.
 void hard_notes(const DataSets& sets) {
   fixture::NoteFileBytes notes = fixture::lay_out_notes(
       {
@@ -64,7 +70,9 @@ void hard_notes(const DataSets& sets) {
           {{.title = "Odd", .kind = "B\x81s", .note_number = 9}, "third kind\r"},
           {{.title = "Next", .kind = "Bas", .note_number = 5, .text_length = 0x10003}, "abc"},
       },
-      {0, 5, 2});
+      {0, -1, 5, 6, 2, 32767});
+  notes.bas.replace(6 * 1 + 2, 4, "\xDE\xAD\xBE\xEF");
+  notes.bas += "\x01\x02";
   // Count bytes past their slots in record 1; the rest of the slot is read.
   notes.idx[105 + 0] = '\xFF';
   notes.idx[105 + 45] = '\x09';
@@ -72,7 +80,8 @@ void hard_notes(const DataSets& sets) {
   notes.idx += "partial";
   fixture::write_note_file_set(sets.root.path / "BBS", "N", notes);
   sets.root.write("BBS/N.MSG", std::string("Ti\0tle ", 7) + hard + "\r\nmore\r\n");
-  sets.root.write("OTHERS/ALIAS.BBS", "Other\r\nX\r\n" + cut(hard, 12) + "\r\nn\r\n");
+  sets.root.write("OTHERS/ALIAS.BBS",
+                  "Other\r\nX\r\n" + cut(hard, 12) + std::string("\0JK;", 4) + "\r\nn\r\n");
 }
 
 // Library: the hard codes in every text, a type byte that is a lead byte,
@@ -140,18 +149,30 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class JsonRebuild : public testing::TestWithParam<Case> {};
 
+// Beside the listings, the note exports keep the base-note table whole, and
+// /BA gives every whole record of the note index.
 TEST_P(JsonRebuild, EveryListingFromTheExportAlone) {
   const DataSets sets(GetParam().copies);
   if (GetParam().damage)
     GetParam().damage(sets);
+  const std::uint64_t note_records = std::filesystem::file_size(sets.path("BBS/N.IDX")) / 105;
+  std::vector<std::uint64_t> every_note_record(note_records);
+  std::iota(every_note_record.begin(), every_note_record.end(), 0);
   for (const std::string& switch_word : every_switch) {
     const ToolRun listing = sets.run(switch_word);
     const ToolRun exported = run_zudezuv_json(sets.command(switch_word));
     ASSERT_EQ(exported.status, 0) << switch_word << exported.err;
     try {
-      const std::string rebuilt =
-          fixture::rebuild_listing(switch_word, fixture::parse_export(exported.out));
-      EXPECT_EQ(rebuilt, listing.out) << switch_word;
+      const std::vector<nlohmann::json> objects = fixture::parse_export(exported.out);
+      EXPECT_EQ(fixture::rebuild_listing(switch_word, objects), listing.out) << switch_word;
+      if (switch_word.starts_with("/B")) {
+        EXPECT_EQ(fixture::rebuild_base_note_table(objects),
+                  fixture::read_file(sets.path("BBS/N.BAS")))
+            << switch_word;
+      }
+      if (switch_word == "/BA") {
+        EXPECT_EQ(fixture::note_records_exported(objects), every_note_record);
+      }
     } catch (const std::exception& e) {
       ADD_FAILURE() << switch_word << ": " << e.what();
     }
