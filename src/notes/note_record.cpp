@@ -1,17 +1,6 @@
 #include "notes/note_record.h"
 
 namespace zudezuv {
-namespace {
-
-NoteKind kind_of(const CountedSlot<note_record::note_kind.slot>& note_kind) {
-  if (note_kind.text() == "Bas")
-    return NoteKind::base;
-  if (note_kind.text() == "Res")
-    return NoteKind::response;
-  return NoteKind::other;
-}
-
-} // namespace
 
 NoteRecord decode_note_record(std::span<const unsigned char, note_record::size> bytes) {
   namespace at = note_record;
@@ -25,7 +14,6 @@ NoteRecord decode_note_record(std::span<const unsigned char, note_record::size> 
   note.text_length_stored = read(bytes, at::text_length);
   note.text_length = static_cast<std::uint16_t>(note.text_length_stored);
   note.note_kind = read(bytes, at::note_kind);
-  note.kind = kind_of(note.note_kind);
   note.response_count = read(bytes, at::response_count);
   note.next_record = read(bytes, at::next_record);
   note.note_number = read(bytes, at::note_number);
@@ -36,6 +24,14 @@ NoteRecord decode_note_record(std::span<const unsigned char, note_record::size> 
   note.closed_byte = read(bytes, at::closed_byte);
   note.author_write_only_byte = read(bytes, at::author_write_only_byte);
   return note;
+}
+
+NoteKind kind_of(const NoteRecord& note) {
+  if (note.note_kind.text() == "Bas")
+    return NoteKind::base;
+  if (note.note_kind.text() == "Res")
+    return NoteKind::response;
+  return NoteKind::other;
 }
 
 } // namespace zudezuv

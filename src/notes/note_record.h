@@ -34,10 +34,6 @@ inline constexpr layout::Byte<closed.at> closed_byte;
 inline constexpr layout::Byte<author_write_only.at> author_write_only_byte;
 } // namespace note_record
 
-// What note_kind says, compared exactly and case-sensitively: "bas" is
-// neither a base note nor a response.
-enum class NoteKind { base, response, other };
-
 // The text fields are read where they lie in the record (see CountedSlot):
 // a note is valid for as long as the record's bytes it was decoded from.
 struct NoteRecord {
@@ -50,7 +46,6 @@ struct NoteRecord {
   std::uint16_t text_length;        // the stored length's low 16 bits: 0 to 65,535 bytes
   std::uint32_t text_length_stored; // the length as stored, all 32 bits
   CountedSlot<note_record::note_kind.slot> note_kind; // "Bas", "Res", or anything else
-  NoteKind kind;                                      // what note_kind says
   std::int16_t response_count;
   std::int16_t next_record; // 0 or negative: the last note of its thread
   std::int16_t note_number; // from 0 for a base note; within the thread for a response
@@ -63,5 +58,11 @@ struct NoteRecord {
 };
 
 NoteRecord decode_note_record(std::span<const unsigned char, note_record::size> bytes);
+
+// What note_kind says, compared exactly and case-sensitively: "bas" is
+// neither a base note nor a response.
+enum class NoteKind { base, response, other };
+
+NoteKind kind_of(const NoteRecord& note);
 
 } // namespace zudezuv

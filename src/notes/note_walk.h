@@ -98,6 +98,7 @@ struct NotePlace {
   std::int64_t entry;       // the base-note entry of its thread, from 0 in table order
   std::int16_t base_record; // the record that entry points to: its thread's head
   NoteShown shown;
+  NoteKind kind; // what its note_kind says, for a note shown in full; other otherwise
   // The number the listing shows the note under: its note_number + 1 on its
   // index line, its context's number in a heading; none for a deleted note.
   std::optional<int> listing_number;
@@ -247,8 +248,14 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
   std::int64_t entry_number = 0;
   while (std::optional<BaseNoteEntry> entry = read_base_note_entry(files.base_notes)) {
     begin_thread(work->guard);
-    NotePlace place{entry->base_record,    true,         entry_number++, entry->base_record,
-                    NoteShown::index_line, std::nullopt, nullptr};
+    NotePlace place{.record_number = entry->base_record,
+                    .thread_head = true,
+                    .entry = entry_number++,
+                    .base_record = entry->base_record,
+                    .shown = NoteShown::index_line,
+                    .kind = NoteKind::other,
+                    .listing_number = std::nullopt,
+                    .context = nullptr};
     std::optional<NoteRecord> note = read_note_record(files.note_index, place.record_number);
     if constexpr (Printer::hooks.base_note_entries) {
       if (printer.stopped())
@@ -268,10 +275,12 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
       work->told[static_cast<std::size_t>(place.record_number)] = true;
       if (note->deleted) {
         place.shown = NoteShown::deleted;
+        place.kind = NoteKind::other;
         place.listing_number = std::nullopt;
         place.context = nullptr;
       } else {
-        if (note->kind == NoteKind::base)
+        place.kind = kind_of(*note);
+        if (place.kind == NoteKind::base)
           set_context(work->context, *note);
         place.shown = NoteShown::in_full;
         place.listing_number = work->context.shown_number;

@@ -79,7 +79,7 @@ void put_note(FullListing& listing, const NoteRecord& note, const NotePlace& pla
               std::span<const unsigned char> text) {
   Output& out = listing.out;
   const BaseNoteContext& context = *place.context;
-  const NoteKind kind = note.kind;
+  const NoteKind kind = place.kind;
 
   put_line<"Note %d       %s  (%s)\n">(out, *place.listing_number, listing.note_file_title,
                                        listing.display_name);

@@ -53,7 +53,7 @@ Decoded decode(const Record& record) {
           n.text_offset,
           n.text_length,
           std::string(n.note_kind.text()),
-          n.kind,
+          kind_of(n),
           n.response_count,
           n.next_record,
           n.note_number,
