@@ -78,10 +78,10 @@ TEST(HostExport, EachFileIsItsSingleExportAndTheManifestSaysWhatWasRead) {
     const char* status;
     std::map<std::string, int> records;
   } expected[] = {
-      {"notes/%2E%2E.jsonl", "complete", {{"data_set", 1}, {"note", 3}}},
-      {"notes/GENERAL.jsonl", "complete", {{"data_set", 1}, {"note", 3}}},
-      {"notes/a%25b%20c.jsonl", "complete", {{"data_set", 1}, {"note", 3}}},
-      {"notes/chat.jsonl", "files_missing", {{"data_set", 1}, {"note", 3}}},
+      {"notes/%2E%2E.jsonl", "complete", {{"data_set", 1}, {"base_note_entry", 2}, {"note", 3}}},
+      {"notes/GENERAL.jsonl", "complete", {{"data_set", 1}, {"base_note_entry", 2}, {"note", 3}}},
+      {"notes/a%25b%20c.jsonl", "complete", {{"data_set", 1}, {"base_note_entry", 2}, {"note", 3}}},
+      {"notes/chat.jsonl", "files_missing", {{"data_set", 1}, {"base_note_entry", 2}, {"note", 3}}},
       {"library/SAMPLE.jsonl", "complete", {{"data_set", 1}, {"entry", 2}}},
       {"library/tools.jsonl", "partial_records", {{"data_set", 1}, {"entry", 1}, {"partial", 1}}},
       {"talk/07.jsonl", "files_missing", {{"data_set", 1}, {"line", 2}}},
