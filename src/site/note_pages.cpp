@@ -377,7 +377,7 @@ struct BoardPrinter {
     }
     // The heading shows the base note of the walk's context, as the listing does.
     const BaseNoteContext& context = *place.context;
-    const NoteKind kind = note.kind;
+    const NoteKind kind = place.kind;
     const std::string_view status = context.closed              ? "(Closed)"
                                     : context.author_write_only ? "(Author write only)"
                                                                 : "";
