@@ -224,8 +224,10 @@ int run_command(Output& out, int argc, const char* const* argv, const EntryPoint
       entry_points.talk_room(out, word(at + 1), word(at + 2), s.flag);
       break;
     }
-    run_diagnostics().near_miss = nullptr; // it holds the words of this command line
-    return run_diagnostics().file_not_opened ? exit_file_not_opened : exit_ok;
+    Diagnostics& diagnostics = run_diagnostics();
+    diagnostics.near_miss = nullptr; // it holds the words of this command line
+    return diagnostics.file_not_opened || diagnostics.file_not_read ? exit_input_incomplete
+                                                                    : exit_ok;
   }
   report_unknown_switch(typed, entry_points.program);
   return exit_unknown_switch;

@@ -10,11 +10,12 @@
 
 namespace zudezuv {
 
-// Exit statuses of the tool. A write error wins over a file not opened.
+// Exit statuses of the tool. A failure of the system (a write error, memory
+// running out) wins over a data file not read whole.
 inline constexpr int exit_ok = 0;
-inline constexpr int exit_write_error = 1;
+inline constexpr int exit_system_failed = 1;
 inline constexpr int exit_unknown_switch = 2;
-inline constexpr int exit_file_not_opened = 3;
+inline constexpr int exit_input_incomplete = 3; // a data file not opened, or not read to its end
 
 // What --help says of a program beside what all of them share.
 struct HelpText {
@@ -51,8 +52,9 @@ struct EntryPoints {
 // with its output going to `out`: the option words (each beginning with
 // "--", and -h), then the switch word and its parameters. Returns exit_ok
 // after the usage text, --help, --version or a listing of files that were
-// all opened; exit_file_not_opened after a listing for which some file
-// could not be (each named on standard error as it was met); and
+// all opened and read to their ends; exit_input_incomplete after a listing
+// for which some file could not be (each named on standard error as it was
+// met); and
 // exit_unknown_switch, having printed nothing but one message on standard
 // error, when an option word is unknown to the program or the first word
 // after the options is no switch. Write failures are left in `out` for the

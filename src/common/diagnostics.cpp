@@ -54,6 +54,7 @@ void begin_run(std::string_view program) {
   diagnostics.near_miss = nullptr;
   diagnostics.files.clear();
   diagnostics.file_not_opened = false;
+  diagnostics.file_not_read = false;
 }
 
 namespace {
@@ -178,6 +179,26 @@ void record_opening(FileFacts facts, std::string_view hint) {
     report(message);
   }
   diagnostics.files.push_back(std::move(facts));
+}
+
+void record_read_error(FileFacts& facts, int error, std::uint64_t offset) {
+  if (!facts.read_error.empty())
+    return;
+  facts.read_error = std::strerror(error);
+  facts.read_to = offset;
+  Diagnostics& diagnostics = run_diagnostics();
+  diagnostics.file_not_read = true;
+  // The run's record of the path, which says each path once.
+  auto known =
+      std::find_if(diagnostics.files.begin(), diagnostics.files.end(),
+                   [&](const FileFacts& run_facts) { return run_facts.asked == facts.asked; });
+  if (known != diagnostics.files.end()) {
+    if (!known->read_error.empty())
+      return;
+    known->read_error = facts.read_error;
+    known->read_to = offset;
+  }
+  report(quote_if_needed(facts.read) + ": read error: " + facts.read_error);
 }
 
 } // namespace zudezuv

@@ -1,7 +1,7 @@
 // The run's record of what went wrong: every data file the listing tried to
 // open, what it was found as, and the one line on standard error for each
-// that could not be opened. The programs' main takes the exit status from
-// it. (Each open file keeps its own facts too, in its InputFile, and the
+// that could not be opened or read to its end. The programs' main takes
+// the exit status from it. (Each open file keeps its own facts too, in its InputFile, and the
 // walks hand those to their printers.)
 #pragma once
 
@@ -17,11 +17,13 @@ struct Output;
 
 // One data file, as the listing asked for it and as it was found.
 struct FileFacts {
-  std::string asked;      // the path the listing made: directory word and file name
-  std::string read;       // the path opened or last tried: asked, or a name found in other case
-  bool opened = false;    // a regular file, open for reading
-  std::uint64_t size = 0; // its size in bytes, when opened
-  std::string reason;     // why it was not opened, when it was not
+  std::string asked;         // the path the listing made: directory word and file name
+  std::string read;          // the path opened or last tried: asked, or a name found in other case
+  bool opened = false;       // a regular file, open for reading
+  std::uint64_t size = 0;    // its size in bytes, when opened
+  std::string reason;        // why it was not opened, when it was not
+  std::string read_error;    // why a read of it failed, when one did...
+  std::uint64_t read_to = 0; // ...and where: the file reads as ending there
 };
 
 struct Diagnostics {
@@ -39,6 +41,7 @@ struct Diagnostics {
   std::function<std::string(const std::string& path)> near_miss;
   std::vector<FileFacts> files; // each path once, in the order first tried
   bool file_not_opened = false; // some data file could not be opened
+  bool file_not_read = false;   // some data file could not be read to its end
 };
 
 // True when the locale of the environment (LC_ALL, LC_CTYPE, LANG) has the
@@ -83,6 +86,12 @@ void report(std::string_view text);
 // fails, its message is given: "PROGRAM: READ: REASON", then " (HINT)" when
 // a hint is given. A path tried again is neither kept nor reported again.
 void record_opening(FileFacts facts, std::string_view hint = {});
+
+// Keeps the first failed read of the file of `facts` (its open file's own),
+// with errno `error` at byte `offset`, in them and in the run's record of
+// the path, and gives its message once for the path: "PROGRAM: READ: read
+// error: REASON".
+void record_read_error(FileFacts& facts, int error, std::uint64_t offset);
 
 // The facts of the path the listing asked for; null when it was never tried.
 const FileFacts* find_file_facts(std::string_view asked);

@@ -19,9 +19,9 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     if (fd >= 0)
       ::close(fd);
-    fd = other.fd;
-    other.fd = -1;
+    fd = std::exchange(other.fd, -1);
     facts = std::move(other.facts);
+    readable_end = std::exchange(other.readable_end, no_end);
   }
   return *this;
 }
@@ -256,18 +256,40 @@ InputFile open_input(const std::string& path) {
   return file;
 }
 
-std::size_t read_at(const InputFile& file, std::uint64_t offset, void* dest, std::size_t n) {
-  if (file.fd < 0)
+namespace {
+
+// One read of up to `n` bytes at `offset`, none past where a read failed
+// before; returns how many bytes it gave, 0 at the end. Every read of a
+// data file comes here. EINTR is tried again; any other failure is kept and
+// reported, and the file ends where it happened.
+std::size_t read_once(const InputFile& file, std::uint64_t offset, unsigned char* dest,
+                      std::size_t n) {
+  if (file.fd < 0 || offset >= file.readable_end)
     return 0;
+  if (n > file.readable_end - offset)
+    n = static_cast<std::size_t>(file.readable_end - offset);
+  for (;;) {
+    const ssize_t got = ::pread(file.fd, dest, n, static_cast<off_t>(offset));
+    if (got >= 0)
+      return static_cast<std::size_t>(got);
+    if (errno != EINTR) {
+      file.readable_end = offset;
+      record_read_error(file.facts, errno, offset);
+      return 0;
+    }
+  }
+}
+
+} // namespace
+
+std::size_t read_at(const InputFile& file, std::uint64_t offset, void* dest, std::size_t n) {
   auto* p = static_cast<unsigned char*>(dest);
   std::size_t done = 0;
   while (done < n) {
-    ssize_t got = ::pread(file.fd, p + done, n - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
+    const std::size_t got = read_once(file, offset + done, p + done, n - done);
+    if (got == 0)
       break;
-    done += static_cast<std::size_t>(got);
+    done += got;
   }
   return done;
 }
@@ -275,13 +297,15 @@ std::size_t read_at(const InputFile& file, std::uint64_t offset, void* dest, std
 std::uint64_t file_size(const InputFile& file) {
   if (file.fd < 0)
     return 0;
-  off_t size = ::lseek(file.fd, 0, SEEK_END);
-  ::lseek(file.fd, 0, SEEK_SET);
-  return size < 0 ? 0 : static_cast<std::uint64_t>(size);
+  struct stat status;
+  if (::fstat(file.fd, &status) != 0)
+    return 0;
+  return std::min(static_cast<std::uint64_t>(status.st_size), file.readable_end);
 }
 
 void open_reader(Reader& reader, const std::string& path) {
   reader.file = open_input(path);
+  reader.position = 0;
   reader.begin = 0;
   reader.end = 0;
   reader.at_end = reader.file.fd < 0;
@@ -295,16 +319,12 @@ bool refill(Reader& reader) {
     std::memmove(reader.buffer, reader.buffer + reader.begin, tail);
   reader.begin = 0;
   reader.end = tail;
-  while (!reader.at_end && reader.end < Reader::capacity) {
-    ssize_t got = ::read(reader.file.fd, reader.buffer + reader.end, Reader::capacity - reader.end);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0) {
-      reader.at_end = true; // end of file, or a read error: the file ends here
-      break;
-    }
-    reader.end += static_cast<std::size_t>(got);
-    break;
+  if (!reader.at_end && reader.end < Reader::capacity) {
+    const std::size_t got = read_once(reader.file, reader.position, reader.buffer + reader.end,
+                                      Reader::capacity - reader.end);
+    reader.position += got;
+    reader.end += got;
+    reader.at_end = got == 0; // the end of the file, or where it could not be read
   }
   return reader.end > tail;
 }

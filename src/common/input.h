@@ -1,8 +1,12 @@
 // Read-only access to the host's data files. A file that cannot be opened
 // (missing, unreadable, or no regular file: a directory, a FIFO, a device)
-// reads as an empty file: every read of it yields nothing. Each such file
-// is named once on standard error and makes the run's exit status 3 (see
-// common/diagnostics.h); the listing itself goes on unchanged.
+// reads as an empty file: every read of it yields nothing. A read that
+// fails (an I/O error of a failing disk, a network file system that went
+// away) ends the file where it failed: from there on it reads as ending
+// there, and what lies before stays readable. Each file that could not be
+// opened or read to its end is named once on standard error and makes the
+// run's exit status 3 (see common/diagnostics.h); the listing itself goes
+// on as far as it can.
 //
 // A path is found as MS-DOS finds it: each of its parts that is not there as
 // written is read as the one name of its directory that equals it without
@@ -15,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,14 +31,19 @@ namespace zudezuv {
 // file could not be opened. It keeps what open_input found of it, so that a
 // walk can hand each file's facts to its printers without looking them up.
 struct InputFile {
+  static constexpr std::uint64_t no_end = std::numeric_limits<std::uint64_t>::max();
+
   int fd = -1;
-  FileFacts facts; // empty for a file that was never opened by open_input
+  // Empty for a file that was never opened by open_input. (Mutable, as
+  // readable_end: a read that fails tells what became of the file.)
+  mutable FileFacts facts;
+  mutable std::uint64_t readable_end = no_end; // where a read failed: the file ends there
 
   InputFile() = default;
   explicit InputFile(int descriptor) : fd(descriptor) {}
-  InputFile(InputFile&& other) noexcept : fd(other.fd), facts(std::move(other.facts)) {
-    other.fd = -1;
-  }
+  InputFile(InputFile&& other) noexcept
+      : fd(std::exchange(other.fd, -1)), facts(std::move(other.facts)),
+        readable_end(std::exchange(other.readable_end, no_end)) {}
   InputFile& operator=(InputFile&& other) noexcept;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -87,11 +97,12 @@ struct DataFile {
 InputFile open_input(const std::string& path);
 
 // Reads up to `n` bytes at byte `offset` of the file; returns how many were
-// read. Fewer than `n` means the file ended there (or could not be read).
+// read. Fewer than `n` means the file ended there (or could not be read
+// further: the failure is then reported once, see above).
 std::size_t read_at(const InputFile& file, std::uint64_t offset, void* dest, std::size_t n);
 
-// The size of the file in bytes, found by seeking to its end; 0 for a file
-// that could not be opened.
+// The size of the file in bytes as it is now, or where a read of it failed
+// when that is sooner; 0 for a file that could not be opened.
 std::uint64_t file_size(const InputFile& file);
 
 // A file read from its start, through a buffer of its own, as a sequence of
@@ -100,9 +111,10 @@ struct Reader {
   static constexpr std::size_t capacity = 64 * 1024;
 
   InputFile file;
-  std::size_t begin = 0; // next unread byte of buffer
-  std::size_t end = 0;   // end of the valid bytes of buffer
-  bool at_end = false;   // the file has nothing more to give
+  std::uint64_t position = 0; // where in the file the next read begins
+  std::size_t begin = 0;      // next unread byte of buffer
+  std::size_t end = 0;        // end of the valid bytes of buffer
+  bool at_end = false;        // the file has nothing more to give
   unsigned char buffer[capacity];
 };
 

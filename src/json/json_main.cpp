@@ -85,12 +85,12 @@ int main(int argc, char** argv) {
     // gets here, before anything of the data set is written.
     zudezuv::flush(standard_output);
     std::fprintf(stderr, "zudezuv-json: %s\n", e.what());
-    return zudezuv::exit_write_error;
+    return zudezuv::exit_system_failed;
   }
   if (!zudezuv::flush(standard_output)) {
     if (standard_output.error != EPIPE)
       std::fprintf(stderr, "zudezuv-json: write error: %s\n", std::strerror(standard_output.error));
-    return zudezuv::exit_write_error;
+    return zudezuv::exit_system_failed;
   }
   return status;
 }

@@ -33,12 +33,12 @@ int main(int argc, char** argv) {
     // --utf-8 with a C library that has no converter from code page 932:
     // said before anything is written.
     std::fprintf(stderr, "zudezuv: %s\n", e.what());
-    return zudezuv::exit_write_error;
+    return zudezuv::exit_system_failed;
   }
   if (!zudezuv::finish(standard_output)) {
     if (standard_output.error != EPIPE)
       std::fprintf(stderr, "zudezuv: write error: %s\n", std::strerror(standard_output.error));
-    return zudezuv::exit_write_error;
+    return zudezuv::exit_system_failed;
   }
   return status;
 }

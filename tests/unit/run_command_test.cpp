@@ -22,9 +22,9 @@ int run_in_process(const std::string& switch_word, const std::string& dir) {
 TEST(RunCommand, EachRunHasItsOwnStatus) {
   fixture::TempDir dir;
   dir.write("FILER.IDX", "");
-  EXPECT_EQ(run_in_process("/FI", dir.dir() + "GONE/"), exit_file_not_opened);
+  EXPECT_EQ(run_in_process("/FI", dir.dir() + "GONE/"), exit_input_incomplete);
   EXPECT_EQ(run_in_process("/FI", dir.dir()), exit_ok);
-  EXPECT_EQ(run_in_process("/FI", dir.dir() + "GONE/"), exit_file_not_opened);
+  EXPECT_EQ(run_in_process("/FI", dir.dir() + "GONE/"), exit_input_incomplete);
 }
 
 } // namespace
