@@ -152,7 +152,7 @@ void report_unknown_option(std::string_view word, const EntryPoints& program) {
 // does not read; an option the program takes is told where it belongs.
 void report_ignored_words(const char* const* word, const char* const* end, const TypedSwitch& typed,
                           const EntryPoints& program) {
-  const std::string_view rest = run_diagnostics().utf8_messages ? "\xE2\x80\xA6" : "...";
+  const std::string_view rest = messages_in_utf8() ? "\xE2\x80\xA6" : "...";
   for (; word < end; ++word) {
     std::string message = "ignored word " + quote(*word);
     if (takes_option(*word, program))

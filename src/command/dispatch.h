@@ -46,6 +46,8 @@ struct EntryPoints {
   // Sets the form of `out` from the option words, before anything is
   // written; null for a program that takes no output-form option.
   void (*set_output_form)(Output& out, OutputForm form) = nullptr;
+  // How standard output ends its lines before any output form is set.
+  LineEnds line_ends = LineEnds::crlf;
 };
 
 // Runs the command line `argv` (`argc` words, the program's own path first)

@@ -40,6 +40,13 @@ bool locale_is_utf8() {
   return utf8;
 }
 
+bool messages_in_utf8() {
+  std::optional<bool>& utf8 = run_diagnostics().utf8_messages;
+  if (!utf8)
+    utf8 = locale_is_utf8();
+  return *utf8;
+}
+
 Diagnostics& run_diagnostics() {
   // One per thread: a program that reads several data sets at once keeps
   // each one's record in the thread that reads it.
@@ -112,7 +119,7 @@ void append_escape(std::string& out, unsigned char byte) {
 // Appends `text` to `out` with the escapes of quote, but not its quotes;
 // returns whether anything was escaped.
 bool append_escaped(std::string& out, std::string_view text) {
-  const bool utf8 = run_diagnostics().utf8_messages;
+  const bool utf8 = messages_in_utf8();
   bool escaped = false;
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);

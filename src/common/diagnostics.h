@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,9 @@ struct Diagnostics {
   Output* messages = nullptr;           // standard error; no messages while null
   // Whether the messages may show UTF-8 characters as they are (the locale's
   // character set is UTF-8); otherwise every byte over 0x7F is escaped.
-  bool utf8_messages = false;
+  // Unset until a message needs it: most runs give none, and reading the
+  // locale maps its files.
+  std::optional<bool> utf8_messages;
   // The words of the command line that name directories, as typed: a file
   // not found under one without its final '/' gets a hint.
   std::vector<std::string_view> directory_words;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 #include <system_error>
 
 namespace zudezuv {
@@ -14,6 +16,31 @@ const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
 // character.
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
+// Opens the C library's converter from `from` to `to`. When it cannot, the
+// C library says EINVAL whether it has no such converter or could not load
+// it for want of memory: so memory is tried (a megabyte of address space,
+// more than any converter module takes), and its lack is said as such.
+iconv_t open_converter(const char* to, const char* from) {
+  const iconv_t cd = iconv_open(to, from);
+  if (cd != no_converter)
+    return cd;
+  const int error = errno;
+  constexpr std::size_t probe = 1 << 20;
+  void* room = error == ENOMEM
+                   ? MAP_FAILED
+                   : ::mmap(nullptr, probe, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (room == MAP_FAILED) {
+    // As operator new does: the program's handler for memory running out,
+    // or std::bad_alloc.
+    if (const std::new_handler handler = std::get_new_handler())
+      handler();
+    throw std::bad_alloc();
+  }
+  ::munmap(room, probe);
+  throw std::system_error(error, std::generic_category(),
+                          std::string("no converter from ") + from + " to " + to);
+}
+
 } // namespace
 
 Decoder::~Decoder() {
@@ -22,10 +49,7 @@ Decoder::~Decoder() {
 }
 
 void open_decoder(Decoder& decoder, const char* from) {
-  decoder.cd = iconv_open("UTF-8", from);
-  if (decoder.cd == no_converter)
-    throw std::system_error(errno, std::generic_category(),
-                            std::string("no converter from ") + from + " to UTF-8");
+  decoder.cd = open_converter("UTF-8", from);
 }
 
 namespace {
@@ -73,9 +97,7 @@ void mark_reversibility(iconv_t back, const char* bytes, std::size_t n, Cp932Tab
 void open_table(Cp932Table& table, bool reversibility) {
   open_decoder(table.decoder, "CP932");
   if (reversibility) {
-    table.back.cd = iconv_open("CP932", "UTF-8");
-    if (table.back.cd == no_converter)
-      throw std::system_error(errno, std::generic_category(), "no converter from UTF-8 to CP932");
+    table.back.cd = open_converter("CP932", "UTF-8");
   }
   // Left unset (and so untouched memory) but for the rows asked.
   table.pairs.reset(new Cp932Table::Entry[256 * 256]);

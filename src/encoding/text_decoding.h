@@ -32,7 +32,8 @@ struct Decoder {
 };
 
 // Opens `decoder` from the character set `from` ("CP932"). Throws
-// std::system_error when the C library has no such converter.
+// std::system_error when the C library has no such converter, and
+// std::bad_alloc when memory is lacking to load it.
 void open_decoder(Decoder& decoder, const char* from);
 
 // Code page 932 as a table, for converting a whole listing at speed: the
@@ -87,7 +88,7 @@ struct Cp932Table {
 // character is also encoded back from UTF-8 and marked `not_reversible`
 // where it does not come back as its own bytes (the duplicates of the NEC
 // and IBM extensions). Throws std::system_error when the C library has no
-// such converter.
+// such converter, and std::bad_alloc when memory is lacking.
 void open_table(Cp932Table& table, bool reversibility = false);
 
 // Asks the converter for every pair that begins with `lead`.

@@ -3,24 +3,14 @@
 // same files and the same walks as zudezuv's listings, with every field of
 // every record, in UTF-8.
 #include "command/dispatch.h"
-#include "common/diagnostics.h"
-#include "output/output.h"
+#include "command/program_main.h"
 
 #include "json/library_export.h"
 #include "json/note_export.h"
 #include "json/talk_export.h"
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <exception>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
-
-zudezuv::Output standard_output; // static: its buffer is too large for the stack
-zudezuv::Output standard_error;  // the messages on files that could not be opened
 
 constexpr std::string_view usage =
     "zudezuv-json: the note files, file library and talk rooms of a kiv BBS host\n"
@@ -65,32 +55,12 @@ const zudezuv::EntryPoints exports = {zudezuv::json::export_note_file,
                                       zudezuv::json::export_talk_room,
                                       usage,
                                       "zudezuv-json",
-                                      &help};
+                                      &help,
+                                      nullptr, // no output forms: always UTF-8
+                                      zudezuv::LineEnds::lf};
 
 } // namespace
 
 int main(int argc, char** argv) {
-  // A reader that closes the pipe early ends the program quietly, even when
-  // the parent left SIGPIPE ignored.
-  std::signal(SIGPIPE, SIG_DFL);
-  zudezuv::attach_fd(standard_output, STDOUT_FILENO, zudezuv::LineEnds::lf);
-  zudezuv::attach_fd(standard_error, STDERR_FILENO, zudezuv::LineEnds::lf);
-  zudezuv::run_diagnostics().messages = &standard_error;
-  zudezuv::run_diagnostics().utf8_messages = zudezuv::locale_is_utf8();
-  int status = zudezuv::exit_ok;
-  try {
-    status = zudezuv::run_command(standard_output, argc, argv, exports);
-  } catch (const std::exception& e) {
-    // Only a C library without a CP932 converter (or memory running out)
-    // gets here, before anything of the data set is written.
-    zudezuv::flush(standard_output);
-    std::fprintf(stderr, "zudezuv-json: %s\n", e.what());
-    return zudezuv::exit_system_failed;
-  }
-  if (!zudezuv::flush(standard_output)) {
-    if (standard_output.error != EPIPE)
-      std::fprintf(stderr, "zudezuv-json: write error: %s\n", std::strerror(standard_output.error));
-    return zudezuv::exit_system_failed;
-  }
-  return status;
+  return zudezuv::program_main(argc, argv, exports);
 }

@@ -3,7 +3,9 @@
 // library's allocation functions and of pthread_create, and makes them fail
 // as the environment asks:
 //   ZUDEZUV_FAULT_ALLOCATIONS_AFTER=N
-//       after N allocations, every one fails with ENOMEM
+//       after N allocations from the start of main on, every one fails with
+//       ENOMEM (those of the start-up before main, such as the C++
+//       runtime's reserve for exceptions, are left alone)
 //   ZUDEZUV_FAULT_THREADS=1
 //       pthread_create fails with EAGAIN
 // (Not for the sanitizers' builds, whose runtimes own malloc.)
@@ -75,12 +77,15 @@ void resolve() {
 long long allocations_left = -1; // -1: no allocation fails
 bool threads_fail = false;
 
-__attribute__((constructor)) void read_faults() {
-  if (real_malloc == nullptr)
-    resolve();
+using Main = int (*)(int, char**, char**);
+Main real_main;
+
+// The program's main, once the faults are set.
+int main_with_faults(int argc, char** argv, char** env) {
   threads_fail = std::getenv("ZUDEZUV_FAULT_THREADS") != nullptr;
   if (const char* n = std::getenv("ZUDEZUV_FAULT_ALLOCATIONS_AFTER"))
     allocations_left = std::strtoll(n, nullptr, 10);
+  return real_main(argc, argv, env);
 }
 
 bool allocation_fails() {
@@ -97,6 +102,16 @@ bool allocation_fails() {
 } // namespace
 
 extern "C" {
+
+// The C library's start of the program, which calls main: here, so that the
+// faults begin with main.
+int __libc_start_main(Main main, int argc, char** argv, void (*init)(), void (*fini)(),
+                      void (*rtld_fini)(), void* stack_end) {
+  using Start = int (*)(Main, int, char**, void (*)(), void (*)(), void (*)(), void*);
+  real_main = main;
+  const auto start = reinterpret_cast<Start>(dlsym(RTLD_NEXT, "__libc_start_main"));
+  return start(main_with_faults, argc, argv, init, fini, rtld_fini, stack_end);
+}
 
 void* malloc(std::size_t n) {
   if (real_malloc == nullptr) {
@@ -122,7 +137,8 @@ void* realloc(void* p, std::size_t n) {
     resolve();
   if (in_bootstrap(p)) {
     void* moved = malloc(n);
-    const auto held = static_cast<std::size_t>(bootstrap + sizeof bootstrap - static_cast<char*>(p));
+    const auto held =
+        static_cast<std::size_t>(bootstrap + sizeof bootstrap - static_cast<char*>(p));
     if (moved != nullptr)
       std::memcpy(moved, p, n < held ? n : held);
     return moved;
