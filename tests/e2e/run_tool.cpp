@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,11 @@ ToolRun run_program(const std::string& program, const std::vector<std::string>& 
       ::_exit(126);
     for (const std::string& setting : options.env)
       ::putenv(const_cast<char*>(setting.c_str()));
+    if (options.address_space != 0) {
+      const rlimit limit{options.address_space, options.address_space};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        ::_exit(126);
+    }
     int out_fd = out_pipe[1];
     if (!options.stdout_path.empty())
       out_fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -19,6 +19,7 @@ struct RunOptions {
   bool close_stdout_early = false;    // read one byte of standard output, then close the pipe
   std::size_t close_stdout_after = 0; // when not 0: close the pipe once this many bytes are read
   std::vector<std::string> env{};     // NAME=VALUE: set for the program, beside the test's own
+  std::size_t address_space = 0;      // when not 0: the program's limit of address space, in bytes
 };
 
 // Runs `program` (the path of a built tool) with `args` after its name.

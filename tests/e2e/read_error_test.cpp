@@ -1,0 +1,97 @@
+// Data files whose reads fail part way, as on a failing disk: the read
+// error is named once on standard error, the status is 3, and the listing
+// goes on as far as it can: it is the listing of the file cut where the
+// read failed. The failures come from a preloaded library (see
+// tests/shim/read_faults.cpp) that fails every read of one file from a
+// given byte on.
+#include "e2e/data_sets.h"
+#include "e2e/run_tool.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zudezuv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The switches that read `file` of the data sets up to its last byte.
+std::vector<std::string> switches_reading(const std::string& file) {
+  if (file == "BBS/N.CMP")
+    return {"/BA"};
+  if (file == "LIB/FILER.CMP")
+    return {"/FA"};
+  if (file.starts_with("BBS/") || file.starts_with("OTHERS/"))
+    return {"/BA", "/BI"};
+  if (file.starts_with("LIB/"))
+    return {"/FA", "/FI"};
+  return {"/TA", "/TI"};
+}
+
+// Where reads of `file` are made to fail: at its first byte, in its middle
+// and in its last record (the title file only within its first line, the
+// one line read of it).
+std::vector<std::uint64_t> failure_points(const std::string& file, std::uint64_t size) {
+  if (file == "BBS/N.MSG")
+    return {0, 3};
+  return {0, size / 2, size - 1};
+}
+
+RunOptions failing_reads(const std::string& path, std::uint64_t at,
+                         std::vector<std::string> more = {}) {
+  more.push_back("LD_PRELOAD=" ZUDEZUV_READ_FAULTS);
+  // The sanitizers' runtime would otherwise insist on coming first.
+  more.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  more.push_back("ZUDEZUV_FAULT_READ_FILE=" + path);
+  more.push_back("ZUDEZUV_FAULT_READ_AT=" + std::to_string(at));
+  return {.env = more};
+}
+
+// The first line of a listing, with its line end.
+std::string first_line(const std::string& listing) {
+  return listing.substr(0, listing.find("\r\n") + 2);
+}
+
+TEST(ReadErrors, TheListingIsThatOfTheFileCutWhereTheReadFailed) {
+  const DataSets sets;
+  for (const std::string& file : data_set_files) {
+    const std::uint64_t size = fs::file_size(sets.path(file));
+    for (const std::uint64_t at : failure_points(file, size)) {
+      const DataSets cut;
+      fs::resize_file(cut.path(file), at);
+      for (const std::string& switch_word : switches_reading(file)) {
+        SCOPED_TRACE(file + " failing at " + std::to_string(at) + " under " + switch_word);
+        const ToolRun run = sets.run(switch_word, failing_reads(sets.path(file), at));
+        std::string expected = cut.run(switch_word).out;
+        // The room's heading counts the lines from the line file's size,
+        // taken before any of them is read: all of them, read or not.
+        if (file == "TALK/R1.IDX" && expected.starts_with("Room ")) {
+          const std::string whole = sets.run(switch_word).out;
+          expected.replace(0, first_line(expected).size(), first_line(whole));
+        }
+        EXPECT_EQ(run.out, expected);
+        EXPECT_EQ(run.err, "zudezuv: " + sets.path(file) + ": read error: Input/output error\n");
+        EXPECT_EQ(run.status, 3);
+      }
+    }
+  }
+}
+
+// A read that is interrupted by a signal is made again: every listing is
+// whole, with nothing on standard error.
+TEST(ReadErrors, AnInterruptedReadIsMadeAgain) {
+  const DataSets sets(200); // larger than a reader's buffer
+  for (const std::string& switch_word : every_switch) {
+    SCOPED_TRACE(switch_word);
+    const ToolRun run =
+        sets.run(switch_word, failing_reads("/nonexistent", 0, {"ZUDEZUV_FAULT_EINTR=1"}));
+    EXPECT_EQ(run.out, sets.run(switch_word).out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+} // namespace
+} // namespace zudezuv::e2e
