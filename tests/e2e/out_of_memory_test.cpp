@@ -16,6 +16,12 @@
 namespace zudezuv::e2e {
 namespace {
 
+#ifdef ZUDEZUV_SYSTEM_FAULTS
+const std::string system_faults = "LD_PRELOAD=" ZUDEZUV_SYSTEM_FAULTS;
+#else
+const std::string system_faults; // none in a sanitizers' build
+#endif
+
 struct Program {
   std::string name;
   std::string binary;
@@ -53,9 +59,8 @@ void expect_whole_or_out_of_memory(const ToolRun& run, const ToolRun& whole,
 // Each allocation in turn fails, and every one after it: from the first
 // made in main up to the first that the run does not need.
 TEST(OutOfMemory, EachAllocationThatFailsEndsTheRunWithAMessage) {
-#ifndef ZUDEZUV_SYSTEM_FAULTS
-  GTEST_SKIP() << "no allocation failures under the sanitizers";
-#else
+  if (system_faults.empty())
+    GTEST_SKIP() << "no allocation failures under the sanitizers";
   const DataSets sets;
   for (const Program& program : programs) {
     for (const std::string switch_word : {"/BA", "/FA", "/TA"}) {
@@ -66,10 +71,9 @@ TEST(OutOfMemory, EachAllocationThatFailsEndsTheRunWithAMessage) {
       int allowed = 0;
       for (;; ++allowed) {
         ASSERT_LT(allowed, 1000) << "still failing";
-        const ToolRun run =
-            run_program(program.binary, words,
-                        {.env = {"LD_PRELOAD=" ZUDEZUV_SYSTEM_FAULTS,
-                                 "ZUDEZUV_FAULT_ALLOCATIONS_AFTER=" + std::to_string(allowed)}});
+        const ToolRun run = run_program(
+            program.binary, words,
+            {.env = {system_faults, "ZUDEZUV_FAULT_ALLOCATIONS_AFTER=" + std::to_string(allowed)}});
         SCOPED_TRACE(allowed);
         expect_whole_or_out_of_memory(run, whole, program.name);
         if (run.status == 0)
@@ -78,28 +82,24 @@ TEST(OutOfMemory, EachAllocationThatFailsEndsTheRunWithAMessage) {
       EXPECT_GT(allowed, 0); // the walk allocates its buffers at least
     }
   }
-#endif
 }
 
 // No program needs a thread of its own.
 TEST(OutOfMemory, ThreadsThatCannotBeMadeChangeNothing) {
-#ifndef ZUDEZUV_SYSTEM_FAULTS
-  GTEST_SKIP() << "no preloaded library under the sanitizers";
-#else
+  if (system_faults.empty())
+    GTEST_SKIP() << "no preloaded library under the sanitizers";
   const DataSets sets(200);
   for (const Program& program : programs) {
     for (const std::string& switch_word : every_switch) {
       const std::vector<std::string> words = command(program, sets, switch_word);
       SCOPED_TRACE(testing::PrintToString(words));
       const ToolRun run =
-          run_program(program.binary, words,
-                      {.env = {"LD_PRELOAD=" ZUDEZUV_SYSTEM_FAULTS, "ZUDEZUV_FAULT_THREADS=1"}});
+          run_program(program.binary, words, {.env = {system_faults, "ZUDEZUV_FAULT_THREADS=1"}});
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.out, run_program(program.binary, words).out);
       EXPECT_EQ(run.err, "");
     }
   }
-#endif
 }
 
 constexpr std::size_t kib = 1024;
@@ -125,9 +125,8 @@ std::size_t own_size(const std::string& binary) {
 constexpr std::size_t listing_room = 768 * kib;
 
 TEST(OutOfMemory, EveryExactListingCompletesJustAboveTheProgramsOwnSize) {
-#ifndef ZUDEZUV_SYSTEM_FAULTS
-  GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits here";
-#else
+  if (system_faults.empty())
+    GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits here";
   const DataSets sets(200);
   const std::size_t limit = own_size(ZUDEZUV_BINARY) + listing_room;
   for (const std::string& switch_word : every_switch) {
@@ -137,15 +136,13 @@ TEST(OutOfMemory, EveryExactListingCompletesJustAboveTheProgramsOwnSize) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, sets.run(switch_word).out);
   }
-#endif
 }
 
 // From the program's own size up, 32 KiB at a time, until the run
 // completes: each run below that says that memory ran out, and ends well.
 TEST(OutOfMemory, LessAddressSpaceThanAListingNeedsEndsItWithAMessage) {
-#ifndef ZUDEZUV_SYSTEM_FAULTS
-  GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits here";
-#else
+  if (system_faults.empty())
+    GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits here";
   const DataSets sets(200);
   for (const Program& program : programs) {
     const std::size_t own = own_size(program.binary);
@@ -164,7 +161,6 @@ TEST(OutOfMemory, LessAddressSpaceThanAListingNeedsEndsItWithAMessage) {
       }
     }
   }
-#endif
 }
 
 } // namespace
