@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <unistd.h>
 #include <utility>
 
 namespace zudezuv {
@@ -49,7 +50,13 @@ bool messages_in_utf8() {
 
 Diagnostics& run_diagnostics() {
   // One per thread: a program that reads several data sets at once keeps
-  // each one's record in the thread that reads it.
+  // each one's record in the thread that reads it. The main thread's is a
+  // plain static: a thread_local one registers its destructor at first use,
+  // which allocates, and the C library ends the program when that fails,
+  // before any message could say that memory ran out.
+  static Diagnostics main_thread;
+  if (::gettid() == ::getpid())
+    return main_thread;
   thread_local Diagnostics diagnostics;
   return diagnostics;
 }

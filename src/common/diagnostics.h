@@ -57,6 +57,10 @@ bool locale_is_utf8();
 // the character set UTF-8 (in any case, with or without the '-').
 bool locale_name_is_utf8(std::string_view name);
 
+// Whether the messages may show UTF-8 as it is: utf8_messages, read from
+// the locale when first asked.
+bool messages_in_utf8();
+
 // The one record of this run, in this thread (a new thread starts with an
 // empty record and no messages).
 Diagnostics& run_diagnostics();
