@@ -137,6 +137,7 @@ std::string board_hint(std::string_view name, std::string_view bbs_word,
     best = distance;
     closest.push_back(std::move(stem));
   }
+  // More boards as close as the closest are no near miss to point at.
   if (closest.empty() || closest.size() > hint_names)
     return {};
   return did_you_mean(closest);
@@ -156,16 +157,13 @@ std::string library_hint(std::string_view library_word, std::string_view index_n
   }
   if (libraries.empty())
     return {};
-  if (libraries.size() <= hint_names)
-    return did_you_mean(libraries);
-  const std::size_t more = libraries.size() - (hint_names - 1);
-  libraries.resize(hint_names - 1);
-  libraries.push_back("one of the " + std::to_string(more) + " other libraries in " +
-                      shown_directory(library_word));
   std::vector<std::string> shown;
-  for (std::size_t i = 0; i + 1 < libraries.size(); ++i)
+  const std::size_t named = libraries.size() <= hint_names ? libraries.size() : hint_names - 1;
+  for (std::size_t i = 0; i < named; ++i)
     shown.push_back(quote_if_needed(libraries[i]));
-  shown.push_back(libraries.back());
+  if (named < libraries.size())
+    shown.push_back("one of the " + std::to_string(libraries.size() - named) +
+                    " other libraries in " + shown_directory(library_word));
   return "did you mean " + listed(shown, " or ") + " ?";
 }
 
