@@ -101,10 +101,11 @@ void write_help(Output& out, const EntryPoints& program) {
           ".\n"
           "\n"
           "Exit status:\n"
-          "  0  every data file the listing reads was opened\n"
-          "  1  standard output could not be written\n"
+          "  0  every data file the listing reads was opened and read\n"
+          "  1  the output is not whole: it could not be written, or memory ran out\n"
           "  2  the first word is no switch\n"
-          "  3  a data file could not be opened; the rest was still printed\n"
+          "  3  a data file could not be opened or read to its end; the rest was\n"
+          "     still printed\n"
           "\n"
           "The manual: man " +
           name + "\n";
