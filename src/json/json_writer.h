@@ -16,6 +16,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zudezuv::json {
 
 // Writes `value` in decimal at `d` (room for 20 bytes) and returns its end.
@@ -43,6 +47,38 @@ inline char* number_into(char* d, std::int64_t value) {
 
 // The widest number_into.
 inline constexpr std::size_t number_room = 21;
+
+// Writes the lowercase hex of the `n` bytes at `s` at `d` (2 * n bytes) and
+// returns its end: sixteen bytes at a time, each nibble made a digit or a
+// letter by adding '0' and, past 9, the distance from '9' + 1 to 'a'.
+inline char* hex_into(char* d, const char* s, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i low_nibbles = _mm_set1_epi8(0x0F);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i digit_zero = _mm_set1_epi8('0');
+  const __m128i to_letters = _mm_set1_epi8('a' - '0' - 10);
+  const auto digits = [&](__m128i nibbles) {
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, nine), to_letters);
+    return _mm_add_epi8(_mm_add_epi8(nibbles, digit_zero), letters);
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i high = digits(_mm_and_si128(_mm_srli_epi16(v, 4), low_nibbles));
+    const __m128i low = digits(_mm_and_si128(v, low_nibbles));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(high, low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi8(high, low));
+    d += 32;
+  }
+#endif
+  static constexpr char hex[] = "0123456789abcdef";
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    *d++ = hex[c >> 4];
+    *d++ = hex[c & 0xF];
+  }
+  return d;
+}
 
 // `true` or `false` at `d` (5 bytes); returns its end.
 inline char* bool_into(char* d, bool value) {
@@ -170,17 +206,7 @@ public:
 
   // The lowercase hex of `bytes`, without quotes, written as string_content
   // writes.
-  void hex_content(std::string_view bytes) {
-    in_pieces(bytes, 2, [](char* d, const char* s, std::size_t n) {
-      static constexpr char hex[] = "0123456789abcdef";
-      for (std::size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        *d++ = hex[c >> 4];
-        *d++ = hex[c & 0xF];
-      }
-      return d;
-    });
-  }
+  void hex_content(std::string_view bytes) { in_pieces(bytes, 2, hex_into); }
 
   void number(std::uint64_t v) {
     value(number_room, [v](char* d) { return number_into(d, v); });

@@ -92,6 +92,27 @@ TEST(JsonWriter, NumbersOfEveryWidth) {
   }
 }
 
+// Every byte's hex, at every place of texts around the sixteen bytes taken
+// at once.
+TEST(JsonWriter, HexOfEveryByteAtEveryPlace) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    for (unsigned first = 0; first < 256; first += 7) {
+      std::string bytes;
+      std::string expected;
+      for (std::size_t i = 0; i < size; ++i) {
+        const unsigned b = (first + 11 * i) % 256;
+        bytes += static_cast<char>(b);
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", b);
+        expected += pair;
+      }
+      std::string out(2 * size, '\0');
+      ASSERT_EQ(hex_into(out.data(), bytes.data(), size), out.data() + 2 * size);
+      ASSERT_EQ(out, expected) << size << " from " << first;
+    }
+  }
+}
+
 // A record is written straight into the output's buffer, wherever in it the
 // record begins: one that does not fit what is left of the buffer, and
 // values longer than the whole buffer (which go in pieces, each escape
