@@ -6,8 +6,8 @@
 // resolved with bit arithmetic, the plain bytes between the stops are copied
 // sixteen at a time, and each stop is one look-up in the table's `pairs`,
 // whose row 0 holds what each single byte gives. A run of pairs one after
-// the other (Japanese text is mostly such runs) is taken as one stop, its
-// look-ups in a loop of their own.
+// the other (Japanese text is mostly such runs, a CR LF being a pair too)
+// is taken as one stop, its look-ups in a loop of their own.
 //
 // What stops a block and what its stops give is a policy (a struct of
 // constants, see CrLfStops): the UTF-8 form stops at the bytes of 0x80 or
@@ -142,35 +142,48 @@ inline std::size_t count_pair_run(std::uint64_t starts) {
 }
 
 // Converts the run of pairs that begins at `p` (see count_pair_run) to `o`
-// when every one of them is a character of three bytes of UTF-8 (as the
-// kanji and kana are): moves `o` past them and returns how many there were.
-// Returns 0, having kept nothing, when one of them is not, for the caller
-// to take the run one stop at a time. Each pair is one look-up, and where
-// the next one lies and where its UTF-8 goes is known before: the look-ups
-// of a run overlap, and the run costs one branch, at its end.
+// when every one of them is a character (as the kanji and kana are, and a
+// CR LF is, with the UTF-8 form's policy; of three bytes of UTF-8 with the
+// others): moves `o` past them and returns how many there were. Returns 0,
+// having kept nothing, when one of them is not, for the caller to take the
+// run one stop at a time. Each pair is one
+// look-up, and where the next one lies is known before: the look-ups of a
+// run overlap, and the run costs one branch, at its end.
 template <typename Stops>
 inline std::size_t convert_pair_run(const Cp932Table::Entry* pairs, const unsigned char* p,
                                     std::uint64_t starts, char*& o, std::uint32_t& seen) {
   const std::size_t run = count_pair_run(starts);
-  // An entry's flags less those of a plain character of three bytes: none
-  // may be left but, with track_flags, the marks that the caller collects.
-  constexpr std::uint32_t three = std::uint32_t{3} << 24;
-  constexpr std::uint32_t allowed = Stops::track_flags ? Cp932Table::not_reversible : 0;
-  std::uint32_t others = 0;
+  // The flags an entry copied as it stands may have: its length and, with
+  // track_flags, the marks that the caller collects.
+  constexpr std::uint32_t plain =
+      Cp932Table::length_bits | (Stops::track_flags ? Cp932Table::not_reversible : 0);
+  // With CR LF pairs a run's UTF-8 has characters of one byte (the LFs) as
+  // well as of three; without, a run of anything but characters of three
+  // bytes goes a stop at a time, and each pair's place in the UTF-8 is
+  // known before its look-up too.
+  constexpr std::uint32_t expected = Stops::crlf_pairs ? 0 : std::uint32_t{3} << 24;
+  constexpr std::uint32_t allowed = Stops::crlf_pairs ? plain : plain & ~3u;
+  char* d = o;
+  std::uint32_t flags = 0;
 #pragma GCC unroll 4
   for (std::size_t i = 0; i < run; ++i) {
     std::uint16_t both;
     std::memcpy(&both, p + 2 * i, sizeof both);
     std::uint32_t entry;
     std::memcpy(&entry, pairs + __builtin_bswap16(both), sizeof entry);
-    std::memcpy(o + 3 * i, &entry, sizeof entry);
-    others |= entry ^ three;
+    if constexpr (Stops::crlf_pairs) {
+      std::memcpy(d, &entry, sizeof entry);
+      d += (entry >> 24) & Cp932Table::length_bits;
+    } else {
+      std::memcpy(d + 3 * i, &entry, sizeof entry);
+    }
+    flags |= entry ^ expected;
   }
-  if ((others >> 24) & ~allowed)
+  if ((flags >> 24) & ~allowed)
     return 0;
   if constexpr (Stops::track_flags)
-    seen |= others ^ three; // every entry had the length bits: their OR
-  o += 3 * run;
+    seen |= flags ^ expected; // each entry had the expected bits: their OR
+  o = Stops::crlf_pairs ? d : o + 3 * run;
   return run;
 }
 
@@ -218,10 +231,13 @@ inline std::size_t convert_block(Cp932Table& table, const Cp932Table::Entry* pai
       block_end = limit - 1;
     }
   }
-  // The lead bytes taken here (a bounded block's last one may wait), and
+  // The lead bytes taken here (a bounded block's last one may wait) and the
+  // CR LF pairs, and
   // where the last run of pairs that was found to hold something other
   // than plain characters ends: its pairs go one stop at a time.
-  const std::uint64_t pair_starts = leads & stops;
+  std::uint64_t pair_starts = leads & stops;
+  if constexpr (Stops::crlf_pairs)
+    pair_starts |= bits.crlfs & stops;
   std::size_t slow_until = 0;
   std::size_t at = 0;
   while (stops != 0) {
