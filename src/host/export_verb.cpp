@@ -6,6 +6,7 @@
 #include "host/job_runner.h"
 #include "host/manifest.h"
 #include "host/output_dir.h"
+#include "host/record_count.h"
 #include "host/safe_name.h"
 
 #include "json/library_export.h"
@@ -13,101 +14,90 @@
 #include "json/talk_export.h"
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace zudezuv::host {
 namespace {
 
-// The kinds of the records of an export file and how many of each: the
-// first bytes of each line, {"record":"KIND", name them.
-struct RecordCounter {
-  static constexpr std::string_view head = "{\"record\":\"";
-  static constexpr std::size_t kept = 64; // more than a head and any kind
+// Takes the digests of the files that each export read, in threads of their
+// own, while the next data sets are exported: digesting a data set's files
+// costs about a quarter of exporting it, and so adds nothing to the run's
+// length but the last data set's.
+class DigestQueue {
+public:
+  explicit DigestQueue(int threads) {
+    for (int i = 0; i < threads; ++i)
+      workers_.emplace_back([this] { work(); });
+  }
+  ~DigestQueue() { finish(); }
+  DigestQueue(const DigestQueue&) = delete;
+  DigestQueue& operator=(const DigestQueue&) = delete;
 
-  std::vector<std::pair<std::string, std::uint64_t>>& records;
-  std::string line_start;
-  bool in_start = true;
-
-  void count() {
-    std::string_view start = line_start;
-    if (!start.starts_with(head))
-      return;
-    start.remove_prefix(head.size());
-    const std::string_view kind = start.substr(0, start.find('"'));
-    for (auto& [name, n] : records) {
-      if (name == kind) {
-        ++n;
-        return;
-      }
+  // Digests each file of `files` that was opened into its place in `into`,
+  // which is not touched otherwise until finish has returned.
+  void add(std::vector<FileFacts> files, std::vector<FileDigest>& into) {
+    into.resize(files.size());
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back({std::move(files), &into});
     }
-    records.emplace_back(kind, 1);
+    ready_.notify_one();
   }
 
-  void take(const char* p, const char* end) {
-    while (p < end) {
-      if (!in_start) {
-        const void* line_end = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        if (line_end == nullptr)
+  // Waits for every digest.
+  void finish() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    ready_.notify_all();
+    workers_.clear();
+  }
+
+private:
+  struct Task {
+    std::vector<FileFacts> files;
+    std::vector<FileDigest>* into;
+  };
+
+  void work() {
+    for (;;) {
+      Task task;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return closed_ || !tasks_.empty(); });
+        if (tasks_.empty())
           return;
-        p = static_cast<const char*>(line_end) + 1;
-        in_start = true;
-        continue;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
       }
-      const std::size_t room = kept - line_start.size();
-      const std::size_t n = std::min(room, static_cast<std::size_t>(end - p));
-      const void* line_end = std::memchr(p, '\n', n);
-      const std::size_t taken =
-          line_end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(line_end) - p)
-                              : n;
-      line_start.append(p, taken);
-      if (line_end != nullptr || line_start.size() == kept) {
-        count();
-        line_start.clear();
-        in_start = false;
+      for (std::size_t i = 0; i < task.files.size(); ++i) {
+        if (task.files[i].opened)
+          (*task.into)[i] = digest_file(task.files[i].read);
       }
-      p += taken;
     }
   }
 
-  void end() {
-    if (in_start && !line_start.empty())
-      count();
-  }
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Task> tasks_;
+  bool closed_ = false;
+  std::vector<std::jthread> workers_; // last: they end before what they use
 };
 
-// Reads the written file back from its start: its digest and its records.
-bool read_back(int fd, ExportedSet& result) {
-  Sha256 digest;
-  RecordCounter counter{result.records, {}, true};
-  constexpr std::size_t chunk = 256 * 1024;
-  auto buffer = std::make_unique_for_overwrite<char[]>(chunk);
-  std::uint64_t offset = 0;
-  for (;;) {
-    const ssize_t got = ::pread(fd, buffer.get(), chunk, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
-      return false;
-    if (got == 0)
-      break;
-    digest.update(buffer.get(), static_cast<std::size_t>(got));
-    counter.take(buffer.get(), buffer.get() + got);
-    offset += static_cast<std::uint64_t>(got);
-  }
-  counter.end();
-  result.size = offset;
-  result.sha256 = digest.hex();
-  return true;
-}
-
 // Exports `set` into its file in `dir`; false on a write error.
-bool export_one(const OutputDir& dir, const DataSet& set, ExportedSet& result) {
+bool export_one(const OutputDir& dir, const DataSet& set, ExportedSet& result,
+                DigestQueue& digests) {
   result.folder = kind_name(set.kind);
   result.filename = safe_name(set.name) + ".jsonl";
   const int fd = create_output_file(dir, result.folder, result.filename);
@@ -117,6 +107,8 @@ bool export_one(const OutputDir& dir, const DataSet& set, ExportedSet& result) {
   }
   auto out = std::make_unique<Output>(); // once per data set, off the stack
   attach_fd(*out, fd, LineEnds::lf);
+  RecordCounter counter{result.records};
+  out->tap = {count_records, &counter};
   switch (set.kind) {
   case DataSetKind::notes:
     json::export_note_file(*out, set.name, set.dir, set.others, 0);
@@ -128,18 +120,17 @@ bool export_one(const OutputDir& dir, const DataSet& set, ExportedSet& result) {
     json::export_talk_room(*out, set.name, set.dir, 0);
     break;
   }
-  bool written = finish(*out);
+  const bool written = finish(*out);
+  counter.end();
   if (!written)
     result.error = std::strerror(out->error);
-  else if (!read_back(fd, result)) {
-    result.error = std::strerror(errno);
-    written = false;
-  }
+  struct stat status;
+  if (written && ::fstat(fd, &status) == 0)
+    result.size = static_cast<std::uint64_t>(status.st_size);
   ::close(fd);
   if (!written)
     return false;
-  for (const FileFacts& file : run_diagnostics().files)
-    result.inputs.push_back(file.opened ? digest_file(file.read) : FileDigest{});
+  digests.add(run_diagnostics().files, result.inputs);
   result.written = true;
   return true;
 }
@@ -219,10 +210,15 @@ int run_export(const HostOptions& options, Output&) {
     bytes += set.input_bytes;
   Progress progress;
   start_progress(progress, options.progress, host.sets.size(), bytes);
+  const int jobs = options.jobs > 0 ? options.jobs : default_jobs();
+  DigestQueue digests(jobs);
   const RunResult run = run_jobs(
-      host.sets, options.jobs > 0 ? options.jobs : default_jobs(),
-      [&](const DataSet& set, std::size_t index) { return export_one(dir, set, results[index]); },
+      host.sets, jobs,
+      [&](const DataSet& set, std::size_t index) {
+        return export_one(dir, set, results[index], digests);
+      },
       progress);
+  digests.finish();
   end_progress(progress);
 
   for (const ExportedSet& result : results) {

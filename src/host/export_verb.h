@@ -22,11 +22,10 @@ struct ExportedSet {
   bool written = false; // the file was written whole
   std::string error;    // why not, when not
   std::uint64_t size = 0;
-  std::string sha256;
   // The number of records of each kind, in the order first met.
   std::vector<std::pair<std::string, std::uint64_t>> records;
-  // One for each file the export tried, in the order tried; empty digests
-  // for those that were not opened.
+  // One for each file the export tried, in the order tried; empty for
+  // those that were not opened.
   std::vector<FileDigest> inputs;
 };
 

@@ -118,7 +118,6 @@ void write_data_set(json::ExportWork& work, const DataSet& set, const ExportedSe
   json::write_local_text(work, "command", shell_command("zudezuv-json", switch_words(set)));
   json::write_string(work, "output", result.folder + "/" + result.filename);
   json::write_uint(work, "output_size", result.size);
-  json::write_string(work, "output_sha256", result.sha256);
   json::key(work, "records");
   work.writer.start_object();
   for (const auto& [kind, count] : result.records)
@@ -145,8 +144,7 @@ void write_data_set(json::ExportWork& work, const DataSet& set, const ExportedSe
 std::string write_manifest(const OutputDir& dir, const Host& host,
                            std::span<const ExportedSet> results, std::span<const JobFacts> facts) {
   const std::string_view root = host.layout.root;
-  // The manifest is made in memory (a few hundred bytes a data set), for
-  // its own digest in output.sha256.
+  // Made in memory (a few hundred bytes a data set), and written at once.
   std::string manifest;
   {
     auto out = std::make_unique<Output>();
@@ -193,11 +191,7 @@ std::string write_manifest(const OutputDir& dir, const Host& host,
   if (std::string error = write_whole(dir, "input.sha256", input_list); !error.empty())
     return error;
 
-  std::string output_list;
-  for (const ExportedSet& result : results)
-    output_list += sha256sum_line(result.sha256, result.folder + "/" + result.filename);
-  output_list += sha256sum_line(sha256_hex(manifest), "manifest.json");
-  return write_whole(dir, "output.sha256", output_list);
+  return {};
 }
 
 } // namespace zudezuv::host

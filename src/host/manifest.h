@@ -1,7 +1,6 @@
 // What an export leaves beside its data: manifest.json, which says what was
-// found, read and written, and two lists in the form sha256sum -c reads:
-// input.sha256 (the files read, relative to ROOT) and output.sha256 (the
-// files written, relative to OUT).
+// found, read and written, and input.sha256, the digests of the files read
+// (relative to ROOT) in the form sha256sum -c reads.
 #pragma once
 
 #include "host/export_verb.h"
@@ -17,7 +16,7 @@ namespace zudezuv::host {
 // Raised whenever a key of the manifest changes meaning or goes away.
 inline constexpr int manifest_version = 1;
 
-// Writes the three files into `dir`. Returns an error text, or empty.
+// Writes both files into `dir`. Returns an error text, or empty.
 std::string write_manifest(const OutputDir& dir, const Host& host,
                            std::span<const ExportedSet> results, std::span<const JobFacts> facts);
 

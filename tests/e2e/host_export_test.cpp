@@ -1,10 +1,11 @@
 // zudezuv-host export on the fixture host: each file as its single
-// zudezuv-json run writes it, the same for every number of jobs, digests
-// that sha256sum accepts, names kept inside OUT, and no OUT that looks
+// zudezuv-json run writes it, the same for every number of jobs, digests of
+// the files read that sha256sum accepts, names kept inside OUT, and no OUT that looks
 // complete after a run that did not end well.
 #include "e2e/run_tool.h"
 #include "fixture/fixture.h"
 #include "fixture/host_fixture.h"
+#include "fixture/talk_fixture.h"
 
 #include <algorithm>
 #include <csignal>
@@ -113,11 +114,6 @@ TEST(HostExport, DigestsAreThoseOfSha256sum) {
       run_program("/usr/bin/sha256sum", {"-c", e.out + "/input.sha256"}, in_root);
   EXPECT_EQ(inputs.status, 0) << inputs.out << inputs.err;
   EXPECT_NE(inputs.out.find("BBS/chat.bas: OK\n"), std::string::npos) << inputs.out;
-  RunOptions in_out;
-  in_out.cwd = e.out;
-  const ToolRun outputs = run_program("/usr/bin/sha256sum", {"-c", "output.sha256"}, in_out);
-  EXPECT_EQ(outputs.status, 0) << outputs.out << outputs.err;
-  EXPECT_NE(outputs.out.find("manifest.json: OK\n"), std::string::npos) << outputs.out;
   // The manifest's own digests are those sha256sum gives, file by file.
   for (const json& set : e.manifest["data_sets"]) {
     for (const json& input : set["inputs"]) {
@@ -125,9 +121,9 @@ TEST(HostExport, DigestsAreThoseOfSha256sum) {
         continue;
       const ToolRun sum = run_program("/usr/bin/sha256sum", {input["path"]}, in_root);
       EXPECT_EQ(sum.out.substr(0, 64), input["sha256"]) << input["path"];
+      EXPECT_EQ(input["size"], fs::file_size(e.host.path / input["path"].get<std::string>()));
     }
-    const ToolRun sum = run_program("/usr/bin/sha256sum", {set["output"]}, in_out);
-    EXPECT_EQ(sum.out.substr(0, 64), set["output_sha256"]) << set["output"];
+    EXPECT_EQ(set["output_size"], fs::file_size(e.out + "/" + set["output"].get<std::string>()));
   }
 }
 
@@ -139,9 +135,9 @@ TEST(HostExport, TheSameBytesForEveryNumberOfJobs) {
   EXPECT_EQ(eight.status, one.run.status);
   EXPECT_EQ(eight.err, one.run.err);
   const std::map<std::string, std::string> second = tree_of(other.dir() + "OUT");
-  // output.sha256 and the manifest name no place of OUT, so all is equal.
+  // The manifest names no place of OUT, so all is equal.
   EXPECT_EQ(first, second);
-  EXPECT_EQ(first.size(), 11u);
+  EXPECT_EQ(first.size(), 10u);
 }
 
 TEST(HostExport, NamesFromTheHostStayInsideOutAndRootIsOnlyRead) {
@@ -225,6 +221,40 @@ TEST(HostExport, AnExportStoppedMidwayLeavesNoOut) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "host" || name.starts_with(".OUT.incomplete-")) << name;
   }
+}
+
+} // namespace
+} // namespace zudezuv::e2e
+
+namespace zudezuv::e2e {
+namespace {
+
+// SIGTERM in the middle of an export: the temporary directory is removed,
+// OUT is not made, the status says which signal.
+TEST(HostExport, AnInterruptedExportRemovesWhatItWrote) {
+  fixture::TempDir work;
+  fixture::write_fixture_host(work.path / "host");
+  // A room large enough to be exported for a while.
+  const std::string line =
+      fixture::talk_line("speaker", {2000, 1, 1, 0, 0, 0}, std::string(70, 'x')).bytes;
+  std::string lines = fixture::talk_room_header("big").bytes;
+  for (int i = 0; i < 400'000; ++i)
+    lines += line;
+  fixture::write_file(work.path / "host" / "TALK" / "R9.IDX", lines);
+  const std::string script = std::string("'") + ZUDEZUV_HOST_BINARY +
+                             "' export -j 1 host/ OUT & pid=$!\n"
+                             "until [ -e .OUT.incomplete-*/talk/07.jsonl ]; do :; done\n"
+                             "kill -TERM $pid; wait $pid; echo $?\n";
+  RunOptions here;
+  here.cwd = work.dir();
+  const ToolRun run = run_program("/bin/sh", {"-c", script}, here);
+  EXPECT_EQ(run.out, "143\n");
+  EXPECT_NE(run.err.find("zudezuv-host: interrupted; nothing was exported\n"), std::string::npos)
+      << run.err;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(work.path))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"host"});
 }
 
 } // namespace

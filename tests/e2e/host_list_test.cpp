@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,6 +147,30 @@ TEST(HostList, TwoNamesInOtherCaseAndNoExactOneAreNeitherUsed) {
   const std::vector<json> lines = lines_of(run.out);
   EXPECT_EQ(lines[0]["talk"]["found"], "ambiguous");
   EXPECT_EQ(lines.size(), 7u); // no room
+}
+
+TEST(HostList, ProgressOnlyWhenAskedForOffATerminal) {
+  FixtureHost host;
+  const ToolRun asked = run_host({"list", "--progress", "-j", "2", host.root.dir()});
+  EXPECT_EQ(asked.status, 3);
+  std::vector<std::string> lines;
+  std::istringstream stream(asked.err);
+  for (std::string line; std::getline(stream, line);) {
+    if (line.find(": No such file or directory") == std::string::npos)
+      lines.push_back(line);
+  }
+  ASSERT_GE(lines.size(), 2u) << asked.err;
+  const std::regex progress(
+      R"(zudezuv-host: [1-8]/8 data sets, [0-9.]+/[0-9.]+ MB, [0-9.]+ MB/s, .*)");
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    EXPECT_TRUE(std::regex_match(lines[i], progress)) << lines[i];
+  EXPECT_TRUE(std::regex_match(lines.back(),
+                               std::regex(R"(zudezuv-host: 8 data sets, [0-9.]+ MB in [0-9.]+ s)")))
+      << lines.back();
+  // --quiet wins over --progress, wherever it stands.
+  const ToolRun quiet = run_host({"list", "--quiet", "--progress", host.root.dir()});
+  EXPECT_EQ(quiet.err.find("data sets"), std::string::npos) << quiet.err;
+  EXPECT_EQ(quiet.out, asked.out);
 }
 
 TEST(HostList, UsageMistakesAndAnEmptyDirectory) {

@@ -1,0 +1,64 @@
+#include "host/record_count.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace zudezuv::host {
+namespace {
+
+constexpr std::string_view head = "{\"record\":\"";
+constexpr std::size_t kept = 64; // more than the head and any kind
+
+void count(RecordCounter& counter) {
+  std::string_view start = counter.line_start;
+  if (!start.starts_with(head))
+    return;
+  start.remove_prefix(head.size());
+  const std::string_view kind = start.substr(0, start.find('"'));
+  for (auto& [name, n] : counter.records) {
+    if (name == kind) {
+      ++n;
+      return;
+    }
+  }
+  counter.records.emplace_back(kind, 1);
+}
+
+} // namespace
+
+void RecordCounter::take(const char* p, const char* end) {
+  while (p < end) {
+    if (!in_start) {
+      const void* line_end = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      if (line_end == nullptr)
+        return;
+      p = static_cast<const char*>(line_end) + 1;
+      in_start = true;
+      continue;
+    }
+    const std::size_t n = std::min(kept - line_start.size(), static_cast<std::size_t>(end - p));
+    const void* line_end = std::memchr(p, '\n', n);
+    const std::size_t taken =
+        line_end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(line_end) - p) : n;
+    line_start.append(p, taken);
+    p += taken;
+    if (line_end != nullptr || line_start.size() == kept) {
+      count(*this);
+      line_start.clear();
+      in_start = false;
+    }
+  }
+}
+
+void RecordCounter::end() {
+  if (in_start && !line_start.empty())
+    count(*this);
+  line_start.clear();
+}
+
+void count_records(void* counter, const char* bytes, std::size_t n) {
+  static_cast<RecordCounter*>(counter)->take(bytes, bytes + n);
+}
+
+} // namespace zudezuv::host
