@@ -5,6 +5,7 @@
 #include "output/utf8_form.h"
 
 #include "json/json_values.h"
+#include "json/utf8_check.h"
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -180,7 +181,10 @@ void write_list_table(Output& out, std::span<const ListRow> rows, std::string_vi
   for (const ListRow& row : rows) {
     const DataSet& set = *row.data_set;
     const Summary& summary = *row.summary;
-    lines.push_back({std::string(row_kind(set.kind)), shown(decoded(*text, set.name)),
+    // Names are the local file system's, taken as UTF-8; the texts are the
+    // host's, decoded.
+    const std::string name = json::is_valid_utf8(set.name) ? shown(set.name) : printable(set.name);
+    lines.push_back({std::string(row_kind(set.kind)), name,
                      or_dash(shown(decoded(*text, summary.label))),
                      or_dash(shown(decoded(*text, summary.title))), contents(set, summary),
                      summary.dates.any ? iso_date(summary.dates.first) : "-",
@@ -262,7 +266,7 @@ void write_list_json(Output& out, const HostLayout& layout, std::span<const List
     const Summary& summary = *row.summary;
     json::begin_record(*work, "data_set");
     json::write_string(*work, "kind", kind_name(set.kind));
-    json::write_host_text(*work, "name", set.name, set.name);
+    json::write_local_text(*work, "name", set.name); // a name of the local file system
     if (set.kind != DataSetKind::library) {
       json::write_host_text(*work, set.kind == DataSetKind::notes ? "display_name" : "label",
                             summary.label, summary.label);

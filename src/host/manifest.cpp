@@ -3,6 +3,7 @@
 #include "host/data_sets.h"
 
 #include "json/json_values.h"
+#include "json/utf8_check.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -112,7 +113,8 @@ void write_data_set(json::ExportWork& work, const DataSet& set, const ExportedSe
   for (const std::string& word : switch_words(set)) {
     work.writer.raw(first ? "" : ",");
     first = false;
-    work.writer.string(word); // checked as local text below
+    // Lossless in "command", which quotes any byte; here in UTF-8.
+    work.writer.string(json::is_valid_utf8(word) ? word : json::replace_invalid_utf8(word));
   }
   work.writer.raw("]");
   json::write_local_text(work, "command", shell_command("zudezuv-json", switch_words(set)));

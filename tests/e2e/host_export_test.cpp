@@ -5,6 +5,7 @@
 #include "e2e/run_tool.h"
 #include "fixture/fixture.h"
 #include "fixture/host_fixture.h"
+#include "fixture/notes_fixture.h"
 #include "fixture/talk_fixture.h"
 
 #include <algorithm>
@@ -255,6 +256,34 @@ TEST(HostExport, AnInterruptedExportRemovesWhatItWrote) {
   for (const auto& entry : fs::directory_iterator(work.path))
     left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"host"});
+}
+
+} // namespace
+} // namespace zudezuv::e2e
+
+namespace zudezuv::e2e {
+namespace {
+
+// A board whose name is Shift-JIS, no text of the local file system: its
+// file name escaped, the manifest still JSON, the name kept whole.
+TEST(HostExport, ANameThatIsNoUtf8) {
+  fixture::TempDir work;
+  const std::string name = fixture::cp932("掲示");
+  fixture::write_note_file_set(work.path / "host" / "BBS", name,
+                               fixture::lay_out_threads({{{{.title = "t"}, "x\n"}}}));
+  const ToolRun run = run_host({"export", work.dir() + "host", work.dir() + "OUT"});
+  EXPECT_EQ(run.status, 3); // no alias list, no title file
+  const json manifest = json::parse(read_file(work.path / "OUT" / "manifest.json"));
+  const json& set = manifest["data_sets"][0];
+  EXPECT_EQ(set["output"], "notes/%8Cf%8E%A6.jsonl");
+  EXPECT_EQ(set["name_bytes"], "8c668ea6");
+  EXPECT_EQ(set["command"], "zudezuv-json /BA $'\\x8cf\\x8e\\xa6' " + work.dir() + "host/BBS/ " +
+                                work.dir() + "host/OTHERS/");
+  EXPECT_EQ(
+      read_file(work.path / "OUT" / "notes" / "%8Cf%8E%A6.jsonl"),
+      run_zudezuv_json({"/BA", name, work.dir() + "host/BBS/", work.dir() + "host/OTHERS/"}).out);
+  const ToolRun listed = run_host({"list", work.dir() + "host"});
+  EXPECT_NE(listed.out.find("board  \\x8cf\\x8e\\xa6  "), std::string::npos) << listed.out;
 }
 
 } // namespace
