@@ -61,29 +61,35 @@ bool ends_with_ignoring_case(std::string_view name, std::string_view end) {
          equal_ignoring_case(name.substr(name.size() - end.size()), end);
 }
 
-// The size of the file at `path`, found in any case as the walks find it;
-// 0 when it is not there.
-std::uint64_t size_in_any_case(const std::string& path) {
+// The regular file at `path` as the walks find it (in any case) and its
+// size; false when there is none.
+bool find_file(const std::string& path, std::string& found, std::uint64_t& size) {
   struct stat status;
-  if (::stat(path.c_str(), &status) == 0)
-    return S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
-  const std::size_t slash = path.rfind('/');
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const std::string dir = path.substr(0, start);
-  const NameFound found = find_name(dir, std::string_view(path).substr(start));
-  if (found.name.empty())
-    return 0;
-  const std::string other = dir + found.name;
-  return ::stat(other.c_str(), &status) == 0 && S_ISREG(status.st_mode)
-             ? static_cast<std::uint64_t>(status.st_size)
-             : 0;
+  found = path;
+  if (::stat(path.c_str(), &status) != 0) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const NameFound other = find_name(path.substr(0, start), std::string_view(path).substr(start));
+    if (other.name.empty())
+      return false;
+    found = path.substr(0, start) + other.name;
+    if (::stat(found.c_str(), &status) != 0)
+      return false;
+  }
+  size = static_cast<std::uint64_t>(status.st_size);
+  return S_ISREG(status.st_mode);
 }
 
-std::uint64_t sizes_of(std::initializer_list<const std::string*> paths) {
-  std::uint64_t total = 0;
-  for (const std::string* path : paths)
-    total += size_in_any_case(*path);
-  return total;
+// Fills in the files of `set` that are there, of those at `paths`.
+void take_files(DataSet& set, std::initializer_list<const std::string*> paths) {
+  for (const std::string* path : paths) {
+    std::string found;
+    std::uint64_t size = 0;
+    if (find_file(*path, found, size)) {
+      set.files.push_back(std::move(found));
+      set.input_bytes += size;
+    }
+  }
 }
 
 void add_boards(const HostLayout& layout, std::vector<DataSet>& sets) {
@@ -111,10 +117,10 @@ void add_boards(const HostLayout& layout, std::vector<DataSet>& sets) {
   names.erase(std::unique(names.begin(), names.end()), names.end());
   for (std::string& name : names) {
     const NoteFilePaths paths = note_file_paths(name, layout.bbs.path, layout.others.path);
-    const std::uint64_t bytes = sizes_of(
-        {&paths.title_file, &paths.base_note_table, &paths.note_index, &paths.note_text_file});
-    sets.push_back(
-        {DataSetKind::notes, std::move(name), layout.bbs.path, layout.others.path, bytes});
+    DataSet& set = sets.emplace_back(
+        DataSet{DataSetKind::notes, std::move(name), layout.bbs.path, layout.others.path});
+    take_files(set, {&paths.alias_list, &paths.title_file, &paths.base_note_table,
+                     &paths.note_index, &paths.note_text_file});
   }
 }
 
@@ -131,8 +137,9 @@ void add_libraries(const HostLayout& layout, std::vector<DataSet>& sets) {
     if (index.name.empty() && index.others.empty())
       continue;
     const LibraryPaths paths = library_paths(dir);
-    const std::uint64_t bytes = sizes_of({&paths.index_file, &paths.description_store});
-    sets.push_back({DataSetKind::library, std::move(entry.name), std::move(dir), {}, bytes});
+    DataSet& set =
+        sets.emplace_back(DataSet{DataSetKind::library, std::move(entry.name), std::move(dir)});
+    take_files(set, {&paths.index_file, &paths.description_store});
   }
 }
 
@@ -151,8 +158,8 @@ void add_rooms(const HostLayout& layout, std::vector<DataSet>& sets) {
   rooms.erase(std::unique(rooms.begin(), rooms.end()), rooms.end());
   for (std::string& room : rooms) {
     const talk::TalkRoomPaths paths = talk::talk_room_paths(room, layout.talk.path);
-    const std::uint64_t bytes = sizes_of({&paths.line_file, &paths.user_file});
-    sets.push_back({DataSetKind::talk, std::move(room), layout.talk.path, {}, bytes});
+    DataSet& set = sets.emplace_back(DataSet{DataSetKind::talk, std::move(room), layout.talk.path});
+    take_files(set, {&paths.line_file, &paths.user_file});
   }
 }
 

@@ -20,10 +20,13 @@ std::string_view kind_name(DataSetKind kind);
 
 struct DataSet {
   DataSetKind kind;
-  std::string name;   // the board's name, the library's directory, the room word: bytes as found
-  std::string dir;    // the BBS directory, the library's own directory, the TALK directory
-  std::string others; // the OTHERS directory, for a board (empty when it was not found)
-  std::uint64_t input_bytes = 0; // the sizes of the files it reads, as far as they are there
+  std::string name;     // the board's name, the library's directory, the room word: bytes as found
+  std::string dir;      // the BBS directory, the library's own directory, the TALK directory
+  std::string others{}; // the OTHERS directory, for a board
+  // The files it reads that are there, each as it is found (in any case),
+  // and the sum of their sizes.
+  std::vector<std::string> files{};
+  std::uint64_t input_bytes = 0;
 };
 
 // Boards: the names with a .BAS file in the BBS directory, and those with

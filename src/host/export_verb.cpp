@@ -12,6 +12,7 @@
 #include "json/library_export.h"
 #include "json/note_export.h"
 #include "json/talk_export.h"
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -29,10 +30,10 @@
 namespace zudezuv::host {
 namespace {
 
-// Takes the digests of the files that each export read, in threads of their
-// own, while the next data sets are exported: digesting a data set's files
-// costs about a quarter of exporting it, and so adds nothing to the run's
-// length but the last data set's.
+// Takes the digests of the files of each data set in threads of their own,
+// while the data set is exported (the two read the same files, which the
+// second finds in the page cache): digesting costs about a quarter of
+// exporting, and so adds to the run's processor time, not to its length.
 class DigestQueue {
 public:
   explicit DigestQueue(int threads) {
@@ -43,13 +44,13 @@ public:
   DigestQueue(const DigestQueue&) = delete;
   DigestQueue& operator=(const DigestQueue&) = delete;
 
-  // Digests each file of `files` that was opened into its place in `into`,
-  // which is not touched otherwise until finish has returned.
-  void add(std::vector<FileFacts> files, std::vector<FileDigest>& into) {
+  // Digests each file of `files` into its place in `into`, which is not
+  // to be touched until finish has returned.
+  void add(const std::vector<std::string>& files, std::vector<FileDigest>& into) {
     into.resize(files.size());
     {
       std::lock_guard lock(mutex_);
-      tasks_.push_back({std::move(files), &into});
+      tasks_.push_back({&files, &into});
     }
     ready_.notify_one();
   }
@@ -66,7 +67,7 @@ public:
 
 private:
   struct Task {
-    std::vector<FileFacts> files;
+    const std::vector<std::string>* files;
     std::vector<FileDigest>* into;
   };
 
@@ -81,10 +82,8 @@ private:
         task = std::move(tasks_.front());
         tasks_.pop_front();
       }
-      for (std::size_t i = 0; i < task.files.size(); ++i) {
-        if (task.files[i].opened)
-          (*task.into)[i] = digest_file(task.files[i].read);
-      }
+      for (std::size_t i = 0; i < task.files->size(); ++i)
+        (*task.into)[i] = digest_file((*task.files)[i]);
     }
   }
 
@@ -98,6 +97,7 @@ private:
 // Exports `set` into its file in `dir`; false on a write error.
 bool export_one(const OutputDir& dir, const DataSet& set, ExportedSet& result,
                 DigestQueue& digests) {
+  digests.add(set.files, result.digests);
   result.folder = kind_name(set.kind);
   result.filename = safe_name(set.name) + ".jsonl";
   const int fd = create_output_file(dir, result.folder, result.filename);
@@ -130,7 +130,6 @@ bool export_one(const OutputDir& dir, const DataSet& set, ExportedSet& result,
   ::close(fd);
   if (!written)
     return false;
-  digests.add(run_diagnostics().files, result.inputs);
   result.written = true;
   return true;
 }
@@ -220,6 +219,21 @@ int run_export(const HostOptions& options, Output&) {
       progress);
   digests.finish();
   end_progress(progress);
+  // Each file the export opened with its digest: taken beside the export,
+  // or now for one that was not there when the data sets were found.
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const std::vector<std::string>& found = host.sets[i].files;
+    for (const FileFacts& file : run.facts[i].files) {
+      const auto at = std::find(found.begin(), found.end(), file.read);
+      if (!file.opened)
+        results[i].inputs.emplace_back();
+      else if (at != found.end())
+        results[i].inputs.push_back(
+            results[i].digests[static_cast<std::size_t>(at - found.begin())]);
+      else
+        results[i].inputs.push_back(digest_file(file.read));
+    }
+  }
 
   for (const ExportedSet& result : results) {
     if (!result.error.empty()) {

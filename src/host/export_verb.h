@@ -24,6 +24,9 @@ struct ExportedSet {
   std::uint64_t size = 0;
   // The number of records of each kind, in the order first met.
   std::vector<std::pair<std::string, std::uint64_t>> records;
+  // One for each file of the data set (DataSet::files), taken while it
+  // was exported.
+  std::vector<FileDigest> digests;
   // One for each file the export tried, in the order tried; empty for
   // those that were not opened.
   std::vector<FileDigest> inputs;

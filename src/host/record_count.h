@@ -14,8 +14,9 @@ namespace zudezuv::host {
 struct RecordCounter {
   // Each kind with its count, in the order first met.
   std::vector<std::pair<std::string, std::uint64_t>>& records;
-  std::string line_start{}; // the first bytes of the line being read
+  std::string line_start{}; // the first bytes of a line cut by the end of a run
   bool in_start = true;     // line_start is not yet complete
+  std::size_t last = 0;     // the kind counted last
 
   // The next run of bytes.
   void take(const char* p, const char* end);
