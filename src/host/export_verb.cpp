@@ -256,7 +256,7 @@ int run_export(const HostOptions& options, Output&) {
   committed.store(true);
   int status = host.status;
   for (const JobFacts& facts : run.facts) {
-    if (facts.file_not_opened)
+    if (facts.file_not_opened || facts.file_not_read)
       status = exit_not_read;
   }
   return status;

@@ -114,7 +114,6 @@ int main(int argc, char** argv) {
   attach_fd(standard_output, STDOUT_FILENO, LineEnds::lf);
   attach_fd(standard_error, STDERR_FILENO, LineEnds::lf);
   begin_run("zudezuv-host");
-  run_diagnostics().utf8_messages = locale_is_utf8();
   run_diagnostics().messages = &standard_error;
   int status = exit_ok;
   try {

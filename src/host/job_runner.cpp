@@ -46,7 +46,8 @@ void work(Shared& shared) {
       begin_run(run_diagnostics().program);
       const bool go_on = shared.job(shared.sets[index], index);
       Diagnostics& diagnostics = run_diagnostics();
-      shared.result.facts[index] = {std::move(diagnostics.files), diagnostics.file_not_opened};
+      shared.result.facts[index] = {std::move(diagnostics.files), diagnostics.file_not_opened,
+                                    diagnostics.file_not_read};
       diagnostics.files.clear();
       job_done(shared.progress, shared.sets[index].input_bytes);
       if (!go_on)
@@ -61,14 +62,17 @@ void work(Shared& shared) {
 }
 
 // The message a single run gives for each file of `facts` that could not
-// be opened, once per path in the whole run (the boards share one alias
-// list).
+// be opened or read, once per path in the whole run (the boards share one
+// alias list).
 void report_files(const JobFacts& facts, std::set<std::string>& reported, Progress& progress) {
   for (const FileFacts& file : facts.files) {
-    if (file.opened || !reported.insert(file.read).second)
+    if ((file.opened && file.read_error.empty()) || !reported.insert(file.read).second)
       continue;
     clear_progress(progress);
-    report(quote_if_needed(file.read) + ": " + file.reason);
+    if (!file.opened)
+      report(quote_if_needed(file.read) + ": " + file.reason);
+    else
+      report(quote_if_needed(file.read) + ": read error: " + file.read_error);
   }
 }
 

@@ -23,6 +23,7 @@ int default_jobs();
 struct JobFacts {
   std::vector<FileFacts> files;
   bool file_not_opened = false;
+  bool file_not_read = false; // one could not be read to its end
 };
 
 // A job: reads data set `sets[index]` (and writes what it makes of it) in a

@@ -143,10 +143,12 @@ std::string relative(std::string_view path, std::string_view root) {
 
 // "ok", or which files are missing and which end in a partial record.
 std::string file_state(const ListRow& row, std::string_view root) {
-  std::string missing, damaged;
+  std::string missing, unreadable, damaged;
   for (const FileFacts& file : row.facts->files) {
     if (!file.opened)
       missing.append(missing.empty() ? "" : ", ").append(relative(file.read, root));
+    else if (!file.read_error.empty())
+      unreadable.append(unreadable.empty() ? "" : ", ").append(relative(file.read, root));
   }
   for (const std::string& path : row.summary->damaged) {
     // The walk names the file as it asked for it; the table as it was read.
@@ -160,6 +162,8 @@ std::string file_state(const ListRow& row, std::string_view root) {
   std::string state;
   if (!missing.empty())
     state = "missing " + missing;
+  if (!unreadable.empty())
+    state.append(state.empty() ? "" : "; ").append("read error " + unreadable);
   if (!damaged.empty())
     state.append(state.empty() ? "" : "; ").append("damaged " + damaged);
   return state.empty() ? "ok" : state;
@@ -246,6 +250,10 @@ void write_files(json::ExportWork& work, const ListRow& row) {
                          std::find(row.summary->damaged.begin(), row.summary->damaged.end(),
                                    file.asked) != row.summary->damaged.end();
     json::write_bool(work, "partial_record", damaged);
+    if (!file.read_error.empty()) {
+      json::write_local_text(work, "read_error", file.read_error);
+      json::write_uint(work, "read_to", file.read_to);
+    }
     work.writer.end_object();
   }
   work.writer.raw("]");
@@ -287,7 +295,9 @@ void write_list_json(Output& out, const HostLayout& layout, std::span<const List
       json::write_null(*work, "last_date");
     }
     write_files(*work, row);
-    json::write_bool(*work, "complete", !row.facts->file_not_opened && summary.damaged.empty());
+    json::write_bool(*work, "complete",
+                     !row.facts->file_not_opened && !row.facts->file_not_read &&
+                         summary.damaged.empty());
     json::write_local_text(*work, "command", shell_command("zudezuv", switch_words(set)));
     json::end_record(*work);
   }
@@ -321,7 +331,7 @@ int run_list(const HostOptions& options, Output& out) {
   int status = host.status;
   for (std::size_t i = 0; i < host.sets.size(); ++i) {
     rows.push_back({&host.sets[i], &summaries[i], &result.facts[i]});
-    if (result.facts[i].file_not_opened)
+    if (result.facts[i].file_not_opened || result.facts[i].file_not_read)
       status = exit_not_read;
   }
   if (options.json)

@@ -88,6 +88,10 @@ void write_input(json::ExportWork& work, const FileFacts& facts, const FileDiges
   work.writer.start_object();
   json::write_local_text(work, "path", under_root(facts.read, root));
   json::write_bool(work, "opened", facts.opened);
+  if (!facts.read_error.empty()) {
+    json::write_local_text(work, "read_error", facts.read_error);
+    json::write_uint(work, "read_to", facts.read_to);
+  }
   if (!facts.opened) {
     json::write_local_text(work, "error", facts.reason);
   } else if (digest != nullptr && digest->read) {
@@ -129,6 +133,7 @@ void write_data_set(json::ExportWork& work, const DataSet& set, const ExportedSe
                                    [](const auto& kind) { return kind.first == "partial"; });
   json::write_string(work, "status",
                      facts.file_not_opened ? "files_missing"
+                     : facts.file_not_read ? "read_error"
                      : partial             ? "partial_records"
                                            : "complete");
   json::key(work, "inputs");

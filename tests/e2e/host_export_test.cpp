@@ -288,3 +288,38 @@ TEST(HostExport, ANameThatIsNoUtf8) {
 
 } // namespace
 } // namespace zudezuv::e2e
+
+namespace zudezuv::e2e {
+namespace {
+
+// A read that fails part way (tests/shim/read_faults.cpp): named once on
+// standard error, status 3, the data set marked, its file still that of
+// zudezuv-json under the same failure.
+TEST(HostExport, AReadErrorIsNamedAndMarked) {
+  fixture::TempDir work;
+  fixture::write_fixture_host(work.path / "host");
+  const std::string cmp = work.dir() + "host/BBS/GENERAL.CMP";
+  RunOptions failing{.env = {"LD_PRELOAD=" ZUDEZUV_READ_FAULTS,
+                             "ASAN_OPTIONS=verify_asan_link_order=0",
+                             "ZUDEZUV_FAULT_READ_FILE=" + cmp, "ZUDEZUV_FAULT_READ_AT=3"}};
+  const ToolRun run = run_program(
+      ZUDEZUV_HOST_BINARY, {"export", "-j", "3", work.dir() + "host", work.dir() + "OUT"}, failing);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("zudezuv-host: " + cmp + ": read error: Input/output error\n"),
+            std::string::npos)
+      << run.err;
+  const json manifest = json::parse(read_file(work.path / "OUT" / "manifest.json"));
+  const json& general = manifest["data_sets"][1];
+  EXPECT_EQ(general["status"], "read_error");
+  EXPECT_EQ(general["inputs"][4]["read_error"], "Input/output error");
+  EXPECT_EQ(read_file(work.path / "OUT" / "notes" / "GENERAL.jsonl"),
+            run_program(ZUDEZUV_JSON_BINARY,
+                        general["switch_words"].get<std::vector<std::string>>(), failing)
+                .out);
+  const ToolRun listed = run_program(ZUDEZUV_HOST_BINARY, {"list", work.dir() + "host"}, failing);
+  EXPECT_EQ(listed.status, 3);
+  EXPECT_NE(listed.out.find("read error BBS/GENERAL.CMP"), std::string::npos) << listed.out;
+}
+
+} // namespace
+} // namespace zudezuv::e2e
