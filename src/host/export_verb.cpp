@@ -134,47 +134,6 @@ bool export_one(const OutputDir& dir, const DataSet& set, ExportedSet& result,
   return true;
 }
 
-// Whether `out` lies inside `root` (or is it): the export must leave the
-// host's copy as it found it.
-bool inside_root(std::string_view out, std::string_view root) {
-  std::error_code error;
-  const std::filesystem::path host =
-      std::filesystem::weakly_canonical(root.empty() ? "." : std::string(root), error);
-  if (error)
-    return false;
-  const std::filesystem::path target = std::filesystem::weakly_canonical(std::string(out), error);
-  if (error)
-    return false;
-  const auto [host_end, target_end] =
-      std::mismatch(host.begin(), host.end(), target.begin(), target.end());
-  return host_end == host.end() || (std::next(host_end) == host.end() && host_end->empty());
-}
-
-// Ends the run on SIGINT, SIGTERM or SIGHUP with the temporary directory
-// removed, so that an interrupted export leaves no trace but OUT as it was.
-// The signals are blocked in every thread and taken by one of its own.
-std::atomic<bool> committed{false};
-
-void guard_against_interruption(std::string temp_path) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread([signals, temp_path = std::move(temp_path)] {
-    int taken = 0;
-    if (sigwait(&signals, &taken) != 0)
-      return;
-    if (!committed.load())
-      discard_output_dir(temp_path);
-    static constexpr char message[] = "zudezuv-host: interrupted; nothing was exported\n";
-    if (!committed.load()) [[maybe_unused]]
-      auto ignored = ::write(STDERR_FILENO, message, sizeof message - 1);
-    ::_exit(128 + taken);
-  }).detach();
-}
-
 } // namespace
 
 int run_export(const HostOptions& options, Output&) {
@@ -253,7 +212,7 @@ int run_export(const HostOptions& options, Output&) {
     discard_output_dir(dir.temp_path);
     return exit_write_error;
   }
-  committed.store(true);
+  mark_committed();
   int status = host.status;
   for (const JobFacts& facts : run.facts) {
     if (facts.file_not_opened || facts.file_not_read)

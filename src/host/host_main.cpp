@@ -6,6 +6,7 @@
 #include "host/host_options.h"
 #include "host/host_setup.h"
 #include "host/list_verb.h"
+#include "host/site_verb.h"
 #include "output/output.h"
 
 #include <cerrno>
@@ -28,6 +29,7 @@ Output standard_error;
 constexpr std::string_view help_text =
     "Usage: zudezuv-host [OPTIONS] list ROOT/\n"
     "       zudezuv-host [OPTIONS] export ROOT/ OUT/\n"
+    "       zudezuv-host [OPTIONS] site ROOT/ OUT/\n"
     "       zudezuv-host --help | --version\n"
     "\n"
     "Reads a whole copy of a kiv BBS host: the note files of its BBS directory\n"
@@ -42,6 +44,10 @@ constexpr std::string_view help_text =
     "      every data set as zudezuv-json writes it, in OUT/notes, OUT/library\n"
     "      and OUT/talk, and OUT/manifest.json with the SHA-256 of each file read;\n"
     "      OUT must not exist or be empty\n"
+    "  site ROOT/ OUT/\n"
+    "      a static website of the host in OUT: a page of every board, thread,\n"
+    "      library and room, with indexes by author and by date; OUT must not\n"
+    "      exist or be empty\n"
     "\n"
     "Options:\n"
     "  --bbs DIR/, --others DIR/, --filer DIR/, --talk DIR/\n"
@@ -50,6 +56,8 @@ constexpr std::string_view help_text =
     "      read N data sets at once (default: the processors it may use)\n"
     "  --json\n"
     "      list as JSON Lines\n"
+    "  --search, --pagefind PROGRAM\n"
+    "      site: index the pages for searching with Pagefind (npm install -g pagefind)\n"
     "  --progress\n"
     "      show progress on standard error even when it is no terminal\n"
     "  -q, --quiet\n"
@@ -78,6 +86,7 @@ struct Verb {
 constexpr Verb verbs[] = {
     {"list", 1, "ROOT/", run_list},
     {"export", 2, "ROOT/ OUT/", run_export},
+    {"site", 2, "ROOT/ OUT/", run_site},
 };
 
 int run(int argc, char** argv) {
@@ -94,7 +103,7 @@ int run(int argc, char** argv) {
     return exit_ok;
   }
   if (options.verb.empty())
-    return usage_mistake("no verb given: list or export");
+    return usage_mistake("no verb given: list, export or site");
   for (const Verb& verb : verbs) {
     if (options.verb != verb.name)
       continue;
@@ -102,7 +111,8 @@ int run(int argc, char** argv) {
       return usage_mistake(std::string(verb.name) + " takes " + std::string(verb.words_text));
     return verb.run(options, standard_output);
   }
-  return usage_mistake("unknown verb " + quote(options.verb) + " (the verbs are list, export)");
+  return usage_mistake("unknown verb " + quote(options.verb) +
+                       " (the verbs are list, export, site)");
 }
 
 } // namespace

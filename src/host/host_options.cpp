@@ -63,6 +63,11 @@ std::string parse_options(int argc, const char* const* argv, HostOptions& option
       if (!take_value() || value.empty())
         return "option '" + std::string(name) + "' needs a directory";
       *dir = value;
+    } else if (name == "--pagefind") {
+      if (!take_value() || value.empty())
+        return "option '--pagefind' needs a program";
+      options.pagefind = value;
+      options.search = true;
     } else if (name == "-j" || name == "--jobs") {
       if (!take_value() || !read_jobs(value, options.jobs))
         return "option '" + std::string(name) + "' needs a number of jobs from 1 to 1024";
@@ -73,6 +78,8 @@ std::string parse_options(int argc, const char* const* argv, HostOptions& option
         options.progress = ProgressMode::always;
     } else if (name == "--quiet" || name == "-q") {
       options.progress = ProgressMode::never;
+    } else if (name == "--search") {
+      options.search = true;
     } else if (name == "--json") {
       options.json = true;
     } else if (name == "--help" || name == "-h") {

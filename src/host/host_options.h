@@ -18,6 +18,9 @@ struct HostOptions {
   int jobs = 0; // 0: as many as the processors the process may use
   ProgressMode progress = ProgressMode::automatic;
   bool json = false;
+  bool search = false;  // site: make the search index with Pagefind
+  std::string pagefind; // site: the Pagefind program, when named
+
   bool help = false;
   bool version = false;
 };

@@ -1,10 +1,14 @@
 #include "host/output_dir.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -101,6 +105,50 @@ void discard_output_dir(const std::string& temp_path) {
     if (!std::filesystem::exists(temp_path, error))
       return;
   }
+}
+
+// Whether `out` lies inside `root` (or is it): a verb that writes must leave the
+// host's copy as it found it.
+bool inside_root(std::string_view out, std::string_view root) {
+  std::error_code error;
+  const std::filesystem::path host =
+      std::filesystem::weakly_canonical(root.empty() ? "." : std::string(root), error);
+  if (error)
+    return false;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(std::string(out), error);
+  if (error)
+    return false;
+  const auto [host_end, target_end] =
+      std::mismatch(host.begin(), host.end(), target.begin(), target.end());
+  return host_end == host.end() || (std::next(host_end) == host.end() && host_end->empty());
+}
+
+namespace {
+std::atomic<bool> committed{false};
+} // namespace
+
+void mark_committed() {
+  committed.store(true);
+}
+
+void guard_against_interruption(std::string temp_path) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([signals, temp_path = std::move(temp_path)] {
+    int taken = 0;
+    if (sigwait(&signals, &taken) != 0)
+      return;
+    if (!committed.load())
+      discard_output_dir(temp_path);
+    static constexpr char message[] = "zudezuv-host: interrupted; nothing was exported\n";
+    if (!committed.load()) [[maybe_unused]]
+      auto ignored = ::write(STDERR_FILENO, message, sizeof message - 1);
+    ::_exit(128 + taken);
+  }).detach();
 }
 
 } // namespace zudezuv::host

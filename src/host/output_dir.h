@@ -42,4 +42,14 @@ std::string commit_output_dir(OutputDir& dir);
 // Removes the temporary directory and all it holds.
 void discard_output_dir(const std::string& temp_path);
 
+// Whether `out` lies inside `root` (or is it): the verbs only read the host.
+bool inside_root(std::string_view out, std::string_view root);
+
+// Ends the run on SIGINT, SIGTERM or SIGHUP with the temporary directory
+// removed, so that an interrupted run leaves no trace but OUT as it was,
+// until mark_committed. The signals are blocked in every thread and taken
+// by one of its own.
+void guard_against_interruption(std::string temp_path);
+void mark_committed();
+
 } // namespace zudezuv::host

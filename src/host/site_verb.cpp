@@ -1,0 +1,184 @@
+#include "host/site_verb.h"
+
+#include "common/diagnostics.h"
+#include "host/host_options.h"
+#include "host/host_setup.h"
+#include "host/job_runner.h"
+#include "host/output_dir.h"
+#include "host/safe_name.h"
+#include "site/site.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zudezuv::host {
+namespace {
+
+site::SetKind site_kind(DataSetKind kind) {
+  switch (kind) {
+  case DataSetKind::notes:
+    return site::SetKind::notes;
+  case DataSetKind::library:
+    return site::SetKind::library;
+  case DataSetKind::talk:
+    break;
+  }
+  return site::SetKind::talk;
+}
+
+// The program named, else Pagefind's extended build (which segments
+// Japanese) found on PATH, else the one that npm installs as `pagefind`,
+// which runs the extended build when it has it. Empty when none is there.
+std::string find_pagefind(const HostOptions& options) {
+  if (!options.pagefind.empty())
+    return options.pagefind;
+  const char* path = std::getenv("PATH");
+  const std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (const char* program : {"pagefind_extended", "pagefind"}) {
+    for (std::size_t from = 0; from <= dirs.size();) {
+      std::size_t to = dirs.find(':', from);
+      if (to == std::string_view::npos)
+        to = dirs.size();
+      std::string candidate(dirs.substr(from, to - from));
+      candidate += (candidate.empty() ? "./" : "/");
+      candidate += program;
+      if (::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+      from = to + 1;
+    }
+  }
+  return {};
+}
+
+// Runs Pagefind over the pages in `site`; its own report goes to standard
+// error, or nowhere when `quiet`. Returns an error text, or empty.
+std::string run_pagefind(const std::string& program, const std::string& site, bool quiet) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  }
+  std::string site_arg = site;
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("--site"),
+                             site_arg.data(), nullptr};
+  pid_t pid = 0;
+  const int error =
+      program.find('/') != std::string::npos
+          ? posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+          : posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0)
+    return quote_if_needed(program) + ": " + std::strerror(error);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR)
+      return quote_if_needed(program) + ": " + std::strerror(errno);
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return quote_if_needed(program) + " could not make the search index";
+  return {};
+}
+
+constexpr std::string_view install_pagefind =
+    "--search needs Pagefind, which was not found: install it with 'npm install -g pagefind' "
+    "(its extended build, which segments Japanese, comes with it), or name it with "
+    "--pagefind PROGRAM; the site is complete without it";
+
+} // namespace
+
+int run_site(const HostOptions& options, Output&) {
+  const std::string& root = options.words[0];
+  const std::string& out_word = options.words[1];
+  if (inside_root(out_word, root)) {
+    report(quote_if_needed(out_word) + ": lies inside the host's root " + quote_if_needed(root) +
+           ", which the site only reads");
+    return exit_usage;
+  }
+  const std::string pagefind = options.search ? find_pagefind(options) : std::string();
+  if (options.search && pagefind.empty())
+    report(std::string(install_pagefind));
+  Host host = open_host(root, options);
+  if (host.sets.empty() && host.status != exit_ok)
+    return host.status;
+
+  OutputDir dir;
+  if (const std::string error = open_output_dir(dir, out_word); !error.empty()) {
+    report(quote_if_needed(out_word) + ": " + error);
+    return exit_usage;
+  }
+  guard_against_interruption(dir.temp_path);
+
+  // One table for every job: filled whole first, it is only read after.
+  auto table = std::make_unique<Cp932Table>();
+  open_table(*table);
+  fill_rows(*table);
+  std::vector<site::SiteDataSet> sets;
+  std::uint64_t bytes = 0;
+  for (const DataSet& set : host.sets) {
+    sets.push_back({site_kind(set.kind), set.name,
+                    std::string(kind_name(set.kind)) + "/" + safe_name(set.name), set.dir,
+                    set.others});
+    bytes += set.input_bytes;
+  }
+  std::vector<site::SetSummary> summaries(sets.size());
+  std::vector<site::SiteErrors> errors(sets.size());
+  Progress progress;
+  start_progress(progress, options.progress, host.sets.size(), bytes);
+  const RunResult run = run_jobs(
+      host.sets, options.jobs > 0 ? options.jobs : default_jobs(),
+      [&](const DataSet&, std::size_t i) {
+        summaries[i] = site::write_data_set_pages(dir.fd, *table, sets[i], errors[i]);
+        return errors[i].error == 0;
+      },
+      progress);
+  end_progress(progress);
+
+  site::SiteErrors front;
+  if (!run.stopped)
+    site::write_front_page(dir.fd, *table, sets, summaries, front);
+  errors.push_back(front);
+  for (const site::SiteErrors& error : errors) {
+    if (error.error != 0) {
+      report(quote_if_needed(out_word + "/" + error.path) +
+             ": write error: " + std::strerror(error.error));
+      discard_output_dir(dir.temp_path);
+      return exit_write_error;
+    }
+  }
+  int status = host.status;
+  for (const JobFacts& facts : run.facts) {
+    if (facts.file_not_opened)
+      status = exit_not_read;
+  }
+  if (!pagefind.empty()) {
+    // Its report is shown where progress would be.
+    const bool shown = options.progress == ProgressMode::always ||
+                       (options.progress == ProgressMode::automatic && ::isatty(STDERR_FILENO));
+    if (const std::string error = run_pagefind(pagefind, dir.temp_path, !shown); !error.empty()) {
+      report(error + "; the site is complete without it");
+      status = exit_write_error;
+    }
+  } else if (options.search) {
+    status = exit_write_error;
+  }
+  if (const std::string error = commit_output_dir(dir); !error.empty()) {
+    report(quote_if_needed(out_word) + ": " + error);
+    discard_output_dir(dir.temp_path);
+    return exit_write_error;
+  }
+  mark_committed();
+  return status;
+}
+
+} // namespace zudezuv::host
