@@ -23,19 +23,6 @@ ToolRun run_host(const std::vector<std::string>& args, const RunOptions& options
   return run_program(ZUDEZUV_HOST_BINARY, args, options);
 }
 
-std::map<std::string, std::string> read_tree(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file())
-      continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    files[fs::relative(e.path(), root).string()] = bytes.str();
-  }
-  return files;
-}
-
 // A link's path as the browser takes it: each %HH read back as its byte.
 std::string url_decoded(const std::string& href) {
   std::string path;
@@ -62,7 +49,7 @@ TEST(HostSite, EveryDataSetBelowItsEscapedNameAndEveryLinkResolves) {
   // chat has no title file and room 07 no user file: named, and the rest made.
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_NE(run.err.find("chat.MSG"), std::string::npos);
-  const auto pages = read_tree(host.site());
+  const auto pages = fixture::read_tree(host.site());
   for (const char* page : {"index.html", "style.css", "search.html", "notes/%2E%2E/index.html",
                            "notes/GENERAL/t/0.html", "notes/a%25b%20c/index.html",
                            "notes/chat/index.html", "library/SAMPLE/index.html",
@@ -98,7 +85,7 @@ TEST(HostSite, SameBytesForAnyNumberOfJobs) {
   FixtureSite host;
   EXPECT_EQ(run_host({"site", "-j", "1", host.root.dir(), host.site("one")}).status, 3);
   EXPECT_EQ(run_host({"site", "-j", "8", host.root.dir(), host.site("eight")}).status, 3);
-  EXPECT_EQ(read_tree(host.site("one")), read_tree(host.site("eight")));
+  EXPECT_EQ(fixture::read_tree(host.site("one")), fixture::read_tree(host.site("eight")));
 }
 
 TEST(HostSite, SearchWithoutPagefindSaysHowToInstallItAndStillMakesTheSite) {
@@ -121,7 +108,7 @@ TEST(HostSite, RefusesAnOutputThatHoldsFilesOrLiesInTheHost) {
   fs::create_directory(host.out.path / "full");
   fixture::write_file(host.out.path / "full" / "x", "x");
   EXPECT_EQ(run_host({"site", host.root.dir(), host.site("full")}).status, 2);
-  EXPECT_EQ(read_tree(host.site("full")).size(), 1u);
+  EXPECT_EQ(fixture::read_tree(host.site("full")).size(), 1u);
   EXPECT_EQ(run_host({"site", host.root.dir(), host.root.dir() + "inside"}).status, 2);
   EXPECT_FALSE(fs::exists(host.root.path / "inside"));
 }

@@ -34,19 +34,6 @@ Cp932Table& table() {
   return shared.table;
 }
 
-std::map<std::string, std::string> read_tree(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file())
-      continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    files[fs::relative(e.path(), root).string()] = bytes.str();
-  }
-  return files;
-}
-
 // Writes the pages of `sets` and the front page into a new directory below
 // `out`, and reads them all back.
 std::map<std::string, std::string> write_site(const fixture::TempDir& out, std::string_view name,
@@ -64,7 +51,7 @@ std::map<std::string, std::string> write_site(const fixture::TempDir& out, std::
   EXPECT_EQ(errors.error, 0) << errors.path;
   if (summaries != nullptr)
     *summaries = made;
-  return read_tree(dir);
+  return fixture::read_tree(dir);
 }
 
 Note note(std::string title, std::string author, std::string kind, int number, std::string text) {
