@@ -12,6 +12,7 @@
 
 #include "json/host_text.h"
 #include "json/json_writer.h"
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,7 +23,7 @@
 namespace zudezuv::json {
 
 // Raised whenever keys are added to (or, never, taken from) the export.
-inline constexpr int format_version = 3;
+inline constexpr int format_version = 4;
 
 // The last date object written, kept to be copied for the next date that
 // is the same (a record's two dates, the lines of one day).
@@ -43,6 +44,9 @@ struct ExportWork {
   Writer writer;
   char key[64]; // a key made of a field's name and a suffix
   DateMemo last_date;
+  // The files of the data set last written whose read had failed by then:
+  // their status said so, so no closing record repeats it.
+  std::array<const FileFacts*, 8> read_errors_in_data_set{};
 };
 
 // Fills the code table that every export shares whole, so that exports may

@@ -60,7 +60,8 @@ void write_description(ExportWork& work, DescriptionStore& store, const LibraryE
 // The printer of walk_library: the data set, then one object per record,
 // whether the listings show it or not.
 struct JsonLibraryPrinter {
-  static constexpr LibraryHooks hooks{.unlisted = true, .partial_records = true};
+  static constexpr LibraryHooks hooks{
+      .unlisted = true, .partial_records = true, .read_errors = true};
 
   ExportWork& work;
   bool dir_form;
@@ -70,6 +71,8 @@ struct JsonLibraryPrinter {
   void partial_record(std::string_view file, const PartialRecord& partial) {
     write_partial_record(work, file, partial);
   }
+
+  void read_error(const DataFile& file) { write_read_error_record(work, file); }
 
   void data_set(const LibraryDataSet& library) { write_data_set(work, library, dir_form); }
 

@@ -101,7 +101,7 @@ void write_base_note_entry(ExportWork& work, const BaseNoteEntry& entry,
 
 struct JsonNotePrinter {
   static constexpr NoteHooks hooks{
-      .base_note_entries = true, .unreached = true, .partial_records = true};
+      .base_note_entries = true, .unreached = true, .partial_records = true, .read_errors = true};
 
   ExportWork& work;
   bool index_only;
@@ -111,6 +111,8 @@ struct JsonNotePrinter {
   void partial_record(std::string_view file, const PartialRecord& partial) {
     write_partial_record(work, file, partial);
   }
+
+  void read_error(const DataFile& file) { write_read_error_record(work, file); }
 
   void data_set(const NoteDataSet& notes) { write_data_set(work, notes, index_only); }
 

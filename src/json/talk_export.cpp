@@ -18,7 +18,7 @@ using talk::TalkUserRecord;
 // The printer of walk_talk_room: the data set, then one object per user and
 // one per line.
 struct JsonTalkPrinter {
-  static constexpr talk::TalkHooks hooks{.partial_records = true};
+  static constexpr talk::TalkHooks hooks{.partial_records = true, .read_errors = true};
 
   ExportWork& work;
 
@@ -27,6 +27,8 @@ struct JsonTalkPrinter {
   void partial_record(std::string_view file, const PartialRecord& partial) {
     write_partial_record(work, file, partial);
   }
+
+  void read_error(const DataFile& file) { write_read_error_record(work, file); }
 
   void data_set(const TalkDataSet& room) {
     begin_record(work, "data_set");

@@ -6,6 +6,7 @@
 #include "common/input.h"
 #include "common/partial_record.h"
 #include "common/printer_hooks.h"
+#include "common/read_error_hook.h"
 #include "library/library_description.h"
 #include "library/library_entry.h"
 
@@ -61,6 +62,8 @@ struct LibraryHooks {
   // partial_record(std::string_view file, const PartialRecord&): see
   // common/partial_record.h.
   bool partial_records = false;
+  // read_error(const DataFile&): see common/read_error_hook.h.
+  bool read_errors = false;
 };
 
 // What walk_library tells a printer (see there), and the hooks it says it
@@ -77,7 +80,8 @@ concept TellsLibrary = requires(Printer& printer, const Printer& asked,
 template <class Printer>
 concept LibraryPrinter =
     std::same_as<const LibraryHooks, decltype(Printer::hooks)> && TellsLibrary<Printer> &&
-    HookNamedExactly<Printer::hooks.partial_records, HasPartialRecordHook<Printer>>;
+    HookNamedExactly<Printer::hooks.partial_records, HasPartialRecordHook<Printer>> &&
+    HookNamedExactly<Printer::hooks.read_errors, HasReadErrorHook<Printer>>;
 
 // Walks the library of `library_dir`, telling `printer`, in this order:
 //   data_set(LibraryDataSet)     once FILER.IDX, then (Descriptions::read)
@@ -94,6 +98,9 @@ concept LibraryPrinter =
 //                                for a printer that takes it, last: the bytes
 //                                after the last whole record of FILER.IDX
 //                                ("index_file"), when there are any
+//   read_error(DataFile)
+//                                for a printer that takes it, after those:
+//                                each file of the data set whose read failed
 // printer.stopped() is asked before each record; once it is true the walk
 // ends. Nothing is allocated per record.
 template <LibraryPrinter Printer>
@@ -121,6 +128,7 @@ void walk_library(std::string_view library_dir, Descriptions descriptions, Print
       printer.entry(static_cast<const LibraryEntry&>(entry), place, library->descriptions);
   }
   tell_partial_record<library_entry::size>(printer, "index_file", library->index.file);
+  tell_read_errors(printer, data_files);
 }
 
 } // namespace zudezuv

@@ -8,6 +8,7 @@
 #include "common/counted_field.h"
 #include "common/partial_record.h"
 #include "common/printer_hooks.h"
+#include "common/read_error_hook.h"
 #include "notes/note_file_set.h"
 #include "notes/note_record.h"
 
@@ -122,6 +123,8 @@ struct NoteHooks {
   // partial_record(std::string_view file, const PartialRecord&): see
   // common/partial_record.h.
   bool partial_records = false;
+  // read_error(const DataFile&): see common/read_error_hook.h.
+  bool read_errors = false;
 };
 
 // Where a base-note entry stands, and whether the walk could read the
@@ -159,7 +162,8 @@ concept NotePrinter =
     std::same_as<const NoteHooks, decltype(Printer::hooks)> && TellsNotes<Printer> &&
     HookNamedExactly<Printer::hooks.base_note_entries, HasBaseNoteEntryHook<Printer>> &&
     HookNamedExactly<Printer::hooks.unreached, HasUnreachedHook<Printer>> &&
-    HookNamedExactly<Printer::hooks.partial_records, HasPartialRecordHook<Printer>>;
+    HookNamedExactly<Printer::hooks.partial_records, HasPartialRecordHook<Printer>> &&
+    HookNamedExactly<Printer::hooks.read_errors, HasReadErrorHook<Printer>>;
 
 // Everything a walk holds for the length of one call: set aside once, so
 // that nothing is allocated per note.
@@ -212,6 +216,9 @@ inline void set_context(BaseNoteContext& context, const NoteRecord& note) {
 //                               after the last whole record of NAME.BAS
 //                               ("base_note_table"), then of NAME.IDX
 //                               ("note_index"), each when there are any
+//   read_error(DataFile)
+//                               for a printer that takes it, after those:
+//                               each file of the data set whose read failed
 // printer.stopped() is asked before each note; once it is true the walk
 // ends. A thread ends at a record that cannot be read whole (it is not
 // told), at one already told in this thread, and after a note whose
@@ -301,6 +308,7 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
   }
   tell_partial_record<base_note_entry::size>(printer, "base_note_table", files.base_notes.file);
   tell_partial_record<note_record::size>(printer, "note_index", files.note_index.file);
+  tell_read_errors(printer, data_files);
 }
 
 } // namespace zudezuv

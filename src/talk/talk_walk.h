@@ -6,6 +6,7 @@
 #include "common/input.h"
 #include "common/partial_record.h"
 #include "common/printer_hooks.h"
+#include "common/read_error_hook.h"
 #include "talk/talk_records.h"
 
 #include <concepts>
@@ -54,6 +55,8 @@ struct TalkHooks {
   // partial_record(std::string_view file, const PartialRecord&): see
   // common/partial_record.h.
   bool partial_records = false;
+  // read_error(const DataFile&): see common/read_error_hook.h.
+  bool read_errors = false;
 };
 
 // What walk_talk_room tells a printer (see there), and the hooks it says it
@@ -73,7 +76,8 @@ concept TellsTalkRoom = requires(Printer& printer, const Printer& asked, const T
 template <class Printer>
 concept TalkPrinter =
     std::same_as<const TalkHooks, decltype(Printer::hooks)> && TellsTalkRoom<Printer> &&
-    HookNamedExactly<Printer::hooks.partial_records, HasPartialRecordHook<Printer>>;
+    HookNamedExactly<Printer::hooks.partial_records, HasPartialRecordHook<Printer>> &&
+    HookNamedExactly<Printer::hooks.read_errors, HasReadErrorHook<Printer>>;
 
 // Walks room `room` of `talk_dir`, telling `printer`, in this order:
 //   data_set(TalkDataSet)     always, first; a room without its header
@@ -92,6 +96,9 @@ concept TalkPrinter =
 //                             bytes after the last whole record of the line
 //                             file ("line_file"), then of the user file
 //                             ("user_file"), each when there are any
+//   read_error(DataFile)
+//                             for a printer that takes it, after those:
+//                             each file of the data set whose read failed
 // printer.stopped() is asked before each user and each line; once it is
 // true the walk ends.
 template <TalkPrinter Printer>
@@ -119,6 +126,7 @@ void walk_talk_room(std::string_view room, std::string_view talk_dir, Printer& p
   if (line_bytes == nullptr) {
     printer.data_set(TalkDataSet{room, talk_dir, paths, nullptr, line_count, nullptr, data_files});
     tell_partial_record<line_record::size>(printer, "line_file", files->lines.file);
+    tell_read_errors(printer, data_files);
     return;
   }
   const TalkRoomHeader room_head = decode_room_header(
@@ -156,6 +164,7 @@ void walk_talk_room(std::string_view room, std::string_view talk_dir, Printer& p
                  record_number);
   tell_partial_record<line_record::size>(printer, "line_file", files->lines.file);
   tell_partial_record<user_record::size>(printer, "user_file", files->users.file);
+  tell_read_errors(printer, data_files);
 }
 
 } // namespace zudezuv::talk

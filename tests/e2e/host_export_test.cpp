@@ -312,6 +312,7 @@ TEST(HostExport, AReadErrorIsNamedAndMarked) {
   const json& general = manifest["data_sets"][1];
   EXPECT_EQ(general["status"], "read_error");
   EXPECT_EQ(general["inputs"][4]["read_error"], "Input/output error");
+  EXPECT_EQ(general["records"]["read_error"], 1) << "the export's closing record, counted";
   EXPECT_EQ(read_file(work.path / "OUT" / "notes" / "GENERAL.jsonl"),
             run_program(ZUDEZUV_JSON_BINARY,
                         general["switch_words"].get<std::vector<std::string>>(), failing)

@@ -79,7 +79,7 @@ TEST(JsonLibrary, TheDataSetComesFirst) {
         {"file_status",
          {{"index_file", opened(index)},
           {"description_store", dir_form ? json(nullptr) : opened(store)}}},
-        {"format_version", 3},
+        {"format_version", 4},
         {"tool_version", ZUDEZUV_VERSION},
     };
     EXPECT_EQ(objects[0], expected) << switch_word;

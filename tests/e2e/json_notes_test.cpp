@@ -104,7 +104,7 @@ TEST(JsonNotes, TheDataSetComesFirst) {
           {"note_text_file", index_only ? json(nullptr) : opened(bbs + "N.CMP")}}},
         {"display_name", "掲示板"},
         {"note_file_title", "Board ～"},
-        {"format_version", 3},
+        {"format_version", 4},
         {"tool_version", ZUDEZUV_VERSION},
     };
     EXPECT_EQ(objects[0], expected) << switch_word;

@@ -69,7 +69,7 @@ TEST(JsonTalk, TheDataSetThenEveryUserAndLine) {
       {"room_title", "夜の雑談"},
       {"line_count", 2},
       {"room_label", "雑談"},
-      {"format_version", 3},
+      {"format_version", 4},
       {"tool_version", ZUDEZUV_VERSION},
   };
   EXPECT_EQ(objects[0], data_set);

@@ -5,10 +5,13 @@
 // tests/shim/read_faults.cpp) that fails every read of one file from a
 // given byte on.
 #include "e2e/data_sets.h"
+#include "e2e/json_lines.h"
 #include "e2e/run_tool.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,73 @@ TEST(ReadErrors, TheListingIsThatOfTheFileCutWhereTheReadFailed) {
         EXPECT_EQ(run.out, expected);
         EXPECT_EQ(run.err, "zudezuv: " + sets.path(file) + ": read error: Input/output error\n");
         EXPECT_EQ(run.status, 3);
+      }
+    }
+  }
+}
+
+// The member of the export's "files" that names each data file.
+const std::map<std::string, std::string> export_file_names = {
+    {"BBS/N.BAS", "base_note_table"},       {"BBS/N.IDX", "note_index"},
+    {"BBS/N.CMP", "note_text_file"},        {"BBS/N.MSG", "title_file"},
+    {"OTHERS/ALIAS.BBS", "alias_list"},     {"LIB/FILER.IDX", "index_file"},
+    {"LIB/FILER.CMP", "description_store"}, {"TALK/R1.IDX", "line_file"},
+    {"TALK/R1.USR", "user_file"},
+};
+
+std::vector<json> parsed_lines(const std::string& out) {
+  std::vector<json> objects;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    objects.push_back(json::parse(line));
+  return objects;
+}
+
+// The export says which file failed and where, once: in the data set's
+// status of that file when the walk had read it before writing the data set
+// (the alias list, the title file, a talk file's header), otherwise in a
+// closing read_error record. Every other record is that of the file cut
+// where the read failed.
+TEST(ReadErrors, TheExportSaysWhichFileFailedWhereAndHow) {
+  const DataSets sets;
+  for (const std::string& file : data_set_files) {
+    const std::string name = export_file_names.at(file);
+    const std::uint64_t size = fs::file_size(sets.path(file));
+    for (const std::uint64_t at : failure_points(file, size)) {
+      const DataSets cut;
+      fs::resize_file(cut.path(file), at);
+      for (const std::string& switch_word : switches_reading(file)) {
+        SCOPED_TRACE(file + " failing at " + std::to_string(at) + " under " + switch_word);
+        const ToolRun run =
+            run_zudezuv_json(sets.command(switch_word), failing_reads(sets.path(file), at));
+        EXPECT_EQ(run.err,
+                  "zudezuv-json: " + sets.path(file) + ": read error: Input/output error\n");
+        EXPECT_EQ(run.status, 3);
+        std::vector<json> objects = parsed_lines(run.out);
+        ASSERT_FALSE(objects.empty());
+        const json status = objects.front().at("file_status").at(name);
+        const std::vector<json> closing = records_of(objects, "read_error");
+        const bool before_data_set = file == "BBS/N.MSG" || file == "OTHERS/ALIAS.BBS" ||
+                                     (file.starts_with("TALK/") && at == 0);
+        if (before_data_set) {
+          EXPECT_EQ(status.at("read_error"), "Input/output error");
+          EXPECT_EQ(status.at("read_to"), at);
+          EXPECT_TRUE(closing.empty());
+        } else {
+          EXPECT_FALSE(status.contains("read_error"));
+          ASSERT_EQ(closing.size(), 1u);
+          EXPECT_EQ(closing[0], json({{"record", "read_error"},
+                                      {"file", name},
+                                      {"path", sets.path(file)},
+                                      {"offset", at},
+                                      {"error", "Input/output error"}}));
+          EXPECT_EQ(objects.back(), closing[0]);
+          objects.pop_back();
+        }
+        std::vector<json> expected = parsed_lines(run_zudezuv_json(cut.command(switch_word)).out);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(std::vector<json>(objects.begin() + 1, objects.end()),
+                  std::vector<json>(expected.begin() + 1, expected.end()));
       }
     }
   }

@@ -147,7 +147,17 @@ struct NamesPartialRecords : PlainPrinter {
   static constexpr NoteHooks hooks{.partial_records = true};
   void partial_record(std::string_view, const PartialRecord&);
 };
+struct NamesReadErrors : PlainPrinter {
+  static constexpr NoteHooks hooks{.read_errors = true};
+  void read_error(const DataFile&);
+};
+struct HasReadErrorButDoesNotName : PlainPrinter {
+  static constexpr NoteHooks hooks{};
+  void read_error(const DataFile&);
+};
 static_assert(NotePrinter<NamesAndHasUnreached>);
+static_assert(NotePrinter<NamesReadErrors>);
+static_assert(!NotePrinter<HasReadErrorButDoesNotName>);
 static_assert(NotePrinter<NamesPartialRecords>);
 static_assert(!NotePrinter<NamesButMisspells>);
 static_assert(!NotePrinter<HasButDoesNotName>);
