@@ -57,7 +57,11 @@ std::string first_line(const std::string& listing) {
   return listing.substr(0, listing.find("\r\n") + 2);
 }
 
-TEST(ReadErrors, TheListingIsThatOfTheFileCutWhereTheReadFailed) {
+// Calls check(sets, cut, file, at, switch_word) for each data file, each
+// place where its reads are made to fail and each switch that reads it,
+// `cut` being the data sets with that file cut at that place.
+template <class Check>
+void for_each_failure(const Check& check) {
   const DataSets sets;
   for (const std::string& file : data_set_files) {
     const std::uint64_t size = fs::file_size(sets.path(file));
@@ -66,20 +70,27 @@ TEST(ReadErrors, TheListingIsThatOfTheFileCutWhereTheReadFailed) {
       fs::resize_file(cut.path(file), at);
       for (const std::string& switch_word : switches_reading(file)) {
         SCOPED_TRACE(file + " failing at " + std::to_string(at) + " under " + switch_word);
-        const ToolRun run = sets.run(switch_word, failing_reads(sets.path(file), at));
-        std::string expected = cut.run(switch_word).out;
-        // The room's heading counts the lines from the line file's size,
-        // taken before any of them is read: all of them, read or not.
-        if (file == "TALK/R1.IDX" && expected.starts_with("Room ")) {
-          const std::string whole = sets.run(switch_word).out;
-          expected.replace(0, first_line(expected).size(), first_line(whole));
-        }
-        EXPECT_EQ(run.out, expected);
-        EXPECT_EQ(run.err, "zudezuv: " + sets.path(file) + ": read error: Input/output error\n");
-        EXPECT_EQ(run.status, 3);
+        check(sets, cut, file, at, switch_word);
       }
     }
   }
+}
+
+TEST(ReadErrors, TheListingIsThatOfTheFileCutWhereTheReadFailed) {
+  for_each_failure([](const DataSets& sets, const DataSets& cut, const std::string& file,
+                      std::uint64_t at, const std::string& switch_word) {
+    const ToolRun run = sets.run(switch_word, failing_reads(sets.path(file), at));
+    std::string expected = cut.run(switch_word).out;
+    // The room's heading counts the lines from the line file's size,
+    // taken before any of them is read: all of them, read or not.
+    if (file == "TALK/R1.IDX" && expected.starts_with("Room ")) {
+      const std::string whole = sets.run(switch_word).out;
+      expected.replace(0, first_line(expected).size(), first_line(whole));
+    }
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "zudezuv: " + sets.path(file) + ": read error: Input/output error\n");
+    EXPECT_EQ(run.status, 3);
+  });
 }
 
 // The member of the export's "files" that names each data file.
@@ -105,48 +116,39 @@ std::vector<json> parsed_lines(const std::string& out) {
 // closing read_error record. Every other record is that of the file cut
 // where the read failed.
 TEST(ReadErrors, TheExportSaysWhichFileFailedWhereAndHow) {
-  const DataSets sets;
-  for (const std::string& file : data_set_files) {
+  for_each_failure([](const DataSets& sets, const DataSets& cut, const std::string& file,
+                      std::uint64_t at, const std::string& switch_word) {
     const std::string name = export_file_names.at(file);
-    const std::uint64_t size = fs::file_size(sets.path(file));
-    for (const std::uint64_t at : failure_points(file, size)) {
-      const DataSets cut;
-      fs::resize_file(cut.path(file), at);
-      for (const std::string& switch_word : switches_reading(file)) {
-        SCOPED_TRACE(file + " failing at " + std::to_string(at) + " under " + switch_word);
-        const ToolRun run =
-            run_zudezuv_json(sets.command(switch_word), failing_reads(sets.path(file), at));
-        EXPECT_EQ(run.err,
-                  "zudezuv-json: " + sets.path(file) + ": read error: Input/output error\n");
-        EXPECT_EQ(run.status, 3);
-        std::vector<json> objects = parsed_lines(run.out);
-        ASSERT_FALSE(objects.empty());
-        const json status = objects.front().at("file_status").at(name);
-        const std::vector<json> closing = records_of(objects, "read_error");
-        const bool before_data_set = file == "BBS/N.MSG" || file == "OTHERS/ALIAS.BBS" ||
-                                     (file.starts_with("TALK/") && at == 0);
-        if (before_data_set) {
-          EXPECT_EQ(status.at("read_error"), "Input/output error");
-          EXPECT_EQ(status.at("read_to"), at);
-          EXPECT_TRUE(closing.empty());
-        } else {
-          EXPECT_FALSE(status.contains("read_error"));
-          ASSERT_EQ(closing.size(), 1u);
-          EXPECT_EQ(closing[0], json({{"record", "read_error"},
-                                      {"file", name},
-                                      {"path", sets.path(file)},
-                                      {"offset", at},
-                                      {"error", "Input/output error"}}));
-          EXPECT_EQ(objects.back(), closing[0]);
-          objects.pop_back();
-        }
-        std::vector<json> expected = parsed_lines(run_zudezuv_json(cut.command(switch_word)).out);
-        ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(std::vector<json>(objects.begin() + 1, objects.end()),
-                  std::vector<json>(expected.begin() + 1, expected.end()));
-      }
+    const ToolRun run =
+        run_zudezuv_json(sets.command(switch_word), failing_reads(sets.path(file), at));
+    EXPECT_EQ(run.err, "zudezuv-json: " + sets.path(file) + ": read error: Input/output error\n");
+    EXPECT_EQ(run.status, 3);
+    std::vector<json> objects = parsed_lines(run.out);
+    ASSERT_FALSE(objects.empty());
+    const json status = objects.front().at("file_status").at(name);
+    const std::vector<json> closing = records_of(objects, "read_error");
+    const bool before_data_set =
+        file == "BBS/N.MSG" || file == "OTHERS/ALIAS.BBS" || (file.starts_with("TALK/") && at == 0);
+    if (before_data_set) {
+      EXPECT_EQ(status.at("read_error"), "Input/output error");
+      EXPECT_EQ(status.at("read_to"), at);
+      EXPECT_TRUE(closing.empty());
+    } else {
+      EXPECT_FALSE(status.contains("read_error"));
+      ASSERT_EQ(closing.size(), 1u);
+      EXPECT_EQ(closing[0], json({{"record", "read_error"},
+                                  {"file", name},
+                                  {"path", sets.path(file)},
+                                  {"offset", at},
+                                  {"error", "Input/output error"}}));
+      EXPECT_EQ(objects.back(), closing[0]);
+      objects.pop_back();
     }
-  }
+    std::vector<json> expected = parsed_lines(run_zudezuv_json(cut.command(switch_word)).out);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(std::vector<json>(objects.begin() + 1, objects.end()),
+              std::vector<json>(expected.begin() + 1, expected.end()));
+  });
 }
 
 // A read that is interrupted by a signal is made again: every listing is
