@@ -55,6 +55,18 @@ std::string captured(Write write, LineEnds ends) {
   return memory;
 }
 
+NoteListing note_listing(std::string_view switch_word) {
+  return switch_word == "/BI" ? NoteListing::index : NoteListing::whole;
+}
+
+LibraryForm library_form(std::string_view switch_word) {
+  return switch_word == "/FI" ? LibraryForm::dir : LibraryForm::browse;
+}
+
+talk::TalkForm talk_form(std::string_view switch_word) {
+  return switch_word == "/TI" ? talk::TalkForm::text_only : talk::TalkForm::full;
+}
+
 void check_switch(const std::string& switch_word,
                   const std::vector<std::optional<std::string>>& files) {
   const std::string& dir = fuzz::private_dir();
@@ -63,21 +75,21 @@ void check_switch(const std::string& switch_word,
   const std::string listing = captured(
       [&](Output& out) {
         if (switch_word == "/BA" || switch_word == "/BI")
-          show_note_file(out, "n", dir, dir, switch_word == "/BI");
+          show_note_file(out, "n", dir, dir, note_listing(switch_word));
         else if (switch_word == "/FA" || switch_word == "/FI")
-          show_file_library(out, dir, switch_word == "/FI");
+          show_file_library(out, dir, library_form(switch_word));
         else
-          show_talk_room(out, "1", dir, switch_word == "/TI");
+          show_talk_room(out, "1", dir, talk_form(switch_word));
       },
       LineEnds::crlf);
   const std::string exported = captured(
       [&](Output& out) {
         if (switch_word == "/BA" || switch_word == "/BI")
-          json::export_note_file(out, "n", dir, dir, switch_word == "/BI");
+          json::export_note_file(out, "n", dir, dir, note_listing(switch_word));
         else if (switch_word == "/FA" || switch_word == "/FI")
-          json::export_file_library(out, dir, switch_word == "/FI");
+          json::export_file_library(out, dir, library_form(switch_word));
         else
-          json::export_talk_room(out, "1", dir, switch_word == "/TI");
+          json::export_talk_room(out, "1", dir, talk_form(switch_word));
       },
       LineEnds::lf);
   std::string rebuilt;

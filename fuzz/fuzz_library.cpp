@@ -135,8 +135,8 @@ std::optional<std::string> expected_browse_form(const std::optional<std::string>
   return out;
 }
 
-std::string list_library(int dir_form) {
-  return fuzz::listing([&](Output& out) { show_file_library(out, fuzz::private_dir(), dir_form); });
+std::string list_library(LibraryForm form) {
+  return fuzz::listing([&](Output& out) { show_file_library(out, fuzz::private_dir(), form); });
 }
 
 } // namespace
@@ -159,20 +159,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* text : fixed_texts)
     fuzz::allow(allowed, text);
 
-  const std::string dir_form = list_library(1);
+  const std::string dir_form = list_library(LibraryForm::dir);
   fuzz::check_output(dir_form, allowed);
   fuzz::require_same(dir_form, fuzz::as_printed(expected_dir_form(files[idx])),
                      "/FI as its rules say");
-  fuzz::require_same(list_library(1), dir_form, "/FI the same when run again");
+  fuzz::require_same(list_library(LibraryForm::dir), dir_form, "/FI the same when run again");
 
   if (std::optional<std::string> expected = expected_browse_form(files[idx], files[cmp], 1 << 20)) {
-    const std::string browse_form = list_library(0);
+    const std::string browse_form = list_library(LibraryForm::browse);
     fuzz::check_output(browse_form, allowed);
     fuzz::require_same(browse_form, fuzz::as_printed(*expected), "/FA as its rules say");
-    fuzz::require_same(list_library(0), browse_form, "/FA the same when run again");
+    fuzz::require_same(list_library(LibraryForm::browse), browse_form,
+                       "/FA the same when run again");
   }
 
   fuzz::place_files(names, {fuzz::views(files)[idx]}); // FILER.CMP taken away
-  fuzz::require_same(list_library(1), dir_form, "/FI the same without FILER.CMP");
+  fuzz::require_same(list_library(LibraryForm::dir), dir_form, "/FI the same without FILER.CMP");
   return 0;
 }

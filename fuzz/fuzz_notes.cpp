@@ -247,9 +247,9 @@ std::optional<std::string> expected_all(const NoteSet& set, std::size_t limit) {
   return out;
 }
 
-std::string list_notes(int index_only) {
+std::string list_notes(NoteListing listing) {
   const std::string& dir = fuzz::private_dir();
-  return fuzz::listing([&](Output& out) { show_note_file(out, name, dir, dir, index_only); });
+  return fuzz::listing([&](Output& out) { show_note_file(out, name, dir, dir, listing); });
 }
 
 } // namespace
@@ -275,17 +275,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* text : fixed_texts)
     fuzz::allow(allowed, text);
 
-  const std::string index = list_notes(1);
+  const std::string index = list_notes(NoteListing::index);
   fuzz::check_output(index, allowed);
   fuzz::require_same(index, fuzz::as_printed(expected_index(set)), "/BI as its rules say");
-  fuzz::require_same(list_notes(1), index, "/BI the same when run again");
+  fuzz::require_same(list_notes(NoteListing::index), index, "/BI the same when run again");
 
   std::optional<std::string> all = expected_all(set, 1 << 20);
   if (!all)
     return 0;
-  const std::string listed = list_notes(0);
+  const std::string listed = list_notes(NoteListing::whole);
   fuzz::check_output(listed, allowed);
   fuzz::require_same(listed, fuzz::as_printed(*all), "/BA as its rules say");
-  fuzz::require_same(list_notes(0), listed, "/BA the same when run again");
+  fuzz::require_same(list_notes(NoteListing::whole), listed, "/BA the same when run again");
   return 0;
 }

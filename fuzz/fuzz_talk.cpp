@@ -106,9 +106,8 @@ Expected expected_room(const std::optional<std::string>& lines,
   return out;
 }
 
-std::string list_room(int text_only) {
-  return fuzz::listing(
-      [&](Output& out) { show_talk_room(out, room, fuzz::private_dir(), text_only); });
+std::string list_room(talk::TalkForm form) {
+  return fuzz::listing([&](Output& out) { show_talk_room(out, room, fuzz::private_dir(), form); });
 }
 
 } // namespace
@@ -132,15 +131,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::allow(allowed, text);
 
   const Expected expected = expected_room(files[line_file], files[user_file]);
-  const std::string with_prefixes = list_room(0);
+  const std::string with_prefixes = list_room(talk::TalkForm::full);
   fuzz::check_output(with_prefixes, allowed);
   fuzz::require_same(with_prefixes, fuzz::as_printed(expected.with_prefixes),
                      "/TA as its rules say");
-  fuzz::require_same(list_room(0), with_prefixes, "/TA the same when run again");
+  fuzz::require_same(list_room(talk::TalkForm::full), with_prefixes, "/TA the same when run again");
 
-  const std::string text_only = list_room(1);
+  const std::string text_only = list_room(talk::TalkForm::text_only);
   fuzz::check_output(text_only, allowed);
   fuzz::require_same(text_only, fuzz::as_printed(expected.text_only), "/TI is /TA less prefixes");
-  fuzz::require_same(list_room(1), text_only, "/TI the same when run again");
+  fuzz::require_same(list_room(talk::TalkForm::text_only), text_only,
+                     "/TI the same when run again");
   return 0;
 }

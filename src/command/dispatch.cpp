@@ -6,29 +6,76 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zudezuv {
 namespace {
 
+// The form a switch asks of its viewer; only its own viewer's member counts.
+struct SwitchForm {
+  NoteListing note = NoteListing::whole;
+  LibraryForm library = LibraryForm::browse;
+  talk::TalkForm talk = talk::TalkForm::full;
+};
+
 struct Switch {
   std::string_view word;
   Viewer viewer;
-  int flag;                    // index_only, dir_form or text_only
+  SwitchForm form;
   std::string_view parameters; // for --help
-  std::string_view files;      // the files it reads, for --help
 };
 
 // Compared in this order; the words are all different.
 constexpr Switch switches[] = {
-    {"/BA", Viewer::notes, 0, "NAME BBSDIR/ OTHERSDIR/",
-     "OTHERSDIR/ALIAS.BBS, BBSDIR/NAME.MSG .BAS .IDX .CMP"},
-    {"/BI", Viewer::notes, 1, "NAME BBSDIR/ OTHERSDIR/",
-     "OTHERSDIR/ALIAS.BBS, BBSDIR/NAME.MSG .BAS .IDX"},
-    {"/FA", Viewer::library, 0, "LIBDIR/", "LIBDIR/FILER.IDX .CMP"},
-    {"/FI", Viewer::library, 1, "LIBDIR/", "LIBDIR/FILER.IDX"},
-    {"/TA", Viewer::talk, 0, "ROOM TALKDIR/", "TALKDIR/R<ROOM>.IDX .USR"},
-    {"/TI", Viewer::talk, 1, "ROOM TALKDIR/", "TALKDIR/R<ROOM>.IDX .USR"},
+    {"/BA", Viewer::notes, {.note = NoteListing::whole}, "NAME BBSDIR/ OTHERSDIR/"},
+    {"/BI", Viewer::notes, {.note = NoteListing::index}, "NAME BBSDIR/ OTHERSDIR/"},
+    {"/FA", Viewer::library, {.library = LibraryForm::browse}, "LIBDIR/"},
+    {"/FI", Viewer::library, {.library = LibraryForm::dir}, "LIBDIR/"},
+    {"/TA", Viewer::talk, {.talk = talk::TalkForm::full}, "ROOM TALKDIR/"},
+    {"/TI", Viewer::talk, {.talk = talk::TalkForm::text_only}, "ROOM TALKDIR/"},
 };
+
+// Whether the listing of `s` reads the note texts or the descriptions too.
+bool reads_texts(const Switch& s) {
+  switch (s.viewer) {
+  case Viewer::notes:
+    return s.form.note == NoteListing::whole;
+  case Viewer::library:
+    return s.form.library == LibraryForm::browse;
+  case Viewer::talk:
+    break;
+  }
+  return false;
+}
+
+TypedSwitch typed_switch(const Switch& s, std::string_view program) {
+  return {program, s.word, s.parameters, s.viewer, reads_texts(s)};
+}
+
+// The files the listing of `s` reads, for --help: the paths the walks make
+// of the parameters' placeholders (the room in angle brackets, as it stands
+// inside a file name), a path that differs from the one before only in its
+// extension shortened to that extension: "DIR/NAME.MSG .BAS".
+std::string files_for_help(const Switch& s) {
+  static constexpr std::string_view placeholders[][3] = {
+      {"NAME", "BBSDIR/", "OTHERSDIR/"}, {"LIBDIR/"}, {"<ROOM>", "TALKDIR/"}};
+  const std::vector<std::string> files =
+      files_read(typed_switch(s, {}), placeholders[static_cast<int>(s.viewer)]);
+  std::string text;
+  std::string_view stem_before;
+  for (const std::string& file : files) {
+    const std::string_view path = file;
+    const std::string_view stem = path.substr(0, path.rfind('.'));
+    if (text.empty())
+      text = path;
+    else if (stem == stem_before)
+      text.append(" ").append(path.substr(stem.size()));
+    else
+      text.append(", ").append(path);
+    stem_before = stem;
+  }
+  return text;
+}
 
 // The words that may stand before the switch word, and what they ask for.
 struct Options {
@@ -85,7 +132,7 @@ void write_help(Output& out, const EntryPoints& program) {
     const Switch& s = switches[i];
     help.append("  ").append(s.word).append(" ").append(s.parameters).append("\n");
     help.append("      ").append(program.help->listings[i]).append("\n");
-    help.append("      reads ").append(s.files).append("\n");
+    help.append("      reads ").append(files_for_help(s)).append("\n");
   }
   if (!program.help->options.empty())
     help.append("\nOptions (before the switch):\n").append(program.help->options);
@@ -202,8 +249,7 @@ int run_command(Output& out, int argc, const char* const* argv, const EntryPoint
   for (const Switch& s : switches) {
     if (typed != s.word)
       continue;
-    const TypedSwitch matched = {entry_points.program, s.word, s.parameters, s.viewer,
-                                 s.viewer != Viewer::talk && s.flag == 0};
+    const TypedSwitch matched = typed_switch(s, entry_points.program);
     const int count = parameter_count(s.viewer);
     const int given = argc - at - 1;
     const std::string_view words[3] = {word(at + 1), word(at + 2), word(at + 3)};
@@ -214,15 +260,15 @@ int run_command(Output& out, int argc, const char* const* argv, const EntryPoint
     switch (s.viewer) {
     case Viewer::notes:
       run_diagnostics().directory_words = {word(at + 2), word(at + 3)};
-      entry_points.note_file(out, word(at + 1), word(at + 2), word(at + 3), s.flag);
+      entry_points.note_file(out, word(at + 1), word(at + 2), word(at + 3), s.form.note);
       break;
     case Viewer::library:
       run_diagnostics().directory_words = {word(at + 1)};
-      entry_points.file_library(out, word(at + 1), s.flag);
+      entry_points.file_library(out, word(at + 1), s.form.library);
       break;
     case Viewer::talk:
       run_diagnostics().directory_words = {word(at + 2)};
-      entry_points.talk_room(out, word(at + 1), word(at + 2), s.flag);
+      entry_points.talk_room(out, word(at + 1), word(at + 2), s.form.talk);
       break;
     }
     Diagnostics& diagnostics = run_diagnostics();

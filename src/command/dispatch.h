@@ -4,7 +4,10 @@
 // over.
 #pragma once
 
+#include "library/library_walk.h"
+#include "notes/note_walk.h"
 #include "output/output.h"
+#include "talk/talk_walk.h"
 
 #include <string_view>
 
@@ -37,9 +40,10 @@ enum class OutputForm { automatic, exact, utf8 };
 // its name and help for messages, --help and --version.
 struct EntryPoints {
   void (*note_file)(Output& out, std::string_view name, std::string_view bbs_dir,
-                    std::string_view others_dir, int index_only);
-  void (*file_library)(Output& out, std::string_view library_dir, int dir_form);
-  void (*talk_room)(Output& out, std::string_view room, std::string_view talk_dir, int text_only);
+                    std::string_view others_dir, NoteListing listing);
+  void (*file_library)(Output& out, std::string_view library_dir, LibraryForm form);
+  void (*talk_room)(Output& out, std::string_view room, std::string_view talk_dir,
+                    talk::TalkForm form);
   std::string_view usage;
   std::string_view program;
   const HelpText* help;

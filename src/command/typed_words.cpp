@@ -47,31 +47,10 @@ std::string listed(const std::vector<std::string>& items, std::string_view last_
 // typed: those of each directory word that was left out.
 std::vector<std::string> files_in_current_directory(const TypedSwitch& typed, int given,
                                                     const std::string_view* words) {
-  std::vector<std::string> files;
-  switch (typed.viewer) {
-  case Viewer::notes: {
-    const NoteFilePaths paths = note_file_paths(words[0], words[1], words[2]);
-    files.push_back(paths.alias_list);
-    if (given < 2) {
-      files.insert(files.end(), {paths.title_file, paths.base_note_table, paths.note_index});
-      if (typed.with_texts)
-        files.push_back(paths.note_text_file);
-    }
-    break;
-  }
-  case Viewer::library: {
-    const LibraryPaths paths = library_paths(words[0]);
-    files.push_back(paths.index_file);
-    if (typed.with_texts)
-      files.push_back(paths.description_store);
-    break;
-  }
-  case Viewer::talk: {
-    const talk::TalkRoomPaths paths = talk::talk_room_paths(words[0], words[1]);
-    files = {paths.line_file, paths.user_file};
-    break;
-  }
-  }
+  std::vector<std::string> files = files_read(typed, words);
+  // A note listing's files after the alias list are in BBSDIR.
+  if (typed.viewer == Viewer::notes && given >= 2)
+    files.resize(1);
   for (std::string& file : files)
     file = quote_if_needed(file);
   return files;
@@ -209,6 +188,29 @@ int parameter_count(Viewer viewer) {
     break;
   }
   return static_cast<int>(std::size(talk_words));
+}
+
+std::vector<std::string> files_read(const TypedSwitch& typed, const std::string_view* words) {
+  switch (typed.viewer) {
+  case Viewer::notes: {
+    const NoteFilePaths paths = note_file_paths(words[0], words[1], words[2]);
+    std::vector<std::string> files = {paths.alias_list, paths.title_file, paths.base_note_table,
+                                      paths.note_index};
+    if (typed.with_texts)
+      files.push_back(paths.note_text_file);
+    return files;
+  }
+  case Viewer::library: {
+    const LibraryPaths paths = library_paths(words[0]);
+    if (typed.with_texts)
+      return {paths.index_file, paths.description_store};
+    return {paths.index_file};
+  }
+  case Viewer::talk:
+    break;
+  }
+  const talk::TalkRoomPaths paths = talk::talk_room_paths(words[0], words[1]);
+  return {paths.line_file, paths.user_file};
 }
 
 void report_missing_parameters(const TypedSwitch& typed, int given, const std::string_view* words) {

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zudezuv {
 
@@ -24,6 +25,11 @@ struct TypedSwitch {
 
 // How many parameters the viewer takes: 3, 1 or 2.
 int parameter_count(Viewer viewer);
+
+// The paths of the data files the listing reads, in the order it opens
+// them, as the walks' path builders make them from the switch's parameters
+// `words` (parameter_count of them).
+std::vector<std::string> files_read(const TypedSwitch& typed, const std::string_view* words);
 
 // When `given` words followed the switch, fewer than it takes, one line
 // that names what is missing and the files then looked for in the current

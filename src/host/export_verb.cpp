@@ -111,13 +111,13 @@ bool export_one(const OutputDir& dir, const DataSet& set, ExportedSet& result,
   out->tap = {count_records, &counter};
   switch (set.kind) {
   case DataSetKind::notes:
-    json::export_note_file(*out, set.name, set.dir, set.others, 0);
+    json::export_note_file(*out, set.name, set.dir, set.others, NoteListing::whole);
     break;
   case DataSetKind::library:
-    json::export_file_library(*out, set.dir, 0);
+    json::export_file_library(*out, set.dir, LibraryForm::browse);
     break;
   case DataSetKind::talk:
-    json::export_talk_room(*out, set.name, set.dir, 0);
+    json::export_talk_room(*out, set.name, set.dir, talk::TalkForm::full);
     break;
   }
   const bool written = finish(*out);

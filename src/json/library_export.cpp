@@ -86,10 +86,11 @@ struct JsonLibraryPrinter {
 
 } // namespace
 
-void export_file_library(Output& out, std::string_view library_dir, int dir_form) {
+void export_file_library(Output& out, std::string_view library_dir, LibraryForm form) {
+  const bool dir_form = form == LibraryForm::dir;
   auto work = std::make_unique<ExportWork>(out); // once per run, not per entry
-  JsonLibraryPrinter printer{*work, dir_form != 0};
-  walk_library(library_dir, dir_form != 0 ? Descriptions::unread : Descriptions::read, printer);
+  JsonLibraryPrinter printer{*work, dir_form};
+  walk_library(library_dir, dir_form ? Descriptions::unread : Descriptions::read, printer);
 }
 
 } // namespace zudezuv::json

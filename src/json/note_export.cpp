@@ -134,11 +134,12 @@ struct JsonNotePrinter {
 } // namespace
 
 void export_note_file(Output& out, std::string_view name, std::string_view bbs_dir,
-                      std::string_view others_dir, int index_only) {
+                      std::string_view others_dir, NoteListing listing) {
+  const bool index_only = listing == NoteListing::index;
   auto work = std::make_unique<ExportWork>(out); // once per run, not per note
-  JsonNotePrinter printer{*work, index_only != 0};
+  JsonNotePrinter printer{*work, index_only};
   walk_note_file(name, bbs_dir, others_dir,
-                 index_only != 0 ? WalkDepth::heads_only : WalkDepth::whole_threads, printer);
+                 index_only ? WalkDepth::heads_only : WalkDepth::whole_threads, printer);
 }
 
 } // namespace zudezuv::json

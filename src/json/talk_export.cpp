@@ -87,7 +87,8 @@ struct JsonTalkPrinter {
 
 } // namespace
 
-void export_talk_room(Output& out, std::string_view room, std::string_view talk_dir, int) {
+void export_talk_room(Output& out, std::string_view room, std::string_view talk_dir,
+                      talk::TalkForm) {
   auto work = std::make_unique<ExportWork>(out);
   JsonTalkPrinter printer{*work};
   talk::walk_talk_room(room, talk_dir, printer);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "output/output.h"
+#include "talk/talk_walk.h"
 
 #include <string_view>
 
@@ -10,7 +11,8 @@ namespace zudezuv::json {
 
 // Writes talk room `room` of `talk_dir` as JSON Lines: the data set, then
 // one object per user and one per spoken line, in the order of the listing.
-// `text_only` makes no difference.
-void export_talk_room(Output& out, std::string_view room, std::string_view talk_dir, int text_only);
+// The form makes no difference.
+void export_talk_room(Output& out, std::string_view room, std::string_view talk_dir,
+                      talk::TalkForm form);
 
 } // namespace zudezuv::json

@@ -28,6 +28,10 @@ struct LibraryPaths {
 
 LibraryPaths library_paths(std::string_view library_dir);
 
+// The form a library is listed or exported in: labelled blocks with the
+// full descriptions (/FA), or the table of entries (/FI).
+enum class LibraryForm { browse, dir };
+
 // Whether a walk reads the descriptions: FILER.CMP is opened only then.
 enum class Descriptions { unread, read };
 

@@ -52,6 +52,10 @@ inline bool first_in_thread(ThreadGuard& guard, int record_number) {
   return true;
 }
 
+// What a note listing or export shows: every note of every thread with
+// its text (/BA), or the index of base notes (/BI).
+enum class NoteListing { whole, index };
+
 enum class WalkDepth {
   heads_only,    // the record each base-note entry points to, never following next_record
   whole_threads, // every note of each thread, in the order of the links, with its text

@@ -18,6 +18,10 @@
 
 namespace zudezuv::talk {
 
+// What a talk room listing shows of each line: its date, time and speaker
+// before the text (/TA), or the text alone (/TI).
+enum class TalkForm { full, text_only };
+
 // The paths of a room's files: talk_dir + "R" + room + extension, each
 // part used whole.
 struct TalkRoomPaths {

@@ -158,8 +158,8 @@ struct BrowsePrinter {
 
 } // namespace
 
-void show_file_library(Output& out, std::string_view library_dir, int dir_form) {
-  if (dir_form != 0)
+void show_file_library(Output& out, std::string_view library_dir, LibraryForm form) {
+  if (form == LibraryForm::dir)
     show_dir_form(out, library_dir);
   else
     show_browse_form(out, library_dir);

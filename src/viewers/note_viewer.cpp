@@ -135,8 +135,8 @@ struct FullPrinter {
 } // namespace
 
 void show_note_file(Output& out, std::string_view name, std::string_view bbs_dir,
-                    std::string_view others_dir, int index_only) {
-  if (index_only != 0) {
+                    std::string_view others_dir, NoteListing listing) {
+  if (listing == NoteListing::index) {
     IndexPrinter printer{out};
     walk_note_file(name, bbs_dir, others_dir, WalkDepth::heads_only, printer);
     put(out, "-- END --\n");

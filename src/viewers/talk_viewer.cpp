@@ -81,8 +81,9 @@ struct TextPrinter {
 
 } // namespace
 
-void show_talk_room(Output& out, std::string_view room, std::string_view talk_dir, int text_only) {
-  if (text_only == 0) {
+void show_talk_room(Output& out, std::string_view room, std::string_view talk_dir,
+                    talk::TalkForm form) {
+  if (form == talk::TalkForm::full) {
     TextPrinter<true> printer{out};
     talk::walk_talk_room(room, talk_dir, printer);
   } else {
