@@ -23,7 +23,16 @@ namespace {
 // What the workers and the calling thread share.
 struct Shared {
   Shared(std::span<const DataSet> s, const Job& j, Progress& p, RunResult& r)
-      : sets(s), job(j), progress(p), result(r), done(s.size(), 0) {}
+      : sets(s), job(j), progress(p), result(r), done(s.size(), 0), order(s.size()) {
+    // The largest data sets first: begun last, one of them would leave the
+    // other threads idle while it ends the run alone. The sort is stable,
+    // so that sets of one size go in their own order.
+    for (std::size_t i = 0; i < order.size(); ++i)
+      order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return sets[a].input_bytes > sets[b].input_bytes;
+    });
+  }
 
   std::span<const DataSet> sets;
   const Job& job;
@@ -34,13 +43,15 @@ struct Shared {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<char> done; // under mutex: job i has ended (or will never run)
+  std::vector<std::size_t> order; // the data sets in the order their jobs begin
 };
 
 void work(Shared& shared) {
   for (;;) {
-    const std::size_t index = shared.next.fetch_add(1);
-    if (index >= shared.sets.size())
+    const std::size_t next = shared.next.fetch_add(1);
+    if (next >= shared.sets.size())
       return;
+    const std::size_t index = shared.order[next];
     if (!shared.stop.load()) {
       job_started(shared.progress, index);
       begin_run(run_diagnostics().program);

@@ -34,7 +34,7 @@ using Job = std::function<bool(const DataSet& data_set, std::size_t index)>;
 
 struct RunResult {
   std::vector<JobFacts> facts; // one per data set, in their order
-  bool stopped = false;        // a job returned false; later ones may not have run
+  bool stopped = false;        // a job returned false; others may not have run
 };
 
 // Runs `job` for every data set on at most `threads` threads, showing

@@ -235,7 +235,8 @@ namespace {
 TEST(HostExport, AnInterruptedExportRemovesWhatItWrote) {
   fixture::TempDir work;
   fixture::write_fixture_host(work.path / "host");
-  // A room large enough to be exported for a while.
+  // A room large enough to be exported for a while: the largest data set,
+  // its job begins first.
   const std::string line =
       fixture::talk_line("speaker", {2000, 1, 1, 0, 0, 0}, std::string(70, 'x')).bytes;
   std::string lines = fixture::talk_room_header("big").bytes;
@@ -244,7 +245,7 @@ TEST(HostExport, AnInterruptedExportRemovesWhatItWrote) {
   fixture::write_file(work.path / "host" / "TALK" / "R9.IDX", lines);
   const std::string script = std::string("'") + ZUDEZUV_HOST_BINARY +
                              "' export -j 1 host/ OUT & pid=$!\n"
-                             "until [ -e .OUT.incomplete-*/talk/07.jsonl ]; do :; done\n"
+                             "until [ -e .OUT.incomplete-*/talk/9.jsonl ]; do :; done\n"
                              "kill -TERM $pid; wait $pid; echo $?\n";
   RunOptions here;
   here.cwd = work.dir();
