@@ -42,7 +42,7 @@ struct Shared {
   std::atomic<bool> stop{false};
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<char> done; // under mutex: job i has ended (or will never run)
+  std::vector<char> done;         // under mutex: job i has ended (or will never run)
   std::vector<std::size_t> order; // the data sets in the order their jobs begin
 };
 
