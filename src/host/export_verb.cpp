@@ -138,40 +138,27 @@ bool export_one(const OutputDir& dir, const DataSet& set, ExportedSet& result,
 
 int run_export(const HostOptions& options, Output&) {
   const std::string& root = options.words[0];
-  const std::string& out_word = options.words[1];
-  if (inside_root(out_word, root)) {
-    report(quote_if_needed(out_word) + ": lies inside the host's root " + quote_if_needed(root) +
-           ", which the export only reads");
+  if (out_inside_root(options.words[1], root, "export"))
     return exit_usage;
-  }
   Host host = open_host(root, options);
   if (host.sets.empty() && host.status != exit_ok)
     return host.status;
 
   OutputDir dir;
-  if (const std::string error = open_output_dir(dir, out_word); !error.empty()) {
-    report(quote_if_needed(out_word) + ": " + error);
+  if (!start_output(dir, options.words[1]))
     return exit_usage;
-  }
-  guard_against_interruption(dir.temp_path);
   for (const char* folder : {"notes", "library", "talk"}) {
     if (const std::string error = make_output_subdir(dir, folder); !error.empty()) {
-      report(quote_if_needed(dir.temp_path) + ": " + error);
-      discard_output_dir(dir.temp_path);
+      abandon_output(dir, dir.temp_path, error);
       return exit_write_error;
     }
   }
 
   std::vector<ExportedSet> results(host.sets.size());
-  std::uint64_t bytes = 0;
-  for (const DataSet& set : host.sets)
-    bytes += set.input_bytes;
   Progress progress;
-  start_progress(progress, options.progress, host.sets.size(), bytes);
-  const int jobs = options.jobs > 0 ? options.jobs : default_jobs();
-  DigestQueue digests(jobs);
-  const RunResult run = run_jobs(
-      host.sets, jobs,
+  DigestQueue digests(jobs_asked(options));
+  const RunResult run = run_host_jobs(
+      host.sets, options,
       [&](const DataSet& set, std::size_t index) {
         return export_one(dir, set, results[index], digests);
       },
@@ -196,23 +183,17 @@ int run_export(const HostOptions& options, Output&) {
 
   for (const ExportedSet& result : results) {
     if (!result.error.empty()) {
-      report(quote_if_needed(out_word + "/" + result.folder + "/" + result.filename) +
-             ": write error: " + result.error);
-      discard_output_dir(dir.temp_path);
+      abandon_output(dir, dir.typed + "/" + result.folder + "/" + result.filename,
+                     "write error: " + result.error);
       return exit_write_error;
     }
   }
   if (const std::string error = write_manifest(dir, host, results, run.facts); !error.empty()) {
-    report(quote_if_needed(out_word) + ": write error: " + error);
-    discard_output_dir(dir.temp_path);
+    abandon_output(dir, dir.typed, "write error: " + error);
     return exit_write_error;
   }
-  if (const std::string error = commit_output_dir(dir); !error.empty()) {
-    report(quote_if_needed(out_word) + ": " + error);
-    discard_output_dir(dir.temp_path);
+  if (!finish_output(dir))
     return exit_write_error;
-  }
-  mark_committed();
   int status = host.status;
   for (const JobFacts& facts : run.facts) {
     if (facts.file_not_opened || facts.file_not_read)

@@ -1,5 +1,7 @@
 #include "host/job_runner.h"
 
+#include "host/host_options.h"
+
 #include "json/json_values.h"
 #include <algorithm>
 #include <atomic>
@@ -137,6 +139,19 @@ RunResult run_jobs(std::span<const DataSet> sets, int threads, const Job& job, P
   workers.clear(); // joins them
   result.stopped = shared.stop.load();
   return result;
+}
+
+int jobs_asked(const HostOptions& options) {
+  return options.jobs > 0 ? options.jobs : default_jobs();
+}
+
+RunResult run_host_jobs(std::span<const DataSet> sets, const HostOptions& options, const Job& job,
+                        Progress& progress) {
+  std::uint64_t bytes = 0;
+  for (const DataSet& set : sets)
+    bytes += set.input_bytes;
+  start_progress(progress, options.progress, sets.size(), bytes);
+  return run_jobs(sets, jobs_asked(options), job, progress);
 }
 
 } // namespace zudezuv::host

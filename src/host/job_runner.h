@@ -42,4 +42,15 @@ struct RunResult {
 // jobs may share it.
 RunResult run_jobs(std::span<const DataSet> sets, int threads, const Job& job, Progress& progress);
 
+struct HostOptions;
+
+// The threads -j asks for, else default_jobs().
+int jobs_asked(const HostOptions& options);
+
+// What a verb runs: `progress` started as the options ask, over the data
+// sets and the sum of their input bytes, then run_jobs with jobs_asked
+// threads. The caller ends the progress once all that it counts is done.
+RunResult run_host_jobs(std::span<const DataSet> sets, const HostOptions& options, const Job& job,
+                        Progress& progress);
+
 } // namespace zudezuv::host

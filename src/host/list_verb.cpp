@@ -2,6 +2,7 @@
 
 #include "host/host_options.h"
 #include "host/host_setup.h"
+#include "host/layout_json.h"
 #include "output/utf8_form.h"
 
 #include "json/json_values.h"
@@ -214,22 +215,6 @@ void write_list_table(Output& out, std::span<const ListRow> rows, std::string_vi
 
 namespace {
 
-void write_dir(json::ExportWork& work, const HostDir& dir) {
-  static constexpr std::string_view found_names[] = {"exact", "other_case", "given", "ambiguous",
-                                                     "missing"};
-  json::key(work, role_name(dir.role) == "BBS"      ? "bbs"
-                  : role_name(dir.role) == "OTHERS" ? "others"
-                  : role_name(dir.role) == "FILER"  ? "filer"
-                                                    : "talk");
-  work.writer.start_object();
-  json::write_string(work, "found", found_names[static_cast<int>(dir.found)]);
-  if (usable(dir))
-    json::write_local_text(work, "path", dir.path);
-  else
-    json::write_null(work, "path");
-  work.writer.end_object();
-}
-
 void write_files(json::ExportWork& work, const ListRow& row) {
   json::key(work, "files");
   work.writer.raw("[");
@@ -265,8 +250,7 @@ void write_list_json(Output& out, const HostLayout& layout, std::span<const List
   auto work = std::make_unique<json::ExportWork>(out);
   json::begin_record(*work, "host");
   json::write_local_text(*work, "root", layout.root.empty() ? "./" : layout.root);
-  for (const HostDir* dir : dirs_of(layout))
-    write_dir(*work, *dir);
+  write_host_dirs(*work, layout);
   json::write_versions(*work);
   json::end_record(*work);
   for (const ListRow& row : rows) {
@@ -313,13 +297,9 @@ int run_list(const HostOptions& options, Output& out) {
       !usable(host.layout.filer) && !usable(host.layout.talk))
     return host.status;
   std::vector<Summary> summaries(host.sets.size());
-  std::uint64_t bytes = 0;
-  for (const DataSet& set : host.sets)
-    bytes += set.input_bytes;
   Progress progress;
-  start_progress(progress, options.progress, host.sets.size(), bytes);
-  const RunResult result = run_jobs(
-      host.sets, options.jobs > 0 ? options.jobs : default_jobs(),
+  const RunResult result = run_host_jobs(
+      host.sets, options,
       [&](const DataSet& set, std::size_t index) {
         summaries[index] = summarize(set);
         return true;

@@ -1,6 +1,7 @@
 #include "host/manifest.h"
 
 #include "host/data_sets.h"
+#include "host/layout_json.h"
 
 #include "json/json_values.h"
 #include "json/utf8_check.h"
@@ -68,19 +69,6 @@ std::string iso_utc(std::int64_t seconds, long nanoseconds) {
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%09ldZ", utc.tm_year + 1900,
                 utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, nanoseconds);
   return text;
-}
-
-void write_dir(json::ExportWork& work, std::string_view key, const HostDir& dir) {
-  static constexpr std::string_view found_names[] = {"exact", "other_case", "given", "ambiguous",
-                                                     "missing"};
-  json::key(work, key);
-  work.writer.start_object();
-  json::write_string(work, "found", found_names[static_cast<int>(dir.found)]);
-  if (usable(dir))
-    json::write_local_text(work, "path", dir.path);
-  else
-    json::write_null(work, "path");
-  work.writer.end_object();
 }
 
 void write_input(json::ExportWork& work, const FileFacts& facts, const FileDigest* digest,
@@ -165,10 +153,7 @@ std::string write_manifest(const OutputDir& dir, const Host& host,
     json::write_local_text(*work, "root", root.empty() ? "./" : root);
     json::key(*work, "directories");
     work->writer.start_object();
-    write_dir(*work, "bbs", host.layout.bbs);
-    write_dir(*work, "others", host.layout.others);
-    write_dir(*work, "filer", host.layout.filer);
-    write_dir(*work, "talk", host.layout.talk);
+    write_host_dirs(*work, host.layout);
     work->writer.end_object();
     json::key(*work, "data_sets");
     work->writer.raw("[");

@@ -1,5 +1,7 @@
 #include "host/output_dir.h"
 
+#include "common/diagnostics.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -37,6 +39,7 @@ bool is_empty_directory(const std::string& path) {
 } // namespace
 
 std::string open_output_dir(OutputDir& dir, std::string_view out) {
+  dir.typed = std::string(out);
   dir.final_path = without_slashes(out);
   struct stat status;
   if (::lstat(dir.final_path.c_str(), &status) == 0) {
@@ -149,6 +152,37 @@ void guard_against_interruption(std::string temp_path) {
       auto ignored = ::write(STDERR_FILENO, message, sizeof message - 1);
     ::_exit(128 + taken);
   }).detach();
+}
+
+bool out_inside_root(std::string_view out, std::string_view root, std::string_view verb) {
+  if (!inside_root(out, root))
+    return false;
+  report(quote_if_needed(out) + ": lies inside the host's root " + quote_if_needed(root) +
+         ", which the " + std::string(verb) + " only reads");
+  return true;
+}
+
+bool start_output(OutputDir& dir, std::string_view out) {
+  if (const std::string error = open_output_dir(dir, out); !error.empty()) {
+    report(quote_if_needed(out) + ": " + error);
+    return false;
+  }
+  guard_against_interruption(dir.temp_path);
+  return true;
+}
+
+bool finish_output(OutputDir& dir) {
+  if (const std::string error = commit_output_dir(dir); !error.empty()) {
+    abandon_output(dir, dir.typed, error);
+    return false;
+  }
+  mark_committed();
+  return true;
+}
+
+void abandon_output(const OutputDir& dir, std::string_view path, std::string_view message) {
+  report(quote_if_needed(path) + ": " + std::string(message));
+  discard_output_dir(dir.temp_path);
 }
 
 } // namespace zudezuv::host

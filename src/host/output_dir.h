@@ -12,6 +12,7 @@
 namespace zudezuv::host {
 
 struct OutputDir {
+  std::string typed;      // OUT as typed, for the messages
   std::string final_path; // OUT as given, without a final '/'
   std::string temp_path;  // beside it: .NAME.incomplete-XXXXXX
   int fd = -1;            // the temporary directory
@@ -51,5 +52,24 @@ bool inside_root(std::string_view out, std::string_view root);
 // by one of its own.
 void guard_against_interruption(std::string temp_path);
 void mark_committed();
+
+// The steps of a verb that writes OUT, each of which says on standard error
+// what went wrong, OUT named as typed.
+
+// True, and said, when `out` lies inside `root`: `verb` ("export", "site")
+// is what only reads the host.
+bool out_inside_root(std::string_view out, std::string_view root, std::string_view verb);
+
+// open_output_dir, then guard_against_interruption: false, and said, when OUT
+// cannot be used (a usage mistake).
+bool start_output(OutputDir& dir, std::string_view out);
+
+// commit_output_dir, then mark_committed: false, and said (the temporary
+// directory removed), when the rename failed.
+bool finish_output(OutputDir& dir);
+
+// Says `message` of `path` (OUT's, or one below it) and removes the
+// temporary directory: what a verb does before it ends on a write error.
+void abandon_output(const OutputDir& dir, std::string_view path, std::string_view message);
 
 } // namespace zudezuv::host

@@ -99,12 +99,8 @@ constexpr std::string_view install_pagefind =
 
 int run_site(const HostOptions& options, Output&) {
   const std::string& root = options.words[0];
-  const std::string& out_word = options.words[1];
-  if (inside_root(out_word, root)) {
-    report(quote_if_needed(out_word) + ": lies inside the host's root " + quote_if_needed(root) +
-           ", which the site only reads");
+  if (out_inside_root(options.words[1], root, "site"))
     return exit_usage;
-  }
   const std::string pagefind = options.search ? find_pagefind(options) : std::string();
   if (options.search && pagefind.empty())
     report(std::string(install_pagefind));
@@ -113,30 +109,23 @@ int run_site(const HostOptions& options, Output&) {
     return host.status;
 
   OutputDir dir;
-  if (const std::string error = open_output_dir(dir, out_word); !error.empty()) {
-    report(quote_if_needed(out_word) + ": " + error);
+  if (!start_output(dir, options.words[1]))
     return exit_usage;
-  }
-  guard_against_interruption(dir.temp_path);
 
   // One table for every job: filled whole first, it is only read after.
   auto table = std::make_unique<Cp932Table>();
   open_table(*table);
   fill_rows(*table);
   std::vector<site::SiteDataSet> sets;
-  std::uint64_t bytes = 0;
-  for (const DataSet& set : host.sets) {
+  for (const DataSet& set : host.sets)
     sets.push_back({site_kind(set.kind), set.name,
                     std::string(kind_name(set.kind)) + "/" + safe_name(set.name), set.dir,
                     set.others});
-    bytes += set.input_bytes;
-  }
   std::vector<site::SetSummary> summaries(sets.size());
   std::vector<site::SiteErrors> errors(sets.size());
   Progress progress;
-  start_progress(progress, options.progress, host.sets.size(), bytes);
-  const RunResult run = run_jobs(
-      host.sets, options.jobs > 0 ? options.jobs : default_jobs(),
+  const RunResult run = run_host_jobs(
+      host.sets, options,
       [&](const DataSet&, std::size_t i) {
         summaries[i] = site::write_data_set_pages(dir.fd, *table, sets[i], errors[i]);
         return errors[i].error == 0;
@@ -150,9 +139,8 @@ int run_site(const HostOptions& options, Output&) {
   errors.push_back(front);
   for (const site::SiteErrors& error : errors) {
     if (error.error != 0) {
-      report(quote_if_needed(out_word + "/" + error.path) +
-             ": write error: " + std::strerror(error.error));
-      discard_output_dir(dir.temp_path);
+      abandon_output(dir, dir.typed + "/" + error.path,
+                     std::string("write error: ") + std::strerror(error.error));
       return exit_write_error;
     }
   }
@@ -172,12 +160,8 @@ int run_site(const HostOptions& options, Output&) {
   } else if (options.search) {
     status = exit_write_error;
   }
-  if (const std::string error = commit_output_dir(dir); !error.empty()) {
-    report(quote_if_needed(out_word) + ": " + error);
-    discard_output_dir(dir.temp_path);
+  if (!finish_output(dir))
     return exit_write_error;
-  }
-  mark_committed();
   return status;
 }
 
