@@ -2,7 +2,7 @@
 
 #include "library/library_walk.h"
 #include "site/html_text.h"
-#include "site/page.h"
+#include "site/set_pages.h"
 
 #include <dirent.h>
 #include <map>
@@ -85,15 +85,10 @@ DirectoryFiles list_files(const std::string& dir) {
   return files;
 }
 
-struct LibraryPrinter {
+struct LibraryPrinter : SetPages {
   LibraryPrinter(int dir_fd_, Cp932Table& table_, const SiteDataSet& set_, SiteErrors& errors_)
-      : dir_fd(dir_fd_), table(table_), set(set_), errors(errors_), files(list_files(set.dir)) {}
+      : SetPages(dir_fd_, table_, set_, errors_), files(list_files(set.dir)) {}
 
-  int dir_fd;
-  Cp932Table& table;
-  const SiteDataSet& set;
-  SiteErrors& errors;
-  SetSummary summary;
   DirectoryFiles files;
   std::map<std::string, std::int64_t> copied; // file name in the library: bytes copied, or -1
   SiteFile page;
@@ -102,28 +97,19 @@ struct LibraryPrinter {
 
   static constexpr LibraryHooks hooks{};
 
-  bool stopped() const { return errors.error != 0; }
-
-  std::string path(std::string_view rest) const { return set.folder + "/" + std::string(rest); }
-
   static std::string entries_page(std::int64_t number) {
     return "entries-" + std::to_string(number) + ".html";
   }
 
   void data_set(const LibraryDataSet&) {}
 
-  void put_set_line(Output& out) {
-    put(out, "<p class=\"set\">ライブラリ <a href=\"index.html\">");
-    put_host_text(out, table, set.name, Place::content);
-    put(out, "</a></p>\n");
-  }
-
   void begin_entries_page() {
     ++page_number;
-    if (!open_site_file(page, dir_fd, path(entries_page(page_number)), errors))
+    if (!open_page(page, entries_page(page_number), PageFrame{set_root, true},
+                   {"ライブラリ", set.name}))
       return;
-    begin_page(page.out, table, PageFrame{set_root, true}, {"ライブラリ", set.name});
-    put_set_line(page.out);
+    put_set_line_open(page.out, "ライブラリ", "", set.name);
+    put(page.out, "</p>\n");
     put(page.out, "<h1>");
     put_host_text(page.out, table, set.name, Place::content);
     put(page.out, " ");
@@ -146,8 +132,7 @@ struct LibraryPrinter {
       put_link_close(out, "次のページ");
     }
     put(out, "</nav>\n");
-    end_page(out, PageFrame{set_root});
-    close_site_file(page, errors);
+    close_page(page, PageFrame{set_root});
   }
 
   void put_field(Output& out, std::string_view label, std::string_view host) {
@@ -243,10 +228,10 @@ struct LibraryPrinter {
     if (page.fd >= 0)
       end_entries_page(false);
     SiteFile index;
-    if (errors.error != 0 || !open_site_file(index, dir_fd, path("index.html"), errors))
+    if (errors.error != 0 ||
+        !open_page(index, "index.html", PageFrame{set_root}, {"ライブラリ", set.name}))
       return;
     Output& out = index.out;
-    begin_page(out, table, PageFrame{set_root}, {"ライブラリ", set.name});
     put(out, "<h1>");
     put_host_text(out, table, set.name, Place::content);
     put(out, "</h1>\n<p>登録 ");
@@ -264,8 +249,7 @@ struct LibraryPrinter {
       put(out, "</a></li>\n");
     }
     put(out, "</ul>\n");
-    end_page(out, PageFrame{set_root});
-    close_site_file(index, errors);
+    close_page(index, PageFrame{set_root});
   }
 };
 

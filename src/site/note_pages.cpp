@@ -2,7 +2,7 @@
 
 #include "notes/note_walk.h"
 #include "site/html_text.h"
-#include "site/page.h"
+#include "site/set_pages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,15 +111,8 @@ void put_note_text(Output& out, Cp932Table& table, std::span<const unsigned char
   }
 }
 
-struct BoardPrinter {
-  BoardPrinter(int dir_fd_, Cp932Table& table_, const SiteDataSet& set_, SiteErrors& errors_)
-      : dir_fd(dir_fd_), table(table_), set(set_), errors(errors_) {}
-
-  int dir_fd;
-  Cp932Table& table;
-  const SiteDataSet& set;
-  SiteErrors& errors;
-  SetSummary summary;
+struct BoardPrinter : SetPages {
+  using SetPages::SetPages;
 
   std::string display_name;
   std::string title;
@@ -149,10 +142,6 @@ struct BoardPrinter {
 
   static constexpr NoteHooks hooks{.unreached = true};
 
-  bool stopped() const { return errors.error != 0; }
-
-  std::string path(std::string_view rest) const { return set.folder + "/" + std::string(rest); }
-
   void data_set(const NoteDataSet& notes) {
     display_name = notes.display_name;
     title = notes.note_file_title;
@@ -165,12 +154,11 @@ struct BoardPrinter {
 
   void begin_index_page() {
     ++index_page;
-    if (!open_site_file(index, dir_fd, path(page_name("threads-", index_page)), errors))
+    if (!open_page(index, page_name("threads-", index_page), PageFrame{board_root},
+                   {"スレッド一覧", title}))
       return;
     Output& out = index.out;
-    const PageFrame frame{board_root};
-    begin_page(out, table, frame, {"スレッド一覧", title});
-    put_board_heading(out, "../../");
+    put_board_heading(out, "");
     put(out, "<h1>スレッド一覧 ");
     put_number(out, index_page);
     put(out, "</h1>\n<table>\n<thead><tr><th scope=\"col\">状態</th><th scope=\"col\">番号</th>"
@@ -195,14 +183,13 @@ struct BoardPrinter {
       put_link_close(out, "次のページ");
     }
     put(out, "</nav>\n");
-    end_page(out, PageFrame{board_root});
-    close_site_file(index, errors);
+    close_page(index, PageFrame{board_root});
   }
 
-  void put_board_heading(Output& out, std::string_view) {
-    put(out, "<p class=\"set\">掲示板 <a href=\"index.html\">");
-    put_host_text(out, table, display_name, Place::content);
-    put(out, "</a> ");
+  // The board's name and title, linked to its index at `up` ("" or "../").
+  void put_board_heading(Output& out, std::string_view up) {
+    put_set_line_open(out, "掲示板", up, display_name);
+    put(out, " ");
     put_host_text(out, table, title, Place::content);
     put(out, "</p>\n");
   }
@@ -255,8 +242,7 @@ struct BoardPrinter {
       return;
     Output& out = thread.out;
     put_thread_nav(out, next_entry, false);
-    end_page(out, PageFrame{inner_root});
-    close_site_file(thread, errors);
+    close_page(thread, PageFrame{inner_root});
     previous_entry = open_entry;
   }
 
@@ -271,15 +257,12 @@ struct BoardPrinter {
     ref.bucket = static_cast<std::int32_t>(thread_ordinal);
     if (!append(heads, &ref))
       note_error(errors, errno, "(temporary file)");
-    if (!open_site_file(thread, dir_fd, path("t/" + page_name("", place.entry)), errors))
+    if (!open_page(thread, "t/" + page_name("", place.entry), PageFrame{inner_root, true},
+                   {"スレッド", head.title.text()}))
       return;
     Output& out = thread.out;
-    begin_page(out, table, PageFrame{inner_root, true}, {"スレッド", head.title.text()});
-    put(out, "<p class=\"set\">掲示板 <a href=\"../index.html\">");
-    put_host_text(out, table, display_name, Place::content);
-    put(out, "</a> ");
-    put_host_text(out, table, title, Place::content);
-    put(out, "</p>\n<h1>");
+    put_board_heading(out, "../");
+    put(out, "<h1>");
     put_host_text(out, table, head.title.text(), Place::content);
     put(out, "</h1>\n");
     put_thread_nav(out, -1, true);
@@ -418,10 +401,10 @@ struct BoardPrinter {
     if (unreached_count % notes_per_unreached_page == 0) {
       end_unreached_page();
       const std::int64_t page = unreached_count / notes_per_unreached_page + 1;
-      if (!open_site_file(unreached_file, dir_fd, path(page_name("unreached-", page)), errors))
+      if (!open_page(unreached_file, page_name("unreached-", page), PageFrame{board_root, true},
+                     {"どのスレッドにもない記事", title}))
         return;
       Output& out = unreached_file.out;
-      begin_page(out, table, PageFrame{board_root, true}, {"どのスレッドにもない記事", title});
       put_board_heading(out, "");
       put(out, "<h1>どのスレッドにもない記事 ");
       put_number(out, page);
@@ -455,8 +438,7 @@ struct BoardPrinter {
   void end_unreached_page() {
     if (unreached_file.fd < 0)
       return;
-    end_page(unreached_file.out, PageFrame{board_root});
-    close_site_file(unreached_file, errors);
+    close_page(unreached_file, PageFrame{board_root});
   }
 
   // After the walk: the last pages, then the indexes from the spools.
@@ -511,66 +493,114 @@ struct BoardPrinter {
     put(out, ")");
   }
 
+  // The indexes by author and by month share their frame: a list page with
+  // a row for each bucket (its name linked to its page, and its count), and
+  // a page for each bucket that lists its notes.
+
+  // `spool` sorted by bucket into `sorted`, in the order of `order`; false,
+  // with the error noted, when a temporary file failed.
+  bool sort_spool(Spool& spool, Spool& sorted, const std::vector<std::uint64_t>& counts,
+                  const std::vector<std::uint32_t>& order) {
+    if (open_spool(sorted, sizeof(NoteRef)) &&
+        sort_into_buckets(spool, sorted, counts, order, bucket_of_ref))
+      return true;
+    note_error(errors, errno, "(temporary file)");
+    return false;
+  }
+
+  // The list page `file`, titled `heading`, up to the rows of its table.
+  bool open_bucket_list(SiteFile& list, std::string_view file, std::string_view heading,
+                        std::string_view columns) {
+    if (!open_page(list, file, PageFrame{board_root}, {heading, title}))
+      return false;
+    put_board_heading(list.out, "");
+    put(list.out, "<h1>");
+    put(list.out, heading);
+    put(list.out, "</h1>\n<table>\n<thead><tr>");
+    put(list.out, columns);
+    put(list.out, "</tr></thead>\n<tbody>\n");
+    return true;
+  }
+
+  void close_bucket_list(SiteFile& list) {
+    put(list.out, "</tbody>\n</table>\n");
+    close_page(list, PageFrame{board_root});
+  }
+
+  // A bucket's row of the list, and its page `folder`/`file` up to its list
+  // of notes, with a link back to the list page `list_file`, `heading`.
+  // `put_name` writes the bucket's name, in the row and as the page's heading.
+  template <class PutName>
+  bool open_bucket_page(SiteFile& list, SiteFile& page, std::string_view folder,
+                        const std::string& file, std::uint64_t count, const PageTitle& page_title,
+                        std::string_view list_file, std::string_view heading,
+                        const PutName& put_name) {
+    put(list.out, "<tr><td>");
+    put_link_open(list.out, PageFrame{""}, {folder, file});
+    put_name(list.out);
+    put(list.out, "</a></td><td>");
+    put_number(list.out, static_cast<std::int64_t>(count));
+    put(list.out, "</td></tr>\n");
+    if (!open_page(page, std::string(folder) + "/" + file, PageFrame{inner_root}, page_title))
+      return false;
+    Output& out = page.out;
+    put_set_line_open(out, "掲示板", "../", display_name);
+    put(out, " <a href=\"../");
+    put(out, list_file);
+    put(out, "\">");
+    put(out, heading);
+    put(out, "</a></p>\n<h1>");
+    put_name(out);
+    put(out, "</h1>\n<ul class=\"notes\">\n");
+    return true;
+  }
+
+  void close_bucket_page(SiteFile& page) {
+    put(page.out, "</ul>\n");
+    close_page(page, PageFrame{inner_root});
+  }
+
+  // A note of a bucket's page: its date and its link; when `mark_deleted`,
+  // whether it was deleted.
+  void put_bucket_note(Output& out, const NoteRef& ref, bool mark_deleted) {
+    put(out, "<li>");
+    put_ref_date(out, ref);
+    put(out, " ");
+    put_note_link(out, ref);
+    if (mark_deleted && ref.deleted)
+      put(out, " (Deleted)");
+    put(out, "</li>\n");
+  }
+
   void write_author_pages() {
     const std::vector<std::uint32_t> order = sorted_authors();
     Spool sorted;
-    if (!open_spool(sorted, sizeof(NoteRef)) ||
-        !sort_into_buckets(by_author, sorted, author_counts, order, bucket_of_ref)) {
-      note_error(errors, errno, "(temporary file)");
-      return;
-    }
     SiteFile list;
-    if (!open_site_file(list, dir_fd, path("authors.html"), errors))
+    if (!sort_spool(by_author, sorted, author_counts, order) ||
+        !open_bucket_list(list, "authors.html", "投稿者一覧",
+                          "<th scope=\"col\">投稿者</th><th scope=\"col\">記事数</th>"))
       return;
-    begin_page(list.out, table, PageFrame{board_root}, {"投稿者一覧", title});
-    put_board_heading(list.out, "");
-    put(list.out, "<h1>投稿者一覧</h1>\n<table>\n<thead><tr><th scope=\"col\">投稿者</th>"
-                  "<th scope=\"col\">記事数</th></tr></thead>\n<tbody>\n");
     std::uint64_t at = 0;
     NoteRef ref;
     for (std::size_t k = 0; k < order.size() && errors.error == 0; ++k) {
       const std::string& key = authors[order[k]];
       const std::uint64_t count = author_counts[order[k]];
-      put(list.out, "<tr><td>");
-      put_link_open(list.out, PageFrame{""},
-                    {"a", page_name("", static_cast<std::int64_t>(k + 1))});
-      put_author(list.out, key);
-      put(list.out, "</a></td><td>");
-      put_number(list.out, static_cast<std::int64_t>(count));
-      put(list.out, "</td></tr>\n");
-
       SiteFile page;
-      if (!open_site_file(page, dir_fd,
-                          path("a/" + page_name("", static_cast<std::int64_t>(k + 1))), errors))
+      if (!open_bucket_page(list, page, "a", page_name("", static_cast<std::int64_t>(k + 1)), count,
+                            {"投稿者", std::string_view(key).substr(0, key.find('\0'))},
+                            "authors.html", "投稿者一覧",
+                            [&](Output& out) { put_author(out, key); }))
         break;
-      Output& out = page.out;
-      begin_page(out, table, PageFrame{inner_root},
-                 {"投稿者", std::string_view(key).substr(0, key.find('\0'))});
-      put(out, "<p class=\"set\">掲示板 <a href=\"../index.html\">");
-      put_host_text(out, table, display_name, Place::content);
-      put(out, "</a> <a href=\"../authors.html\">投稿者一覧</a></p>\n<h1>");
-      put_author(out, key);
-      put(out, "</h1>\n<ul class=\"notes\">\n");
       for (std::uint64_t i = 0; i < count; ++i, ++at) {
         if (!read_record(sorted, at, &ref)) {
           note_error(errors, EIO, "(temporary file)");
           break;
         }
-        put(out, "<li>");
-        put_ref_date(out, ref);
-        put(out, " ");
-        put_note_link(out, ref);
-        if (ref.deleted)
-          put(out, " (Deleted)");
-        put(out, "</li>\n");
+        put_bucket_note(page.out, ref, true);
       }
-      put(out, "</ul>\n");
-      end_page(out, PageFrame{inner_root});
-      close_site_file(page, errors);
+      close_bucket_page(page);
     }
-    put(list.out, "</tbody>\n</table>\n");
-    end_page(list.out, PageFrame{board_root});
-    close_site_file(list, errors);
+    close_bucket_list(list);
   }
 
   void write_month_pages() {
@@ -579,68 +609,39 @@ struct BoardPrinter {
       if (month_counts[m] > 0)
         order.push_back(m);
     Spool sorted;
-    if (!open_spool(sorted, sizeof(NoteRef)) ||
-        !sort_into_buckets(by_month, sorted, month_counts, order, bucket_of_ref)) {
-      note_error(errors, errno, "(temporary file)");
-      return;
-    }
     SiteFile list;
-    if (!open_site_file(list, dir_fd, path("dates.html"), errors))
+    if (!sort_spool(by_month, sorted, month_counts, order) ||
+        !open_bucket_list(list, "dates.html", "年月別",
+                          "<th scope=\"col\">年月</th><th scope=\"col\">スレッド数</th>"))
       return;
-    begin_page(list.out, table, PageFrame{board_root}, {"年月別", title});
-    put_board_heading(list.out, "");
-    put(list.out, "<h1>年月別</h1>\n<table>\n<thead><tr><th scope=\"col\">年月</th>"
-                  "<th scope=\"col\">スレッド数</th></tr></thead>\n<tbody>\n");
     std::uint64_t at = 0;
     NoteRef ref, head;
     for (const std::uint32_t month : order) {
       if (errors.error != 0)
         break;
       const std::string name = month_name(month);
-      put(list.out, "<tr><td>");
-      put_link_open(list.out, PageFrame{""}, {"d", name + ".html"});
-      put(list.out, name);
-      put(list.out, "</a></td><td>");
-      put_number(list.out, static_cast<std::int64_t>(month_counts[month]));
-      put(list.out, "</td></tr>\n");
-
       SiteFile page;
-      if (!open_site_file(page, dir_fd, path("d/" + name + ".html"), errors))
+      if (!open_bucket_page(list, page, "d", name + ".html", month_counts[month], {name, title},
+                            "dates.html", "年月別", [&](Output& out) { put(out, name); }))
         break;
-      Output& out = page.out;
-      begin_page(out, table, PageFrame{inner_root}, {name, title});
-      put(out, "<p class=\"set\">掲示板 <a href=\"../index.html\">");
-      put_host_text(out, table, display_name, Place::content);
-      put(out, "</a> <a href=\"../dates.html\">年月別</a></p>\n<h1>");
-      put(out, name);
-      put(out, "</h1>\n<ul class=\"notes\">\n");
       for (std::uint64_t i = 0; i < month_counts[month]; ++i, ++at) {
         if (!read_record(sorted, at, &ref) ||
             !read_record(heads, static_cast<std::uint64_t>(ref.entry), &head)) {
           note_error(errors, EIO, "(temporary file)");
           break;
         }
-        put(out, "<li>");
-        put_ref_date(out, head);
-        put(out, " ");
-        put_note_link(out, head);
-        put(out, "</li>\n");
+        put_bucket_note(page.out, head, false);
       }
-      put(out, "</ul>\n");
-      end_page(out, PageFrame{inner_root});
-      close_site_file(page, errors);
+      close_bucket_page(page);
     }
-    put(list.out, "</tbody>\n</table>\n");
-    end_page(list.out, PageFrame{board_root});
-    close_site_file(list, errors);
+    close_bucket_list(list);
   }
 
   void write_board_index() {
     SiteFile page;
-    if (!open_site_file(page, dir_fd, path("index.html"), errors))
+    if (!open_page(page, "index.html", PageFrame{board_root}, {"掲示板", display_name}))
       return;
     Output& out = page.out;
-    begin_page(out, table, PageFrame{board_root}, {"掲示板", display_name});
     put(out, "<h1>");
     put_host_text(out, table, display_name, Place::content);
     put(out, " ");
@@ -650,27 +651,23 @@ struct BoardPrinter {
     put(out, "、記事 ");
     put_number(out, summary.items);
     put(out, "</p>\n<ul>\n");
-    for (std::int64_t p = 1; p <= index_page; ++p) {
-      put(out, "<li>");
-      put_link_open(out, PageFrame{""}, {page_name("threads-", p)});
-      put(out, "スレッド一覧 ");
-      put_number(out, p);
-      put(out, "</a></li>\n");
-    }
+    // Pages `stem`1.html to `stem`N.html, each shown as `label` and its number.
+    const auto put_pages = [&](std::string_view stem, std::string_view label, std::int64_t pages) {
+      for (std::int64_t p = 1; p <= pages; ++p) {
+        put(out, "<li>");
+        put_link_open(out, PageFrame{""}, {page_name(stem, p)});
+        put(out, label);
+        put_number(out, p);
+        put(out, "</a></li>\n");
+      }
+    };
+    put_pages("threads-", "スレッド一覧 ", index_page);
     put(out, "<li><a href=\"authors.html\">投稿者一覧</a></li>\n"
              "<li><a href=\"dates.html\">年月別</a></li>\n");
-    const std::int64_t unreached_pages =
-        (unreached_count + notes_per_unreached_page - 1) / notes_per_unreached_page;
-    for (std::int64_t p = 1; p <= unreached_pages; ++p) {
-      put(out, "<li>");
-      put_link_open(out, PageFrame{""}, {page_name("unreached-", p)});
-      put(out, "どのスレッドにもない記事 ");
-      put_number(out, p);
-      put(out, "</a></li>\n");
-    }
+    put_pages("unreached-", "どのスレッドにもない記事 ",
+              (unreached_count + notes_per_unreached_page - 1) / notes_per_unreached_page);
     put(out, "</ul>\n");
-    end_page(out, PageFrame{board_root});
-    close_site_file(page, errors);
+    close_page(page, PageFrame{board_root});
   }
 };
 

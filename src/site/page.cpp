@@ -19,12 +19,16 @@ constexpr std::string_view policy =
 
 } // namespace
 
-void begin_page(Output& out, Cp932Table& table, const PageFrame& frame, const PageTitle& title) {
+void put_head_open(Output& out, std::string_view csp) {
   put(out, "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<meta http-equiv=\"Content-Security-Policy\" content=\"");
-  put(out, policy);
+  put(out, csp);
   put(out, "\">\n<title>");
+}
+
+void begin_page(Output& out, Cp932Table& table, const PageFrame& frame, const PageTitle& title) {
+  put_head_open(out, policy);
   put_escaped(out, title.own);
   if (!title.host.empty()) {
     put(out, " ");

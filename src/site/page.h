@@ -33,6 +33,11 @@ struct PageTitle {
   std::string_view host = {};
 };
 
+// The opening of a page's head, up to inside <title>, with `csp` as its
+// Content-Security-Policy: begin_page's, and the search page's, which allows
+// its own script.
+void put_head_open(Output& out, std::string_view csp);
+
 // Writes the head and the opening of the body, up to inside <main>.
 void begin_page(Output& out, Cp932Table& table, const PageFrame& frame, const PageTitle& title);
 

@@ -156,12 +156,10 @@ void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteDataSe
 // The search page runs the search index's own script, when --search has made
 // it; without it, the page says how to make it.
 void put_search_page(Output& out) {
-  put(out, "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-           "script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'; img-src 'self' data:; "
-           "style-src 'self' 'unsafe-inline'; base-uri 'none'; form-action "
-           "'none'\">\n<title>検索</title>\n"
+  put_head_open(out, "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; connect-src "
+                     "'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; base-uri "
+                     "'none'; form-action 'none'");
+  put(out, "検索</title>\n"
            "<link rel=\"stylesheet\" href=\"style.css\">\n"
            "<link rel=\"stylesheet\" href=\"pagefind/pagefind-ui.css\">\n"
            "<script src=\"pagefind/pagefind-ui.js\"></script>\n"
@@ -169,9 +167,8 @@ void put_search_page(Output& out) {
            "<header><a href=\"index.html\">ホスト一覧</a></header>\n<main>\n<h1>検索</h1>\n"
            "<div id=\"search\"></div>\n<p id=\"no-index\">検索には JavaScript と、"
            "<code>zudezuv-host site --search</code> で作る索引が要ります。"
-           "索引はウェブサーバーから開いたときに使えます。</p>\n</main>\n<footer>zudezuv ");
-  put(out, tool_version());
-  put(out, "</footer>\n</body>\n</html>\n");
+           "索引はウェブサーバーから開いたときに使えます。</p>\n");
+  end_page(out, PageFrame{""});
 }
 
 constexpr std::string_view search_script =

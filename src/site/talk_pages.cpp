@@ -1,7 +1,7 @@
 #include "site/talk_pages.h"
 
 #include "site/html_text.h"
-#include "site/page.h"
+#include "site/set_pages.h"
 #include "talk/talk_walk.h"
 
 #include <memory>
@@ -21,15 +21,9 @@ std::string day_page(std::int64_t number) {
 
 // The room's own page is written as the walk goes: its heading and users
 // first, then a row for each day once the day's lines are written.
-struct RoomPrinter {
-  RoomPrinter(int dir_fd_, Cp932Table& table_, const SiteDataSet& set_, SiteErrors& errors_)
-      : dir_fd(dir_fd_), table(table_), set(set_), errors(errors_) {}
+struct RoomPrinter : SetPages {
+  using SetPages::SetPages;
 
-  int dir_fd;
-  Cp932Table& table;
-  const SiteDataSet& set;
-  SiteErrors& errors;
-  SetSummary summary;
   SiteFile index;
   SiteFile day;
   std::int64_t day_number = 0;
@@ -38,20 +32,15 @@ struct RoomPrinter {
 
   static constexpr talk::TalkHooks hooks{};
 
-  bool stopped() const { return errors.error != 0; }
-
-  std::string path(std::string_view rest) const { return set.folder + "/" + std::string(rest); }
-
   void data_set(const talk::TalkDataSet& room) {
     if (room.room_header != nullptr)
       summary.title = room.room_header->room_title.text();
     if (room.user_header != nullptr)
       summary.display_name = room.user_header->room_label.text();
     summary.readable = room.room_header != nullptr;
-    if (!open_site_file(index, dir_fd, path("index.html"), errors))
+    if (!open_page(index, "index.html", PageFrame{set_root}, {"会議室", set.name}))
       return;
     Output& out = index.out;
-    begin_page(out, table, PageFrame{set_root}, {"会議室", set.name});
     put(out, "<h1>Room [");
     put_host_text(out, table, set.name, Place::content);
     put(out, "] ");
@@ -134,13 +123,11 @@ struct RoomPrinter {
     ++day_number;
     day_lines = 0;
     day_date = date;
-    if (!open_site_file(day, dir_fd, path(day_page(day_number)), errors))
+    if (!open_page(day, day_page(day_number), PageFrame{set_root, true}, {"会議室", set.name}))
       return;
     Output& out = day.out;
-    begin_page(out, table, PageFrame{set_root, true}, {"会議室", set.name});
-    put(out, "<p class=\"set\">会議室 <a href=\"index.html\">");
-    put_host_text(out, table, set.name, Place::content);
-    put(out, "</a> ");
+    put_set_line_open(out, "会議室", "", set.name);
+    put(out, " ");
     put_host_text(out, table, summary.title, Place::content);
     put(out, "</p>\n<h1 data-pagefind-meta=\"date\">");
     put_date(out, date);
@@ -150,8 +137,7 @@ struct RoomPrinter {
 
   void finish_day_page() {
     put(day.out, "</nav>\n");
-    end_page(day.out, PageFrame{set_root});
-    close_site_file(day, errors);
+    close_page(day, PageFrame{set_root});
   }
 
   void line(const talk::TalkLineRecord& line, std::int64_t) {
@@ -181,8 +167,7 @@ struct RoomPrinter {
       return;
     if (summary.readable)
       put(index.out, "</ul>\n");
-    end_page(index.out, PageFrame{set_root});
-    close_site_file(index, errors);
+    close_page(index, PageFrame{set_root});
   }
 };
 
