@@ -97,29 +97,6 @@ inline std::size_t find_lone_lf(const char* p, std::size_t n, bool after_cr) {
   return find_lone_lf_from<false>(p, n, after_cr);
 }
 
-// The position of the first NUL of the `n` bytes at `p` (n at most Slot),
-// or n when there is none, where all `Slot` bytes at `p` may be read: the
-// slot of a counted field, looked at sixteen bytes at a time with no call
-// to the C library (a NUL past the n bytes is not theirs).
-template <std::size_t Slot>
-inline std::size_t find_nul_in_slot(const char* p, std::size_t n) {
-  std::size_t nul = 0;
-#if defined(__SSE2__)
-  for (; nul + 16 <= Slot && nul < n; nul += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + nul));
-    if (const auto mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
-        mask != 0) {
-      nul += static_cast<std::size_t>(__builtin_ctz(mask));
-      break;
-    }
-  }
-#endif
-  while (nul < n && p[nul] != '\0')
-    ++nul;
-  return nul < n ? nul : n;
-}
-
 // The bytes of a counted field's slot of `Slot` bytes and its terminator
 // byte (Slot + 1 in all) are written by copy_slot below and scanned by
 // find_nul_or_lf_in_slot piece by piece, in the same pieces: the slot in
@@ -332,9 +309,44 @@ inline __m128i hits_before(const char* p, __m128i count) {
                         hits_before<Slot, At + width>(p, count));
   }
 }
+// The place of the first NUL of the slot's pieces from `At` on, or the end
+// of the first piece that reaches place n (or Slot) when none holds one.
+template <std::size_t Slot, std::size_t At = 0>
+inline std::size_t nul_in_pieces(const char* p, std::size_t n) {
+  if constexpr (At == Slot) {
+    return Slot;
+  } else {
+    constexpr std::size_t width = slot_piece<Slot>(At);
+    const auto nuls = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(load_piece<width>(p + At), _mm_setzero_si128())));
+    if (const unsigned in_piece = nuls & ((1u << width) - 1); in_piece != 0)
+      return At + static_cast<std::size_t>(__builtin_ctz(in_piece));
+    if (At + width >= n)
+      return At + width;
+    return nul_in_pieces<Slot, At + width>(p, n);
+  }
+}
 #endif
 
 } // namespace scan_detail
+
+// The position of the first NUL of the `n` bytes at `p` (n at most Slot),
+// or n when there is none, where all `Slot` bytes at `p` may be read: the
+// slot of a counted field, looked at in the pieces above (with SSE2, each
+// piece in one compare) with no call to the C library, up to the piece
+// that holds the n-th byte (a NUL past the n bytes is not theirs).
+template <std::size_t Slot>
+inline std::size_t find_nul_in_slot(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+  const std::size_t nul = scan_detail::nul_in_pieces<Slot>(p, n);
+#else
+  std::size_t nul = 0;
+  while (nul < n && p[nul] != '\0')
+    ++nul;
+#endif
+  return nul < n ? nul : n;
+}
+
 
 // The position of the first NUL or LF of the Slot + 1 bytes at `p` (every
 // one of them set), or Slot + 1 when there is none. With SSE2 every piece

@@ -187,7 +187,13 @@ char* iso_head(char* d, bool in_range, Iso iso) {
 
 } // namespace
 
-char* date_into(ExportWork& work, char* d, const PackedDate& date) {
+namespace {
+
+// Where a memo's ISO text lies: after `{"iso":`, quoted (or null).
+constexpr std::size_t iso_at = 7;
+
+// The memo of `date`, made anew when it is not the last date written.
+const DateMemo& remembered_date(ExportWork& work, const PackedDate& date) {
   DateMemo& memo = work.last_date;
   if (date.year != memo.date.year || date.month != memo.date.month || date.day != memo.date.day) {
     char* p = iso_head(memo.text, date_in_range(date), [&](char* q) { return iso_date(q, date); });
@@ -202,31 +208,53 @@ char* date_into(ExportWork& work, char* d, const PackedDate& date) {
     memo.date = date;
     memo.size = static_cast<std::size_t>(p - memo.text);
   }
+  return memo;
+}
+
+// The same for `time`.
+const TimeMemo& remembered_time(ExportWork& work, const PackedTime& time) {
+  TimeMemo& memo = work.last_time;
+  if (time.hours != memo.time.hours || time.minutes != memo.time.minutes ||
+      time.seconds != memo.time.seconds) {
+    char* p = iso_head(memo.text, time_in_range(time), [&](char* q) { return iso_time(q, time); });
+    p = copy(p, ",\"hours\":");
+    p = small_number(p, time.hours);
+    p = copy(p, ",\"minutes\":");
+    p = small_number(p, time.minutes);
+    p = copy(p, ",\"seconds\":");
+    p = small_number(p, time.seconds);
+    *p++ = '}';
+    memo.time = time;
+    memo.size = static_cast<std::size_t>(p - memo.text);
+  }
+  return memo;
+}
+
+} // namespace
+
+char* date_into(ExportWork& work, char* d, const PackedDate& date) {
+  const DateMemo& memo = remembered_date(work, date);
   std::memcpy(d, memo.text, sizeof memo.text);
   return d + memo.size;
 }
 
-char* time_into(char* d, const PackedTime& time) {
-  d = iso_head(d, time_in_range(time), [&](char* q) { return iso_time(q, time); });
-  d = copy(d, ",\"hours\":");
-  d = small_number(d, time.hours);
-  d = copy(d, ",\"minutes\":");
-  d = small_number(d, time.minutes);
-  d = copy(d, ",\"seconds\":");
-  d = small_number(d, time.seconds);
-  *d++ = '}';
-  return d;
+char* time_into(ExportWork& work, char* d, const PackedTime& time) {
+  const TimeMemo& memo = remembered_time(work, time);
+  std::memcpy(d, memo.text, sizeof memo.text);
+  return d + memo.size;
 }
 
-char* datetime_into(char* d, const PackedDate& date, const PackedTime& time) {
-  if (!date_in_range(date) || !time_in_range(time))
+char* datetime_into(ExportWork& work, char* d, const PackedDate& date, const PackedTime& time) {
+  // The ISO texts of the date's and the time's objects, which a record
+  // writes just before (and so are the ones remembered).
+  const DateMemo& day = remembered_date(work, date);
+  const TimeMemo& clock = remembered_time(work, time);
+  if (day.text[iso_at] != '"' || clock.text[iso_at] != '"')
     return copy(d, "null");
-  *d++ = '"';
-  d = iso_date(d, date);
-  *d++ = 'T';
-  d = iso_time(d, time);
-  *d++ = '"';
-  return d;
+  std::memcpy(d, day.text + iso_at, 11); // "YYYY-MM-DD
+  d[11] = 'T';
+  std::memcpy(d + 12, clock.text + iso_at + 1, 9); // hh:mm:ss"
+  return d + 21;
 }
 
 void begin_long_text(ExportWork& work, std::string_view name, HostTextStream& stream) {

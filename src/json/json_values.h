@@ -25,17 +25,23 @@ namespace zudezuv::json {
 // Raised whenever keys are added to (or, never, taken from) the export.
 inline constexpr int format_version = 4;
 
-// The last date object written, kept to be copied for the next date that
-// is the same (a record's two dates, the lines of one day).
+// The last date object and the last time object written, each kept to be
+// copied for the next one that is the same (a record's two dates, the lines
+// of one day) and for the date and time after them, whose ISO text is theirs.
 struct DateMemo {
   PackedDate date{-1, -1, -1};
+  std::size_t size = 0;
+  char text[64];
+};
+struct TimeMemo {
+  PackedTime time{-1, -1, -1};
   std::size_t size = 0;
   char text[64];
 };
 
 // What an export keeps for the whole run: the code table, the writer, which
 // writes each record straight into the output's buffer, room for a key
-// made when writing, and the last date.
+// made when writing, and the last date and time.
 struct ExportWork {
   explicit ExportWork(Output& output);
 
@@ -44,6 +50,7 @@ struct ExportWork {
   Writer writer;
   char key[64]; // a key made of a field's name and a suffix
   DateMemo last_date;
+  TimeMemo last_time;
   // The files of the data set last written whose read had failed by then:
   // their status said so, so no closing record repeats it.
   std::array<const FileFacts*, 8> read_errors_in_data_set{};
@@ -173,19 +180,20 @@ inline void write_date(ExportWork& work, std::string_view name, const PackedDate
 // {"iso": "hh:mm:ss" or null, "hours", "minutes", "seconds"} (date_room
 // bytes): the ISO text only for hours 0 to 23 and minutes and seconds 0 to
 // 59.
-char* time_into(char* d, const PackedTime& time);
+char* time_into(ExportWork& work, char* d, const PackedTime& time);
 
 inline void write_time(ExportWork& work, std::string_view name, const PackedTime& time) {
-  work.writer.member(name, date_room, [&](char* d) { return time_into(d, time); });
+  work.writer.member(name, date_room, [&](char* d) { return time_into(work, d, time); });
 }
 
 // "YYYY-MM-DDThh:mm:ss" when both are in range, null otherwise
 // (datetime_room bytes).
-char* datetime_into(char* d, const PackedDate& date, const PackedTime& time);
+char* datetime_into(ExportWork& work, char* d, const PackedDate& date, const PackedTime& time);
 
 inline void write_datetime(ExportWork& work, std::string_view name, const PackedDate& date,
                            const PackedTime& time) {
-  work.writer.member(name, datetime_room, [&](char* d) { return datetime_into(d, date, time); });
+  work.writer.member(name, datetime_room,
+                     [&](char* d) { return datetime_into(work, d, date, time); });
 }
 
 // A text of the host's files of any length, handed out piece by piece by

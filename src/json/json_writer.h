@@ -123,8 +123,12 @@ public:
     check_room(c, name.size() + 4);
     char* d = c.p;
     *d = ',';
-    d += first_ ? 0 : 1;
-    first_ = false;
+    // Only the first key of a nested object has no comma before it: a
+    // record's own members always follow its "record" member.
+    if (first_) [[unlikely]]
+      first_ = false;
+    else
+      ++d;
     *d++ = '"';
     std::memcpy(d, name.data(), name.size());
     d += name.size();

@@ -37,7 +37,8 @@ void check_slot() {
     }
   }
   // A field where it lies in its record: only the first n bytes count, and
-  // nothing past the slot is read (the slot ends its allocation, for ASan).
+  // nothing past the slot is read (the slot ends its allocation, for ASan);
+  // a counted field's text ends at its first NUL (find_nul_in_slot).
   const auto slot = std::make_unique<char[]>(Slot);
   for (char hit : {'\0', '\n'}) {
     for (std::size_t at = 0; at <= Slot; ++at) {
@@ -48,6 +49,9 @@ void check_slot() {
       for (std::size_t n = 0; n <= Slot; ++n) {
         const std::size_t want = plain_find(std::string(slot.get(), n));
         EXPECT_EQ(find_nul_or_lf_in_count<Slot>(slot.get(), n), want)
+            << Slot << " at " << at << " counting " << n;
+        const std::size_t nul = std::string(slot.get(), n).find('\0');
+        EXPECT_EQ(find_nul_in_slot<Slot>(slot.get(), n), nul == std::string::npos ? n : nul)
             << Slot << " at " << at << " counting " << n;
       }
     }
