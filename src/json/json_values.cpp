@@ -172,42 +172,89 @@ void write_local_text(ExportWork& work, std::string_view name, std::string_view 
 
 namespace {
 
+// A piece of fixed text of at most sixteen bytes, padded to sixteen, so
+// that put16 copies it in one store.
+struct Text16 {
+  char bytes[16];
+  std::size_t size;
+};
+
+template <std::size_t N>
+consteval Text16 text16(const char (&text)[N]) {
+  static_assert(N - 1 <= 16);
+  Text16 piece{};
+  for (std::size_t i = 0; i + 1 < N; ++i)
+    piece.bytes[i] = text[i];
+  piece.size = N - 1;
+  return piece;
+}
+
+// Copies `piece` at `d`, into a memo's text, which has room for the bytes
+// it writes past it; returns the end of its text.
+char* put16(char* d, const Text16& piece) {
+  std::memcpy(d, piece.bytes, sizeof piece.bytes);
+  return d + piece.size;
+}
+
+constexpr Text16 iso_null = text16("{\"iso\":null");
+constexpr Text16 iso_quote = text16("{\"iso\":\"");
+constexpr Text16 year_key = text16(",\"year\":");
+constexpr Text16 month_key = text16(",\"month\":");
+constexpr Text16 day_key = text16(",\"day\":");
+constexpr Text16 hours_key = text16(",\"hours\":");
+constexpr Text16 minutes_key = text16(",\"minutes\":");
+constexpr Text16 seconds_key = text16(",\"seconds\":");
+
 // `{"iso":` and the ISO text that `iso(d)` writes, quoted, or null when the
 // value is not `in_range`: how a date's and a time's objects begin.
 template <typename Iso>
 char* iso_head(char* d, bool in_range, Iso iso) {
-  d = copy(d, "{\"iso\":");
   if (!in_range)
-    return copy(d, "null");
-  *d++ = '"';
+    return put16(d, iso_null);
+  d = put16(d, iso_quote);
   d = iso(d);
   *d++ = '"';
   return d;
 }
 
-} // namespace
-
-namespace {
-
 // Where a memo's ISO text lies: after `{"iso":`, quoted (or null).
 constexpr std::size_t iso_at = 7;
+
+// The date's object made in `memo`; its longest (52 bytes) and the sixteen
+// bytes of its last put16 fit the memo's text.
+[[gnu::noinline]] void remember_date(DateMemo& memo, const PackedDate& date) {
+  char* p = iso_head(memo.text, date_in_range(date), [&](char* q) { return iso_date(q, date); });
+  p = put16(p, year_key);
+  p = two_digits(p, date.year / 100); // 1980 to 2107
+  p = two_digits(p, date.year % 100);
+  p = put16(p, month_key);
+  p = small_number(p, date.month);
+  p = put16(p, day_key);
+  p = small_number(p, date.day);
+  *p++ = '}';
+  memo.date = date;
+  memo.size = static_cast<std::size_t>(p - memo.text);
+}
+
+// The same for a time (55 bytes at most).
+[[gnu::noinline]] void remember_time(TimeMemo& memo, const PackedTime& time) {
+  char* p = iso_head(memo.text, time_in_range(time), [&](char* q) { return iso_time(q, time); });
+  p = put16(p, hours_key);
+  p = small_number(p, time.hours);
+  p = put16(p, minutes_key);
+  p = small_number(p, time.minutes);
+  p = put16(p, seconds_key);
+  p = small_number(p, time.seconds);
+  *p++ = '}';
+  memo.time = time;
+  memo.size = static_cast<std::size_t>(p - memo.text);
+}
 
 // The memo of `date`, made anew when it is not the last date written.
 const DateMemo& remembered_date(ExportWork& work, const PackedDate& date) {
   DateMemo& memo = work.last_date;
-  if (date.year != memo.date.year || date.month != memo.date.month || date.day != memo.date.day) {
-    char* p = iso_head(memo.text, date_in_range(date), [&](char* q) { return iso_date(q, date); });
-    p = copy(p, ",\"year\":");
-    p = two_digits(p, date.year / 100); // 1980 to 2107
-    p = two_digits(p, date.year % 100);
-    p = copy(p, ",\"month\":");
-    p = small_number(p, date.month);
-    p = copy(p, ",\"day\":");
-    p = small_number(p, date.day);
-    *p++ = '}';
-    memo.date = date;
-    memo.size = static_cast<std::size_t>(p - memo.text);
-  }
+  if (date.year != memo.date.year || date.month != memo.date.month || date.day != memo.date.day)
+    remember_date(memo, date);
   return memo;
 }
 
@@ -215,18 +262,8 @@ const DateMemo& remembered_date(ExportWork& work, const PackedDate& date) {
 const TimeMemo& remembered_time(ExportWork& work, const PackedTime& time) {
   TimeMemo& memo = work.last_time;
   if (time.hours != memo.time.hours || time.minutes != memo.time.minutes ||
-      time.seconds != memo.time.seconds) {
-    char* p = iso_head(memo.text, time_in_range(time), [&](char* q) { return iso_time(q, time); });
-    p = copy(p, ",\"hours\":");
-    p = small_number(p, time.hours);
-    p = copy(p, ",\"minutes\":");
-    p = small_number(p, time.minutes);
-    p = copy(p, ",\"seconds\":");
-    p = small_number(p, time.seconds);
-    *p++ = '}';
-    memo.time = time;
-    memo.size = static_cast<std::size_t>(p - memo.text);
-  }
+      time.seconds != memo.time.seconds)
+    remember_time(memo, time);
   return memo;
 }
 
