@@ -347,7 +347,6 @@ inline std::size_t find_nul_in_slot(const char* p, std::size_t n) {
   return nul < n ? nul : n;
 }
 
-
 // The position of the first NUL or LF of the Slot + 1 bytes at `p` (every
 // one of them set), or Slot + 1 when there is none. With SSE2 every piece
 // is compared and the hits gathered into one mask, so that the scan takes

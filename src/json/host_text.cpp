@@ -47,9 +47,12 @@ const unsigned char* escape_bytewise(Cp932Table& table, const unsigned char* p,
 
 // Writes the escaped UTF-8 from `p` to `end` at `d` (host_json_room of the
 // bytes), which is moved past it. Returns where it stopped: at `end`, or at
-// a lead byte that is the last byte before it.
-const unsigned char* escape_run(Cp932Table& table, const unsigned char* p, const unsigned char* end,
-                                char*& d, std::uint32_t& seen) {
+// a lead byte that is the last byte before it. Inlined in each caller, so
+// that `d` and `seen` stay in registers there.
+[[gnu::always_inline]] inline const unsigned char* escape_run(Cp932Table& table,
+                                                              const unsigned char* p,
+                                                              const unsigned char* end, char*& d,
+                                                              std::uint32_t& seen) {
 #if defined(__SSE2__)
   if (table.lead_ranges > 0 && table.ascii_plain)
     return cp932_blocks::convert_text<JsonStops>(table, p, end, d, seen);
