@@ -1,6 +1,7 @@
 // Fuzzes the UTF-8 form of the output against a plain reading of its rules:
-// any bytes, placed anywhere about the output buffer's edge, come out as
-// iconv reads them byte by byte, each CR LF as LF.
+// any bytes, placed anywhere about the output buffer's edge, converted by
+// either way of taking blocks, come out as iconv reads them byte by byte,
+// each CR LF as LF.
 #include "fixture/reference_reading.h"
 #include "fuzz_support.h"
 #include "output/output.h"
@@ -15,9 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   // The first byte: how far before the edge the text starts; the second:
   // the edge of which buffer (the second begins with any byte held from
-  // the first).
+  // the first), and which way of taking blocks converts, of those this
+  // processor runs.
   const std::size_t before = data[0] % 64;
   const std::size_t edge = 1 + data[1] % 2;
+  const BlockPath path =
+      data[1] & 2 && runs(BlockPath::avx512) ? BlockPath::avx512 : BlockPath::sse2;
   const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
 
   static Utf8Form form;
@@ -28,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string memory;
   attach_memory(out, memory);
   use_utf8(out, form);
+  form.table.block_path = path;
   put_crlf_text(out, filler.data(), filler.size());
   put_crlf_text(out, text.data(), text.size());
   fuzz::require(finish(out), "the conversion writes");

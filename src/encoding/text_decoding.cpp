@@ -43,6 +43,26 @@ iconv_t open_converter(const char* to, const char* from) {
 
 } // namespace
 
+bool runs(BlockPath path) {
+  switch (path) {
+  case BlockPath::sse2:
+#if defined(__SSE2__)
+    return true;
+#else
+    return false;
+#endif
+  case BlockPath::avx512:
+#if defined(__x86_64__) && defined(__GNUC__)
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+           __builtin_cpu_supports("bmi2");
+#else
+    return false;
+#endif
+  }
+  return false;
+}
+
 Decoder::~Decoder() {
   if (cd != no_converter)
     iconv_close(cd);
@@ -149,6 +169,7 @@ void open_table(Cp932Table& table, bool reversibility) {
     std::fill_n(table.lead_vectors[2 + r], 16,
                 static_cast<unsigned char>(table.lead_last[from] - table.lead_first[from]));
   }
+  table.block_path = runs(BlockPath::avx512) ? BlockPath::avx512 : BlockPath::sse2;
   table.ascii_plain = true;
   for (unsigned b = 0; b < 0x80; ++b) {
     const Cp932Table::Entry& entry = table.single[b];

@@ -36,6 +36,16 @@ struct Decoder {
 // std::bad_alloc when memory is lacking to load it.
 void open_decoder(Decoder& decoder, const char* from);
 
+// The ways the block converter (encoding/cp932_blocks.h) takes its blocks
+// of 64 bytes: with SSE2, which every x86-64 processor has, or with
+// AVX-512 (F, BW, VBMI, VBMI2), whose byte compression packs a block's UTF-8
+// without a step per stop.
+enum class BlockPath : std::uint8_t { sse2, avx512 };
+
+// Whether this processor, and this build, can take blocks the way `path`
+// does.
+bool runs(BlockPath path);
+
 // Code page 932 as a table, for converting a whole listing at speed: the
 // UTF-8 of every single byte and of every pair of bytes, each asked of the
 // iconv converter itself, so that a conversion by the table and one by
@@ -80,6 +90,10 @@ struct Cp932Table {
   // [lead << 8 | second], only the asked rows set; besides, [b] for each
   // single byte b is single[b], and [CR << 8 | LF] is the entry of LF.
   std::unique_ptr<Entry[]> pairs;
+  // How the block converter takes blocks: the fastest way this processor
+  // runs, chosen by open_table. The tests set it to each way that runs, to
+  // try every one.
+  BlockPath block_path = BlockPath::sse2;
   Decoder decoder; // CP932 to UTF-8
   Decoder back;    // UTF-8 to CP932, with reversibility
 };

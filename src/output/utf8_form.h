@@ -19,9 +19,9 @@ struct Utf8Form {
   static constexpr std::size_t piece = 16 * 1024;
   // No byte of code page 932 gives more than three bytes of UTF-8; before
   // the first piece go a byte held from the buffer before and the byte
-  // that it joins; and the converter writes up to 32 bytes past what it
-  // keeps.
-  static constexpr std::size_t converted_capacity = 3 * (2 + piece) + 32;
+  // that it joins; and the converter writes up to 64 bytes past what it
+  // keeps (a block's last vector of UTF-8 stored whole, with AVX-512).
+  static constexpr std::size_t converted_capacity = 3 * (2 + piece) + 64;
 
   Cp932Table table;
   std::unique_ptr<char[]> converted; // converted_capacity bytes, once use_utf8 has set it up
@@ -29,7 +29,7 @@ struct Utf8Form {
   char held = 0;
 };
 
-// Converts the `n` bytes at `in` to UTF-8 at `to` (room for 3 * n + 32
+// Converts the `n` bytes at `in` to UTF-8 at `to` (room for 3 * n + 64
 // bytes), each CR LF as LF, moves `to` past what it wrote, and returns how
 // many bytes it took: all of them, or all but the last when that one may
 // begin a pair or a CR LF that the next bytes end and `final` is false.

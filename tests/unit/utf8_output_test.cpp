@@ -60,12 +60,38 @@ std::string first_difference(const std::string& got, const std::string& expected
          ", expected " + testing::PrintToString(expected.substr(i, 12));
 }
 
+// Each test of the UTF-8 form runs once for each way of taking blocks that
+// this processor runs (the others are skipped), its Output converting that
+// way.
+class Utf8Output : public testing::TestWithParam<BlockPath> {
+protected:
+  void SetUp() override {
+    if (!runs(GetParam()))
+      GTEST_SKIP() << "this processor does not run that way";
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EachBlockPath, Utf8Output,
+                         testing::Values(BlockPath::sse2, BlockPath::avx512),
+                         [](const testing::TestParamInfo<BlockPath>& info) {
+                           return info.param == BlockPath::sse2 ? "sse2" : "avx512";
+                         });
+
+// `out` in UTF-8 form, converting blocks the way of the test running, with
+// a table of that way's own (whose rows are asked as that way meets them).
+void use_tested_path(Output& out) {
+  static Utf8Form forms[2];
+  const BlockPath path = testing::TestWithParam<BlockPath>::GetParam();
+  Utf8Form& form = forms[path == BlockPath::sse2 ? 0 : 1];
+  use_utf8(out, form);
+  form.table.block_path = path;
+}
+
 // An Output in UTF-8 form writing to `memory`.
 Output& utf8_output(std::string& memory) {
   static Output out; // 64 KiB: not on the stack
-  static Utf8Form form;
   attach_memory(out, memory);
-  use_utf8(out, form);
+  use_tested_path(out);
   return out;
 }
 
@@ -81,14 +107,14 @@ std::string convert_through_output(const std::string& bytes, std::size_t filler 
   return memory;
 }
 
-TEST(Utf8Output, ConvertsCodePage932WithCrLfAsLf) {
+TEST_P(Utf8Output, ConvertsCodePage932WithCrLfAsLf) {
   for (const Conversion& c : conversions)
     EXPECT_EQ(convert_through_output(c.bytes), c.utf8) << testing::PrintToString(c.bytes);
 }
 
 // Each case cut at each of its bytes by the edge of the output buffer: a
 // character or a CR LF split between two buffers is converted whole.
-TEST(Utf8Output, ABufferEdgeInsideACharacterChangesNothing) {
+TEST_P(Utf8Output, ABufferEdgeInsideACharacterChangesNothing) {
   for (const Conversion& c : conversions) {
     // At the edge of the first buffer and of the second, which begins with
     // the byte held from the first.
@@ -129,7 +155,7 @@ std::string long_mixed_text() {
 }
 
 // The same UTF-8 as iconv gives reading it byte by byte, each CR LF as LF.
-TEST(Utf8Output, LongMixedTextConvertsAsIconvReadsIt) {
+TEST_P(Utf8Output, LongMixedTextConvertsAsIconvReadsIt) {
   const std::string bytes = long_mixed_text();
   EXPECT_EQ(first_difference(convert_through_output(bytes), fixture::utf8_form_of(bytes)), "");
 }
@@ -138,7 +164,7 @@ TEST(Utf8Output, LongMixedTextConvertsAsIconvReadsIt) {
 // room left flushes them, and as the messages on standard error do: the
 // buffers then have every length, the shortest of one byte, and the edges
 // between them fall anywhere. The text converts as one all the same.
-TEST(Utf8Output, BuffersFlushedBeforeTheyAreFullConvertAsOneText) {
+TEST_P(Utf8Output, BuffersFlushedBeforeTheyAreFullConvertAsOneText) {
   const std::string bytes = long_mixed_text();
   std::string memory;
   Output& out = utf8_output(memory);
@@ -164,15 +190,17 @@ TEST(Utf8Output, BuffersFlushedBeforeTheyAreFullConvertAsOneText) {
 // several lengths (one pair, a block's worth, more than a block holds),
 // with at each place of the run a code that the run's quick way does not
 // take (a two-byte UTF-8 symbol, a pair that is no character, a pair of a
-// lead byte's row not met before, a half-width kana, a CR LF), and ending
-// with a CR LF or a lone CR. Each converts as iconv reads it.
-TEST(Utf8Output, RunsOfDoubleByteCodesAboutTheBlockEdges) {
+// lead byte's row not met before, a half-width kana, a CR LF, forty
+// half-width kana, more single bytes to look up than a block's quick way
+// takes), and ending with a CR LF or a lone CR. Each converts as iconv
+// reads it.
+TEST_P(Utf8Output, RunsOfDoubleByteCodesAboutTheBlockEdges) {
   const std::string kanji = "\x88\x9F";         // the first level-1 kanji
   const std::string others[] = {"\x81\x7E",     // U+00D7, two bytes of UTF-8
                                 "\x85\x40",     // no character: U+FFFD and '@'
                                 "\xEA\xA4",     // a row met here first
                                 "\xB1\x88\x9F", // a half-width kana before a pair
-                                "\r\n"};
+                                "\r\n",         std::string(40, '\xB1')};
   std::string bytes;
   for (const std::size_t offset : {0, 1, 31, 62, 63, 64, 65}) {
     for (const std::size_t length : {1, 2, 31, 32, 33, 40}) {
@@ -197,19 +225,18 @@ TEST(Utf8Output, RunsOfDoubleByteCodesAboutTheBlockEdges) {
 // before, whose pair with the next byte is no character (U+FFFD), that
 // byte a half-width kana, and then bytes that give U+FFFD each, a buffer
 // of them. (Run under the address sanitizer, a room too small shows.)
-TEST(Utf8Output, AHeldByteBeforeABufferOfTheLongestUtf8) {
+TEST_P(Utf8Output, AHeldByteBeforeABufferOfTheLongestUtf8) {
   const std::string bytes = "\x81\xB1" + std::string(Output::capacity, '\xFD');
   EXPECT_EQ(first_difference(convert_through_output(bytes, Output::capacity - 1),
                              std::string(Output::capacity - 1, 'x') + fixture::utf8_form_of(bytes)),
             "");
 }
 
-TEST(Utf8Output, LineFeedsPutThroughTheOutputLeaveAsLf) {
+TEST_P(Utf8Output, LineFeedsPutThroughTheOutputLeaveAsLf) {
   static Output out;
-  static Utf8Form form;
   std::string memory;
   attach_memory(out, memory);
-  use_utf8(out, form);
+  use_tested_path(out);
   put(out, "a\n\x82\xA0");
   put_line_end(out);
   put(out, '\n');

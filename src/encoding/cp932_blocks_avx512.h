@@ -1,0 +1,272 @@
+// The block converter's way of taking a block of 64 bytes with AVX-512
+// (F, BW, VBMI, VBMI2), for the processors that have it (see runs(BlockPath) and
+// encoding/cp932_blocks.h): no step for each stop, and no branch but the
+// one for a block without stops.
+//
+// Each byte of the block is given a lane of four bytes, sixteen lanes to a
+// vector: a plain byte's lane holds the byte and the length 1 in its high
+// byte, as an entry of the table does; a stop's lane is the entry looked
+// up in the table's `pairs` (by one gather of the sixteen lanes), its
+// pair's at a lead byte, its own in row 0 at a single byte; a pair's
+// second byte, and the CR of a CR LF, hold nothing (length 0). The first
+// `length` bytes of each lane are then packed together by one byte
+// compression, and stored at once. A block in which a lead byte's pair
+// turns out to be no character (or its row not asked yet), or a single
+// byte has a form of the policy's own, is taken by the SSE2 way instead,
+// which asks the row, and the next block comes back here.
+#pragma once
+
+#include "encoding/cp932_blocks_sse2.h"
+#include "encoding/text_decoding.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZUDEZUV_BLOCKS_AVX512 1
+// The functions that use AVX-512 are compiled for it one by one, the rest
+// of the program staying for any x86-64 processor; they are called only
+// when runs(BlockPath::avx512).
+#define ZUDEZUV_WITH_AVX512 gnu::target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
+#endif
+
+#if defined(ZUDEZUV_BLOCKS_AVX512)
+namespace zudezuv::cp932_blocks::avx512 {
+
+// The lead bytes' ranges (see LeadRanges), their bytes in every lane.
+struct Ranges {
+  __m512i first[2];
+  __m512i width[2];
+};
+
+[[ZUDEZUV_WITH_AVX512]] inline Ranges ranges_of(const Cp932Table& table) {
+  Ranges ranges;
+  for (int r = 0; r < 2; ++r) {
+    ranges.first[r] = _mm512_set1_epi8(static_cast<char>(table.lead_vectors[r][0]));
+    ranges.width[r] = _mm512_set1_epi8(static_cast<char>(table.lead_vectors[2 + r][0]));
+  }
+  return ranges;
+}
+
+// The 64 bytes of `v` that could be lead bytes.
+[[ZUDEZUV_WITH_AVX512]] inline std::uint64_t could_lead(const Ranges& ranges, __m512i v) {
+  return _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, ranges.first[0]), ranges.width[0]) |
+         _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, ranges.first[1]), ranges.width[1]);
+}
+
+// The places of lanes 16 * C to 16 * C + 15, one a lane.
+template <int C>
+[[ZUDEZUV_WITH_AVX512]] inline __m512i places_of() {
+  return _mm512_add_epi32(_mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+                          _mm512_set1_epi32(16 * C));
+}
+
+// Of each lane from 16 * C on, its byte of `v` (the lane's low byte, the
+// others 0).
+template <int C>
+[[ZUDEZUV_WITH_AVX512]] inline __m512i bytes_of(__m512i v) {
+  return _mm512_maskz_permutexvar_epi8(0x1111111111111111, places_of<C>(), v);
+}
+
+// The stops' indexes in `pairs` of the lanes from 32 * H on, as 16-bit
+// words packed together in the stops' order: a lead byte's, its byte
+// above the next (`next`: `v` one place on), a single byte's, its byte.
+template <int H>
+[[ZUDEZUV_WITH_AVX512]] inline __m512i indexes_of(__m512i v, __m512i next, std::uint64_t leads,
+                                                  std::uint64_t looks) {
+  // Word i: byte 32 * H + i of `v` in its low byte; or that byte in its
+  // high byte and the same one of `next` (the permute's bytes 64 on) in
+  // its low byte.
+  const __m512i words =
+      _mm512_add_epi16(_mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
+                                        16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+                       _mm512_set1_epi16(32 * H));
+  const __m512i single = _mm512_maskz_permutexvar_epi8(0x5555555555555555, words, v);
+  const __m512i pair = _mm512_permutex2var_epi8(
+      v, _mm512_add_epi16(_mm512_mullo_epi16(words, _mm512_set1_epi16(257)), _mm512_set1_epi16(64)),
+      next);
+  const auto half = [](std::uint64_t bits) { return static_cast<__mmask32>(bits >> (32 * H)); };
+  return _mm512_maskz_compress_epi16(half(looks), _mm512_mask_mov_epi16(single, half(leads), pair));
+}
+
+// Writes the first `length` bytes of each of the sixteen lanes at `o`, and
+// of the lanes `plain` their low byte (64 bytes are written), and returns
+// the end of what it kept.
+[[ZUDEZUV_WITH_AVX512]] inline char* put_lanes(char* o, __m512i lanes, __mmask16 plain) {
+  // Each lane's length in each of its bytes, against each byte's place in
+  // its lane.
+  const __m512i length_bytes =
+      _mm512_set_epi32(0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B,
+                       0x07070707, 0x03030303, 0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303,
+                       0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303);
+  const __m512i places = _mm512_set1_epi32(0x03020100);
+  const __m512i lengths = _mm512_shuffle_epi8(
+      _mm512_and_si512(lanes, _mm512_set1_epi32(std::int32_t{Cp932Table::length_bits} << 24)),
+      length_bytes);
+  const __mmask64 keep =
+      _mm512_cmpgt_epu8_mask(lengths, places) | _pdep_u64(plain, 0x1111111111111111);
+  _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep, lanes));
+  return o + _mm_popcnt_u64(keep);
+}
+
+// The lanes from 16 * C on, the stops' entries taken in turn from
+// `entries` (those of the stops, in their order, the first `before` of
+// which are of stops before these lanes'; up to 32 of them, in two
+// vectors), written at `o` as put_lanes does.
+template <int C>
+[[ZUDEZUV_WITH_AVX512]] inline char* put_lanes_of(char* o, __m512i v, const __m512i entries[2],
+                                                  std::uint64_t looks, std::uint64_t plain) {
+  const auto lane_bits = [](std::uint64_t bits) {
+    return static_cast<__mmask16>(bits >> (16 * C));
+  };
+  const auto before =
+      static_cast<int>(_mm_popcnt_u64(looks & ((std::uint64_t{1} << (16 * C)) - 1)));
+  const __m512i these = _mm512_permutex2var_epi32(
+      entries[0], _mm512_add_epi32(places_of<0>(), _mm512_set1_epi32(before)), entries[1]);
+  return put_lanes(o, _mm512_mask_expand_epi32(bytes_of<C>(v), lane_bits(looks), these),
+                   lane_bits(plain));
+}
+
+// The same for a block of more than 32 stops: each lane's entry looked up
+// where it lies, by one gather for each sixteen lanes.
+template <int C>
+[[ZUDEZUV_WITH_AVX512]] inline __m512i lanes_of(const Cp932Table::Entry* pairs, __m512i v,
+                                                __m512i next, std::uint64_t leads,
+                                                std::uint64_t looks) {
+  const auto lane_bits = [](std::uint64_t bits) {
+    return static_cast<__mmask16>(bits >> (16 * C));
+  };
+  const __m512i byte = bytes_of<C>(v);
+  const __m512i pair_index = _mm512_maskz_permutex2var_epi8(
+      0x3333333333333333, v,
+      _mm512_add_epi32(_mm512_mullo_epi32(places_of<C>(), _mm512_set1_epi32(257)),
+                       _mm512_set1_epi32(64)),
+      next);
+  const __m512i index = _mm512_mask_mov_epi32(byte, lane_bits(leads), pair_index);
+  return _mm512_mask_i32gather_epi32(byte, lane_bits(looks), index, pairs, 4);
+}
+
+// The block at `p` the SSE2 way, from the byte that begins its first
+// character.
+template <typename Stops>
+[[gnu::noinline]] std::size_t slow_block(Cp932Table& table, const Cp932Table::Entry* pairs,
+                                         const LeadRanges& narrow, const unsigned char* p,
+                                         std::uint64_t& carry, char*& o, std::uint32_t& seen) {
+  const std::size_t from = carry;
+  carry = 0;
+  return from +
+         cp932_blocks::convert_block<Stops, false>(table, pairs, narrow, p + from, 64, o, seen);
+}
+
+// Converts the block of 64 bytes at `p`, at least 98 of which may be read,
+// to `o`, which is moved past what it keeps (up to 64 bytes more are
+// written past it). `carry` is 1 when the block's first byte is the second
+// of a pair that the block before took, else 0; it is set for the next
+// block. Returns how many bytes it took: 64, or more when a lead byte's
+// pair turned out to be no character and the block went the SSE2 way (see
+// cp932_blocks::convert_block; `carry` is then 0). Where each block begins
+// does not wait on the one before, only its carry does: the blocks'
+// steps overlap. `narrow` are the same ranges as `ranges`, for the SSE2
+// way.
+template <typename Stops>
+[[ZUDEZUV_WITH_AVX512]] inline std::size_t
+convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& ranges,
+              const LeadRanges& narrow, const unsigned char* p, std::uint64_t& carry, char*& o,
+              std::uint32_t& seen) {
+  const __m512i v = _mm512_loadu_si512(p);
+  const __m512i next = _mm512_loadu_si512(p + 1);
+  std::uint64_t stops = _mm512_movepi8_mask(v);
+  if constexpr (Stops::escapes)
+    stops |= Stops::escape_bits(v);
+  std::uint64_t drops = 0; // the CR of each CR LF: the LF after it is its line end
+  if constexpr (Stops::crlf_pairs)
+    drops = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')) &
+            _mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8('\n'));
+  if ((stops | drops | carry) == 0) {
+    _mm512_storeu_si512(o, v);
+    o += 64;
+    return 64;
+  }
+  const std::uint64_t leads = leads_of(could_lead(ranges, v) & ~carry);
+  const std::uint64_t seconds = leads << 1 | carry;
+  const std::uint64_t looks = (stops | leads) & ~seconds;
+  const std::uint64_t plain = ~(seconds | drops | looks);
+  const auto looked = static_cast<unsigned>(_mm_popcnt_u64(looks));
+  const __m512i odd = _mm512_set1_epi32(
+      static_cast<std::int32_t>(std::uint32_t{Cp932Table::one_byte | Stops::slow_flags} << 24));
+  if (looked <= 32) [[likely]] {
+    // The stops' entries, gathered from their indexes packed together: one
+    // gather for each sixteen stops (a gather costs as much whatever the
+    // number of its lanes).
+    const __m512i low = indexes_of<0>(v, next, leads, looks);
+    const __m512i high = indexes_of<1>(v, next, leads, looks);
+    const auto low_count = static_cast<int>(_mm_popcnt_u32(static_cast<std::uint32_t>(looks)));
+    // Word j: low's j while j < low_count, then high's from 0 on (the
+    // permute's words 32 on).
+    const __m512i words =
+        _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
+                         12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i indexes = _mm512_permutex2var_epi16(
+        low,
+        _mm512_mask_add_epi16(words, _cvtu32_mask32(~0u << low_count), words,
+                              _mm512_set1_epi16(static_cast<short>(32 - low_count))),
+        high);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i dword_words = _mm512_set_epi16(0, 15, 0, 14, 0, 13, 0, 12, 0, 11, 0, 10, 0, 9, 0,
+                                                 8, 0, 7, 0, 6, 0, 5, 0, 4, 0, 3, 0, 2, 0, 1, 0, 0);
+    __m512i entries[2];
+    entries[0] = _mm512_mask_i32gather_epi32(
+        zero, _cvtu32_mask16(_bzhi_u32(0xFFFF, looked)),
+        _mm512_maskz_permutexvar_epi16(0x55555555, dword_words, indexes), pairs, 4);
+    entries[1] = zero;
+    if (looked > 16)
+      entries[1] = _mm512_mask_i32gather_epi32(
+          zero, _cvtu32_mask16(_bzhi_u32(0xFFFF, looked - 16)),
+          _mm512_maskz_permutexvar_epi16(
+              0x55555555, _mm512_add_epi16(dword_words, _mm512_set1_epi32(16)), indexes),
+          pairs, 4);
+    const __m512i all = _mm512_or_si512(entries[0], entries[1]);
+    if (_mm512_test_epi32_mask(all, odd) != 0) [[unlikely]]
+      return slow_block<Stops>(table, pairs, narrow, p, carry, o, seen);
+    if constexpr (Stops::track_flags)
+      seen |= static_cast<std::uint32_t>(_mm512_reduce_or_epi32(all)) & 0xFF000000u;
+    o = put_lanes_of<0>(o, v, entries, looks, plain);
+    o = put_lanes_of<1>(o, v, entries, looks, plain);
+    o = put_lanes_of<2>(o, v, entries, looks, plain);
+    o = put_lanes_of<3>(o, v, entries, looks, plain);
+  } else {
+    const __m512i lanes[4] = {
+        lanes_of<0>(pairs, v, next, leads, looks), lanes_of<1>(pairs, v, next, leads, looks),
+        lanes_of<2>(pairs, v, next, leads, looks), lanes_of<3>(pairs, v, next, leads, looks)};
+    const __m512i all =
+        _mm512_or_si512(_mm512_or_si512(lanes[0], lanes[1]), _mm512_or_si512(lanes[2], lanes[3]));
+    if (_mm512_test_epi32_mask(all, odd) != 0) [[unlikely]]
+      return slow_block<Stops>(table, pairs, narrow, p, carry, o, seen);
+    if constexpr (Stops::track_flags)
+      seen |= static_cast<std::uint32_t>(_mm512_reduce_or_epi32(all)) & 0xFF000000u;
+    for (int c = 0; c < 4; ++c)
+      o = put_lanes(o, lanes[c], static_cast<__mmask16>(plain >> (16 * c)));
+  }
+  carry = leads >> 63;
+  return 64;
+}
+
+// The listings' UTF-8 form: cp932_blocks::convert_blocks with this way.
+[[ZUDEZUV_WITH_AVX512, gnu::noinline]] inline const unsigned char*
+convert_blocks(Cp932Table& table, const unsigned char* p, const unsigned char* end, char*& to) {
+  char* o = to;
+  std::uint32_t seen = 0;
+  const Ranges ranges = ranges_of(table);
+  const LeadRanges narrow = lead_ranges_of(table);
+  const Cp932Table::Entry* const pairs = table.pairs.get();
+  std::uint64_t carry = 0;
+  while (end - p >= 128)
+    p += convert_block<CrLfStops>(table, pairs, ranges, narrow, p, carry, o, seen);
+  p += carry;
+  to = o;
+  return p;
+}
+
+} // namespace zudezuv::cp932_blocks::avx512
+#endif
