@@ -105,6 +105,10 @@ template <typename Stops>
 [[gnu::noinline]] const unsigned char* convert_long_text(Cp932Table& table, const unsigned char* p,
                                                          const unsigned char* end, char*& to,
                                                          std::uint32_t& seen) {
+#if defined(ZUDEZUV_BLOCKS_AVX512)
+  if (table.block_path == BlockPath::avx512)
+    return avx512::convert_long_text<Stops>(table, p, end, to, seen);
+#endif
   char* o = to;
   std::uint32_t flags = seen;
   const LeadRanges ranges = lead_ranges_of(table);
@@ -117,7 +121,7 @@ template <typename Stops>
 }
 
 // Converts the whole text from `p` to `end` to `to`, which is moved past
-// what was written (with up to 32 bytes written past it), and returns where
+// what was written (with up to 64 bytes written past it), and returns where
 // it stopped: at `end`, or at a lead byte that is the text's last byte. The
 // entries' flags are ORed into `seen` (track_flags). `table` has
 // lead_ranges, and each byte below 0x80 that is no stop is its own UTF-8.

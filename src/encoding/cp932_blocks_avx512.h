@@ -147,6 +147,16 @@ template <int C>
   return _mm512_mask_i32gather_epi32(byte, lane_bits(looks), index, pairs, 4);
 }
 
+// The OR of the sixteen lanes of `v`.
+[[ZUDEZUV_WITH_AVX512]] inline std::uint32_t or_of_lanes(__m512i v) {
+  alignas(64) std::uint32_t lanes[16];
+  _mm512_store_si512(lanes, v);
+  std::uint32_t all = 0;
+  for (const std::uint32_t lane : lanes)
+    all |= lane;
+  return all;
+}
+
 // The block at `p` the SSE2 way, from the byte that begins its first
 // character.
 template <typename Stops>
@@ -163,7 +173,8 @@ template <typename Stops>
 // to `o`, which is moved past what it keeps (up to 64 bytes more are
 // written past it). `carry` is 1 when the block's first byte is the second
 // of a pair that the block before took, else 0; it is set for the next
-// block. Returns how many bytes it took: 64, or more when a lead byte's
+// block. The entries' flags are ORed into `seen_lanes` (track_flags; the
+// SSE2 way's into `seen`). Returns how many bytes it took: 64, or more when a lead byte's
 // pair turned out to be no character and the block went the SSE2 way (see
 // cp932_blocks::convert_block; `carry` is then 0). Where each block begins
 // does not wait on the one before, only its carry does: the blocks'
@@ -173,7 +184,7 @@ template <typename Stops>
 [[ZUDEZUV_WITH_AVX512]] inline std::size_t
 convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& ranges,
               const LeadRanges& narrow, const unsigned char* p, std::uint64_t& carry, char*& o,
-              std::uint32_t& seen) {
+              std::uint32_t& seen, __m512i& seen_lanes) {
   const __m512i v = _mm512_loadu_si512(p);
   const __m512i next = _mm512_loadu_si512(p + 1);
   std::uint64_t stops = _mm512_movepi8_mask(v);
@@ -230,7 +241,7 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
     if (_mm512_test_epi32_mask(all, odd) != 0) [[unlikely]]
       return slow_block<Stops>(table, pairs, narrow, p, carry, o, seen);
     if constexpr (Stops::track_flags)
-      seen |= static_cast<std::uint32_t>(_mm512_reduce_or_epi32(all)) & 0xFF000000u;
+      seen_lanes = _mm512_or_si512(seen_lanes, all);
     o = put_lanes_of<0>(o, v, entries, looks, plain);
     o = put_lanes_of<1>(o, v, entries, looks, plain);
     o = put_lanes_of<2>(o, v, entries, looks, plain);
@@ -244,7 +255,7 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
     if (_mm512_test_epi32_mask(all, odd) != 0) [[unlikely]]
       return slow_block<Stops>(table, pairs, narrow, p, carry, o, seen);
     if constexpr (Stops::track_flags)
-      seen |= static_cast<std::uint32_t>(_mm512_reduce_or_epi32(all)) & 0xFF000000u;
+      seen_lanes = _mm512_or_si512(seen_lanes, all);
     for (int c = 0; c < 4; ++c)
       o = put_lanes(o, lanes[c], static_cast<__mmask16>(plain >> (16 * c)));
   }
@@ -261,11 +272,33 @@ convert_blocks(Cp932Table& table, const unsigned char* p, const unsigned char* e
   const LeadRanges narrow = lead_ranges_of(table);
   const Cp932Table::Entry* const pairs = table.pairs.get();
   std::uint64_t carry = 0;
+  __m512i seen_lanes = _mm512_setzero_si512();
   while (end - p >= 128)
-    p += convert_block<CrLfStops>(table, pairs, ranges, narrow, p, carry, o, seen);
+    p += convert_block<CrLfStops>(table, pairs, ranges, narrow, p, carry, o, seen, seen_lanes);
   p += carry;
   to = o;
   return p;
+}
+
+// The blocks of a text while at least 97 bytes of it are left (see
+// cp932_blocks::convert_text), and one more after a pair that the last
+// block ended: cp932_blocks::convert_long_text with this way.
+template <typename Stops>
+[[ZUDEZUV_WITH_AVX512, gnu::noinline]] inline const unsigned char*
+convert_long_text(Cp932Table& table, const unsigned char* p, const unsigned char* end, char*& to,
+                  std::uint32_t& seen) {
+  char* o = to;
+  std::uint32_t flags = seen;
+  const Ranges ranges = ranges_of(table);
+  const LeadRanges narrow = lead_ranges_of(table);
+  const Cp932Table::Entry* const pairs = table.pairs.get();
+  std::uint64_t carry = 0;
+  __m512i seen_lanes = _mm512_setzero_si512();
+  while (end - p >= 97 + static_cast<std::ptrdiff_t>(carry))
+    p += convert_block<Stops>(table, pairs, ranges, narrow, p, carry, o, flags, seen_lanes);
+  to = o;
+  seen = flags | or_of_lanes(seen_lanes);
+  return p + carry;
 }
 
 } // namespace zudezuv::cp932_blocks::avx512

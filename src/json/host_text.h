@@ -38,6 +38,11 @@ struct JsonStops {
     return json::escape_bits(v);
   }
 #endif
+#if defined(ZUDEZUV_BLOCKS_AVX512)
+  [[ZUDEZUV_WITH_AVX512]] static std::uint64_t escape_bits(__m512i v) {
+    return json::escape_bits(v);
+  }
+#endif
   static constexpr bool track_flags = true;
   static constexpr std::uint8_t slow_flags = Cp932Table::own_form;
   static char* write_slow(char* o, const Cp932Table::Entry& entry) {
@@ -55,10 +60,11 @@ struct JsonStops {
 void open_export_table(Cp932Table& table);
 
 // The room that the escaped UTF-8 of `n` bytes may take in the writers
-// below: `\u00XX` for each byte, and 32 bytes that they may write past
-// what they keep.
+// below: `\u00XX` for each byte, and 64 bytes that they may write past
+// what they keep (a block's last vector of UTF-8 stored whole, with
+// AVX-512).
 constexpr std::size_t host_json_room(std::size_t n) {
-  return 6 * n + 32;
+  return 6 * n + 64;
 }
 
 // Writes the escaped UTF-8 of `bytes` at `dest` (host_json_room(bytes.size())

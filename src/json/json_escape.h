@@ -2,7 +2,8 @@
 // writer (json_writer.h) and the host texts (host_text.h) both take: `\"`,
 // `\\`, `\b`, `\t`, `\n`, `\f`, `\r`, and `\u00XX` (uppercase hex) for the
 // other bytes below 0x20; every other byte (0x7F and UTF-8 included) is
-// written as it is. escape_bits finds the same bytes sixteen at a time.
+// written as it is. escape_bits finds the same bytes sixteen at a time, or
+// 64 with AVX-512.
 #pragma once
 
 #include <array>
@@ -12,6 +13,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace zudezuv::json {
@@ -66,6 +70,15 @@ inline unsigned escape_bits(__m128i v) {
   const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
   return static_cast<unsigned>(
       _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same for the 64 bytes of `v`, for a processor with AVX-512 (F, BW).
+[[gnu::target("avx512f,avx512bw")]] inline std::uint64_t escape_bits(__m512i v) {
+  return _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(0x20)) |
+         _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"')) |
+         _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\\'));
 }
 #endif
 

@@ -1,4 +1,5 @@
 #include "fixture/reference_decoding.h"
+#include "unit/block_paths.h"
 
 #include "json/host_text.h"
 #include "json/json_writer.h"
@@ -282,9 +283,18 @@ std::string written_form(unsigned char byte) {
 // writer's strings and by the host texts (for the bytes below 0x80, which
 // code page 932 gives as themselves), through the blocks, byte by byte, and
 // cut into two pieces just after it.
-TEST(JsonEscapes, EveryByteIsWrittenAsItsForm) {
-  Cp932Table table;
+class JsonEscapes : public EachBlockPath {};
+EACH_BLOCK_PATH(JsonEscapes);
+
+// The export's table, converting blocks the way of the test running.
+void open_tested_table(Cp932Table& table) {
   open_export_table(table);
+  table.block_path = EachBlockPath::GetParam();
+}
+
+TEST_P(JsonEscapes, EveryByteIsWrittenAsItsForm) {
+  Cp932Table table;
+  open_tested_table(table);
   std::vector<std::size_t> sizes;
   for (std::size_t size = 1; size <= 20; ++size)
     sizes.push_back(size);
@@ -323,11 +333,17 @@ TEST(JsonEscapes, EveryByteIsWrittenAsItsForm) {
 // after the first byte of the case.
 // Decoding and escaping in one pass gives what decoding and then escaping
 // gives, with the same exactness.
-TEST(HostText, EscapesTheDecodedTextInOnePass) {
+class HostText : public EachBlockPath {};
+EACH_BLOCK_PATH(HostText);
+
+TEST_P(HostText, EscapesTheDecodedTextInOnePass) {
   Cp932Table table;
-  open_export_table(table);
+  open_tested_table(table);
   Decoder decoder;
   open_decoder(decoder, "CP932");
+  // More single bytes to look up than a block's quick way takes.
+  const std::string kana_run(40, '\xB1');
+  const std::string quote_run(40, '"');
   const std::string_view cases[] = {
       "\x88\x9F",         // a kanji
       "\xED\x40",         // a NEC duplicate: not exact
@@ -339,6 +355,8 @@ TEST(HostText, EscapesTheDecodedTextInOnePass) {
       "\x81\"",           // a quote after a lead byte
       "\x5C\x88\x9F\x22", // escapes on either side of a pair
       "\x88\x9F\x88",     // a pair, then a lead byte
+      kana_run,           // forty half-width katakana
+      quote_run,          // forty escapes
   };
   std::vector<std::size_t> sizes;
   for (std::size_t size = 1; size <= 70; ++size)
@@ -375,9 +393,9 @@ TEST(HostText, EscapesTheDecodedTextInOnePass) {
 
 // A field of at most sixteen bytes that none stops is written at once, as
 // the same string; any other goes the way of the tests above.
-TEST(HostText, PlainShortTextsAreWrittenAtOnce) {
+TEST_P(HostText, PlainShortTextsAreWrittenAtOnce) {
   Cp932Table table;
-  open_export_table(table);
+  open_tested_table(table);
   const struct {
     std::string_view text;
     bool plain;
@@ -406,9 +424,9 @@ TEST(HostText, PlainShortTextsAreWrittenAtOnce) {
 // Runs of lead bytes whose pairs are no character, of every length, across
 // a block's edge: each pair turned out to be none takes the conversion up
 // again from its second byte.
-TEST(HostText, RunsOfBadPairsAcrossBlockEdges) {
+TEST_P(HostText, RunsOfBadPairsAcrossBlockEdges) {
   Cp932Table table;
-  open_export_table(table);
+  open_tested_table(table);
   Decoder decoder;
   open_decoder(decoder, "CP932");
   for (const std::string_view bad : {"\x81\x81\x20", "\x85\x85", "\x81\x7F"}) {

@@ -3,6 +3,7 @@
 #include "fixture/reference_reading.h"
 #include "output/output.h"
 #include "output/utf8_form.h"
+#include "unit/block_paths.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -60,28 +61,14 @@ std::string first_difference(const std::string& got, const std::string& expected
          ", expected " + testing::PrintToString(expected.substr(i, 12));
 }
 
-// Each test of the UTF-8 form runs once for each way of taking blocks that
-// this processor runs (the others are skipped), its Output converting that
-// way.
-class Utf8Output : public testing::TestWithParam<BlockPath> {
-protected:
-  void SetUp() override {
-    if (!runs(GetParam()))
-      GTEST_SKIP() << "this processor does not run that way";
-  }
-};
-
-INSTANTIATE_TEST_SUITE_P(EachBlockPath, Utf8Output,
-                         testing::Values(BlockPath::sse2, BlockPath::avx512),
-                         [](const testing::TestParamInfo<BlockPath>& info) {
-                           return info.param == BlockPath::sse2 ? "sse2" : "avx512";
-                         });
+class Utf8Output : public EachBlockPath {};
+EACH_BLOCK_PATH(Utf8Output);
 
 // `out` in UTF-8 form, converting blocks the way of the test running, with
 // a table of that way's own (whose rows are asked as that way meets them).
 void use_tested_path(Output& out) {
   static Utf8Form forms[2];
-  const BlockPath path = testing::TestWithParam<BlockPath>::GetParam();
+  const BlockPath path = Utf8Output::GetParam();
   Utf8Form& form = forms[path == BlockPath::sse2 ? 0 : 1];
   use_utf8(out, form);
   form.table.block_path = path;
