@@ -125,17 +125,25 @@ void suffixed_key(ExportWork& work, std::string_view name, std::string_view suff
   work.writer.key(std::string_view(work.key, n));
 }
 
-void host_text_after_key(ExportWork& work, Cursor c, std::string_view name, std::string_view text,
-                         std::string_view stored) {
+char* stored_bytes_into(char* d, std::string_view name, std::string_view stored) {
+  d = member_key_into(d, name) - 2; // before its `":`
+  std::memcpy(d, "_bytes\":\"", 9);
+  d = hex_into(d + 9, stored.data(), stored.size());
+  *d++ = '"';
+  return d;
+}
+
+char* host_text_into(ExportWork& work, char* d, std::string_view name, std::string_view text,
+                     std::string_view stored) {
   // Decoded and escaped in one pass, straight into the output after the
   // key and the opening quote.
   bool exact = true;
-  *c.p = '"';
-  c.p = escape_host_into(work.table, text, c.p + 1, exact);
-  *c.p++ = '"';
-  work.writer.value_end(c);
+  *d = '"';
+  d = escape_host_into(work.table, text, d + 1, exact);
+  *d++ = '"';
   if (!exact || stored.size() != text.size())
-    write_stored_bytes(work, name, stored);
+    d = stored_bytes_into(d, name, stored);
+  return d;
 }
 
 void write_long_host_text(ExportWork& work, std::string_view name, std::string_view text,

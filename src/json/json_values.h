@@ -13,6 +13,7 @@
 #include "json/host_text.h"
 #include "json/json_writer.h"
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -105,12 +106,6 @@ inline void write_string(ExportWork& work, std::string_view name, std::string_vi
 // Longer than any counted field of a record.
 inline constexpr std::size_t short_text = 256;
 
-// The value of a short text at `c`, just after its key, where the room of
-// its escaped form and quotes was asked for; then its `_bytes` when it
-// needs them.
-void host_text_after_key(ExportWork& work, Cursor c, std::string_view name, std::string_view text,
-                         std::string_view stored);
-
 // A text longer than short_text, written in pieces.
 void write_long_host_text(ExportWork& work, std::string_view name, std::string_view text,
                           std::string_view stored);
@@ -118,28 +113,63 @@ void write_long_host_text(ExportWork& work, std::string_view name, std::string_v
 // `name_bytes`: `stored` in lowercase hex.
 void write_stored_bytes(ExportWork& work, std::string_view name, std::string_view stored);
 
+// `,"name":`, a member's key after the member before it, at `d` (room for
+// member_key_room(name)); returns its end. `name` is one of the export's own
+// keys, which hold no byte to escape.
+inline char* member_key_into(char* d, std::string_view name) {
+  assert(find_json_escape(name.data(), name.size()) == name.size());
+  d[0] = ',';
+  d[1] = '"';
+  std::memcpy(d + 2, name.data(), name.size());
+  d += 2 + name.size();
+  d[0] = '"';
+  d[1] = ':';
+  return d + 2;
+}
+
+constexpr std::size_t member_key_room(std::string_view name) {
+  return name.size() + 4;
+}
+
+// The room of a short text's value at most: its escaped UTF-8 quoted, and
+// the member of its stored bytes in hex (see stored_bytes_into).
+constexpr std::size_t host_text_room(std::string_view name, std::size_t text, std::size_t stored) {
+  return host_json_room(text) + 2 + name.size() + 12 + 2 * stored;
+}
+
+// `,"name_bytes":"` `stored` in lowercase hex `"` at `d`; returns its end.
+char* stored_bytes_into(char* d, std::string_view name, std::string_view stored);
+
+// The value of a short text that is not a few plain bytes (see
+// short_host_text_into) at `d`, just after its key, with its `_bytes` after
+// it when it needs them (host_text_room bytes in all); returns their end.
+char* host_text_into(ExportWork& work, char* d, std::string_view name, std::string_view text,
+                     std::string_view stored);
+
+// The value of the short text `text` (at most short_text bytes) at `d`,
+// after its key, and its `_bytes` when it needs them (host_text_room): most
+// fields of a record, a few plain bytes, written here at once (see
+// plain_short_string), the others out of line.
+inline char* short_host_text_into(ExportWork& work, char* d, std::string_view name,
+                                  std::string_view text, std::string_view stored) {
+  if (char* end = plain_short_string(work.table, text, d)) [[likely]]
+    return stored.size() == text.size() ? end : stored_bytes_into(end, name, stored);
+  return host_text_into(work, d, name, text, stored);
+}
+
 // `name`: `text`, a text of the host's files, in UTF-8. `name_bytes` keeps
 // `stored` (the bytes of which `text` is the part up to the first NUL) in
 // lowercase hex when they are more than `text`, or when the UTF-8 would not
 // give them back through CP932. The key of a short text is written inline,
-// where its length is known when compiling, and its value out of line but
-// for most fields of a record, a few plain bytes, written here at once (see
-// plain_short_string).
+// where its length is known when compiling.
 inline void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
                             std::string_view stored) {
   if (text.size() > short_text) {
     write_long_host_text(work, name, text, stored);
     return;
   }
-  Cursor c = work.writer.key_room(name, host_json_room(text.size()) + 2);
-  if (char* end = plain_short_string(work.table, text, c.p)) [[likely]] {
-    c.p = end;
-    work.writer.value_end(c);
-    if (stored.size() != text.size())
-      write_stored_bytes(work, name, stored);
-    return;
-  }
-  host_text_after_key(work, c, name, text, stored);
+  work.writer.member(name, host_text_room(name, text.size(), stored.size()),
+                     [&](char* d) { return short_host_text_into(work, d, name, text, stored); });
 }
 
 inline void write_host_text(ExportWork& work, std::string_view name, std::string_view text) {
@@ -246,5 +276,133 @@ std::uint64_t write_long_host_text(ExportWork& work, std::string_view name, Read
   }
   return total;
 }
+
+// One record of the export (its "record" member first, then the
+// printer's, then its end) written through a cursor over the rest of the
+// output's buffer, which stays in the printer's registers while it writes
+// the record, where each of the free functions above goes through the
+// output for its room: each member asks for its room with one compare, and
+// the buffer is written out first when that room is not left. A value
+// written through the work's own Writer (a long text in pieces) is written
+// inside `through_writer`. Its members are inlined into the printer, so
+// that the cursor is a local of the printer's own.
+class RecordWriter {
+public:
+  [[gnu::always_inline]] RecordWriter(ExportWork& work, std::string_view kind) : work_(work) {
+    begin_record(work, kind);
+    take_up();
+  }
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  // `}` and the line end, and the output's buffer handed back.
+  [[gnu::always_inline]] void end() {
+    char* d = room(3);
+    *d++ = '}';
+    c_.p = d;
+    write_line_end(c_);
+    hand_back();
+  }
+
+  // The member `name` of at most `n` bytes after its key, written at once
+  // by `fill(d)`, which returns its end.
+  template <typename Fill>
+  [[gnu::always_inline]] void member(std::string_view name, std::size_t n, Fill fill) {
+    char* d = room(member_key_room(name) + n);
+    [[maybe_unused]] const char* limit = d + member_key_room(name) + n;
+    d = fill(member_key_into(d, name));
+    assert(d <= limit && "a member past the room reserved for it");
+    c_.p = d;
+  }
+
+  [[gnu::always_inline]] void write_int(std::string_view name, std::int64_t v) {
+    member(name, number_room, [v](char* d) { return number_into(d, v); });
+  }
+  [[gnu::always_inline]] void write_uint(std::string_view name, std::uint64_t v) {
+    member(name, number_room, [v](char* d) { return number_into(d, v); });
+  }
+  [[gnu::always_inline]] void write_bool(std::string_view name, bool v) {
+    member(name, 5, [v](char* d) { return bool_into(d, v); });
+  }
+  [[gnu::always_inline]] void write_null(std::string_view name) { member(name, 4, null_into); }
+  [[gnu::always_inline]] void write_date(std::string_view name, const PackedDate& date) {
+    member(name, date_room, [&](char* d) { return date_into(work_, d, date); });
+  }
+  [[gnu::always_inline]] void write_time(std::string_view name, const PackedTime& time) {
+    member(name, date_room, [&](char* d) { return time_into(work_, d, time); });
+  }
+  [[gnu::always_inline]] void write_datetime(std::string_view name, const PackedDate& date,
+                                             const PackedTime& time) {
+    member(name, datetime_room, [&](char* d) { return datetime_into(work_, d, date, time); });
+  }
+
+  // As write_host_text.
+  [[gnu::always_inline]] void write_host_text(std::string_view name, std::string_view text,
+                                              std::string_view stored) {
+    if (text.size() > short_text) {
+      through_writer([&] { write_long_host_text(work_, name, text, stored); });
+      return;
+    }
+    member(name, host_text_room(name, text.size(), stored.size()),
+           [&](char* d) { return short_host_text_into(work_, d, name, text, stored); });
+  }
+  [[gnu::always_inline]] void write_host_text(std::string_view name, std::string_view text) {
+    write_host_text(name, text, text);
+  }
+
+  // As write_counted.
+  template <typename Counted>
+  [[gnu::always_inline]] void write_counted(std::string_view name, const Counted& field) {
+    write_host_text(name, field.text(), std::string_view(field.bytes, field.stored));
+    if (field.count > Counted::slot) [[unlikely]]
+      through_writer([&] {
+        suffixed_key(work_, name, "_count");
+        work_.writer.number(static_cast<std::uint64_t>(field.count));
+      });
+  }
+
+  // As write_raw_bytes, for a few bytes.
+  [[gnu::always_inline]] void write_raw_bytes(std::string_view name, std::string_view bytes) {
+    member(name, 2 + 2 * bytes.size(), [&](char* d) {
+      *d++ = '"';
+      d = hex_into(d, bytes.data(), bytes.size());
+      *d++ = '"';
+      return d;
+    });
+  }
+
+  // Calls `write()`, which writes through the work's Writer, with the
+  // output's buffer handed back to it meanwhile.
+  template <typename Write>
+  [[gnu::always_inline]] void through_writer(Write write) {
+    hand_back();
+    write();
+    take_up();
+  }
+
+private:
+  // The rest of the output's buffer.
+  [[gnu::always_inline]] void take_up() {
+    const std::size_t n = room_left(work_.out);
+    c_ = begin_write(work_.out, n);
+    end_ = c_.p + n;
+  }
+  [[gnu::always_inline]] void hand_back() { end_write(work_.out, c_); }
+
+  // Where `n` bytes may be written, after the buffer is written out when
+  // fewer are left.
+  [[gnu::always_inline]] char* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - c_.p) < n) [[unlikely]] {
+      hand_back();
+      flush(work_.out);
+      take_up();
+    }
+    return c_.p;
+  }
+
+  ExportWork& work_;
+  Cursor c_;
+  char* end_;
+};
 
 } // namespace zudezuv::json

@@ -23,38 +23,45 @@ void write_data_set(ExportWork& work, const LibraryDataSet& library, bool dir_fo
 }
 
 // Every field of the entry's record, in the record's order, after where the
-// record stands in FILER.IDX and whether the listings show it.
-void write_entry_fields(ExportWork& work, const LibraryEntry& entry, const LibraryPlace& place) {
-  begin_record(work, "entry");
-  write_int(work, "record_number", place.record_number);
-  write_bool(work, "listed", place.listed);
-  write_int(work, "number", entry.number);
-  write_host_text(work, "type", std::string_view(&entry.type, 1));
-  write_counted(work, "filename", entry.filename);
-  write_date(work, "date", entry.date);
-  write_counted(work, "author_id", entry.author_id);
-  write_counted(work, "author_name", entry.author_name);
-  write_uint(work, "description_offset", entry.description_offset);
-  write_uint(work, "description_length", entry.description_length);
-  write_counted(work, "desc", entry.desc);
-  write_int(work, "access", entry.access);
-  write_counted(work, "kind", entry.kind);
-  write_uint(work, "size", entry.file_size);
-  write_date(work, "stamp_date", entry.stamp_date);
-  write_time(work, "stamp_time", entry.stamp_time);
-  write_datetime(work, "stamp_datetime", entry.stamp_date, entry.stamp_time);
-}
-
-// The entry's description. A description may be up to 4 GiB, so it is never
-// held whole: it is read through the store's window piece by piece, each
-// piece decoded (a character split between two pieces is decoded whole) and
-// written as part of one JSON string, and read a second time for its bytes
-// when they are needed. Only the bytes that FILER.CMP holds are taken;
-// "description_read" says how many that was.
-void write_description(ExportWork& work, DescriptionStore& store, const LibraryEntry& entry) {
-  const std::uint64_t read = write_long_host_text(
-      work, "description", [&](auto&& take) { read_library_description(store, entry, take); });
-  write_uint(work, "description_read", read);
+// record stands in FILER.IDX and whether the listings show it; then, from
+// `descriptions` when it is given, its description.
+//
+// A description may be up to 4 GiB, so it is never held whole: it is read
+// through the store's window piece by piece, each piece decoded (a
+// character split between two pieces is decoded whole) and written as part
+// of one JSON string, and read a second time for its bytes when they are
+// needed. Only the bytes that FILER.CMP holds are taken; "description_read"
+// says how many that was.
+void write_entry(ExportWork& work, const LibraryEntry& entry, const LibraryPlace& place,
+                 DescriptionStore* descriptions) {
+  RecordWriter record(work, "entry");
+  record.write_int("record_number", place.record_number);
+  record.write_bool("listed", place.listed);
+  record.write_int("number", entry.number);
+  record.write_host_text("type", std::string_view(&entry.type, 1));
+  record.write_counted("filename", entry.filename);
+  record.write_date("date", entry.date);
+  record.write_counted("author_id", entry.author_id);
+  record.write_counted("author_name", entry.author_name);
+  record.write_uint("description_offset", entry.description_offset);
+  record.write_uint("description_length", entry.description_length);
+  record.write_counted("desc", entry.desc);
+  record.write_int("access", entry.access);
+  record.write_counted("kind", entry.kind);
+  record.write_uint("size", entry.file_size);
+  record.write_date("stamp_date", entry.stamp_date);
+  record.write_time("stamp_time", entry.stamp_time);
+  record.write_datetime("stamp_datetime", entry.stamp_date, entry.stamp_time);
+  if (descriptions != nullptr) {
+    std::uint64_t read = 0;
+    record.through_writer([&] {
+      read = write_long_host_text(work, "description", [&](auto&& take) {
+        read_library_description(*descriptions, entry, take);
+      });
+    });
+    record.write_uint("description_read", read);
+  }
+  record.end();
 }
 
 // The printer of walk_library: the data set, then one object per record,
@@ -77,10 +84,7 @@ struct JsonLibraryPrinter {
   void data_set(const LibraryDataSet& library) { write_data_set(work, library, dir_form); }
 
   void entry(const LibraryEntry& entry, const LibraryPlace& place, DescriptionStore& descriptions) {
-    write_entry_fields(work, entry, place);
-    if (!dir_form)
-      write_description(work, descriptions, entry);
-    end_record(work);
+    write_entry(work, entry, place, dir_form ? nullptr : &descriptions);
   }
 };
 

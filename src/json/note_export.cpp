@@ -37,49 +37,49 @@ struct NoteStanding {
 // note stands; with `text` (of /BA), the note's text after them.
 void write_note(ExportWork& work, const NoteRecord& note, const NoteStanding& standing,
                 const std::span<const unsigned char>* text) {
-  begin_record(work, "note");
+  RecordWriter record(work, "note");
   if (standing.place != nullptr) {
-    write_int(work, "base_note_entry", standing.place->entry);
-    write_int(work, "base_record", standing.place->base_record);
+    record.write_int("base_note_entry", standing.place->entry);
+    record.write_int("base_record", standing.place->base_record);
   } else {
-    write_null(work, "base_note_entry");
-    write_null(work, "base_record");
+    record.write_null("base_note_entry");
+    record.write_null("base_record");
   }
-  write_uint(work, "record_number", standing.record_number);
-  write_bool(work, "thread_head", standing.place != nullptr && standing.place->thread_head);
-  write_bool(work, "reached", standing.place != nullptr);
+  record.write_uint("record_number", standing.record_number);
+  record.write_bool("thread_head", standing.place != nullptr && standing.place->thread_head);
+  record.write_bool("reached", standing.place != nullptr);
   if (standing.place != nullptr && standing.place->listing_number)
-    write_int(work, "listing_number", *standing.place->listing_number);
+    record.write_int("listing_number", *standing.place->listing_number);
   else
-    write_null(work, "listing_number");
-  write_counted(work, "title", note.title);
-  write_time(work, "note_time", note.note_time);
-  write_date(work, "note_date", note.note_date);
-  write_datetime(work, "note_datetime", note.note_date, note.note_time);
-  write_counted(work, "author_id", note.author_id);
-  write_counted(work, "author_name", note.author_name);
-  write_uint(work, "text_offset", note.text_offset);
-  write_uint(work, "text_length", note.text_length);
-  write_uint(work, "text_length_stored", note.text_length_stored);
-  write_counted(work, "note_kind", note.note_kind);
-  write_int(work, "response_count", note.response_count);
-  write_int(work, "next_record", note.next_record);
-  write_int(work, "note_number", note.note_number);
-  write_bool(work, "deleted", note.deleted);
-  write_uint(work, "deleted_byte", note.deleted_byte);
-  write_bool(work, "closed", note.closed);
-  write_uint(work, "closed_byte", note.closed_byte);
-  write_bool(work, "author_write_only", note.author_write_only);
-  write_uint(work, "author_write_only_byte", note.author_write_only_byte);
+    record.write_null("listing_number");
+  record.write_counted("title", note.title);
+  record.write_time("note_time", note.note_time);
+  record.write_date("note_date", note.note_date);
+  record.write_datetime("note_datetime", note.note_date, note.note_time);
+  record.write_counted("author_id", note.author_id);
+  record.write_counted("author_name", note.author_name);
+  record.write_uint("text_offset", note.text_offset);
+  record.write_uint("text_length", note.text_length);
+  record.write_uint("text_length_stored", note.text_length_stored);
+  record.write_counted("note_kind", note.note_kind);
+  record.write_int("response_count", note.response_count);
+  record.write_int("next_record", note.next_record);
+  record.write_int("note_number", note.note_number);
+  record.write_bool("deleted", note.deleted);
+  record.write_uint("deleted_byte", note.deleted_byte);
+  record.write_bool("closed", note.closed);
+  record.write_uint("closed_byte", note.closed_byte);
+  record.write_bool("author_write_only", note.author_write_only);
+  record.write_uint("author_write_only_byte", note.author_write_only_byte);
   if (text != nullptr) {
     // Every note's text, a deleted note's too: the listing leaves it out,
     // but the note text file still holds it. Only the bytes the file holds
     // are taken; text_read says how many that was.
-    write_host_text(work, "text",
-                    std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
-    write_uint(work, "text_read", text->size());
+    record.write_host_text(
+        "text", std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    record.write_uint("text_read", text->size());
   }
-  end_record(work);
+  record.end();
 }
 
 // The printer of walk_note_file: the data set, the notes of the threads,
@@ -89,14 +89,14 @@ void write_note(ExportWork& work, const NoteRecord& note, const NoteStanding& st
 // whether its head was read (and so gave a note).
 void write_base_note_entry(ExportWork& work, const BaseNoteEntry& entry,
                            const BaseNoteEntryPlace& place) {
-  begin_record(work, "base_note_entry");
-  write_int(work, "base_note_entry", place.entry);
-  write_int(work, "base_record", entry.base_record);
-  write_raw_bytes(work, "other_bytes",
-                  std::string_view(reinterpret_cast<const char*>(entry.other_bytes.data()),
-                                   entry.other_bytes.size()));
-  write_bool(work, "head_read", place.head_read);
-  end_record(work);
+  RecordWriter record(work, "base_note_entry");
+  record.write_int("base_note_entry", place.entry);
+  record.write_int("base_record", entry.base_record);
+  record.write_raw_bytes("other_bytes",
+                         std::string_view(reinterpret_cast<const char*>(entry.other_bytes.data()),
+                                          entry.other_bytes.size()));
+  record.write_bool("head_read", place.head_read);
+  record.end();
 }
 
 struct JsonNotePrinter {

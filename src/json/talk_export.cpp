@@ -54,19 +54,19 @@ struct JsonTalkPrinter {
   }
 
   void user(const TalkUserRecord& user, const talk::TalkUserPlace& place) {
-    begin_record(work, "user");
-    write_int(work, "record_number", place.record_number);
-    write_counted(work, "user_id", user.user_id);
+    RecordWriter record(work, "user");
+    record.write_int("record_number", place.record_number);
+    record.write_counted("user_id", user.user_id);
     // The name's count byte follows it always, whether or not it exceeds
     // the slot.
-    write_host_text(work, "user_name", user.user_name.text(),
-                    std::string_view(user.user_name.bytes, user.user_name.stored));
-    write_uint(work, "user_name_count", user.user_name_count);
-    write_uint(work, "user_flags", user.user_flags);
-    write_bool(work, "mark_s", user.marks.s);
-    write_bool(work, "mark_k", user.marks.k);
-    write_bool(work, "mark_l", user.marks.l);
-    end_record(work);
+    record.write_host_text("user_name", user.user_name.text(),
+                           std::string_view(user.user_name.bytes, user.user_name.stored));
+    record.write_uint("user_name_count", user.user_name_count);
+    record.write_uint("user_flags", user.user_flags);
+    record.write_bool("mark_s", user.marks.s);
+    record.write_bool("mark_k", user.marks.k);
+    record.write_bool("mark_l", user.marks.l);
+    record.end();
   }
 
   void users_end(std::int64_t) {}
@@ -74,14 +74,14 @@ struct JsonTalkPrinter {
   void lines_begin() {}
 
   void line(const TalkLineRecord& line, std::int64_t record_number) {
-    begin_record(work, "line");
-    write_int(work, "record_number", record_number);
-    write_counted(work, "speaker_id", line.speaker_id);
-    write_time(work, "line_time", line.line_time);
-    write_date(work, "line_date", line.line_date);
-    write_datetime(work, "line_datetime", line.line_date, line.line_time);
-    write_counted(work, "line_text", line.line_text);
-    end_record(work);
+    RecordWriter record(work, "line");
+    record.write_int("record_number", record_number);
+    record.write_counted("speaker_id", line.speaker_id);
+    record.write_time("line_time", line.line_time);
+    record.write_date("line_date", line.line_date);
+    record.write_datetime("line_datetime", line.line_date, line.line_time);
+    record.write_counted("line_text", line.line_text);
+    record.end();
   }
 };
 
