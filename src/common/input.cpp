@@ -103,7 +103,7 @@ PathFound find_path(std::string_view path) {
   std::string& done = result.path;
   std::size_t at = 0;
   if (path.starts_with('/')) {
-    done = "/";
+    done.push_back('/');
     at = 1;
   }
   for (;;) {
