@@ -1,8 +1,7 @@
 // Text of the host's files turned into UTF-8, for the JSON export and for
 // the listings' UTF-8 output. The host stored its texts in code page 932,
-// decoded here with iconv(3) as glibc's "CP932" (not "SHIFT_JIS", which
-// reads 0x5C as a yen sign, 0x7E as an overline and 0x8160 as another wave
-// dash).
+// read here as glibc's converter "CP932" reads it, through a table that the
+// build asks of that converter (see encoding/cp932_converter.h).
 //
 // Nothing stops a decoding: a byte that does not begin a valid character
 // gives U+FFFD and the decoding resumes with the next byte, and the text is
@@ -12,29 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iconv.h>
+#include <cstring>
 #include <memory>
-#include <span>
-#include <string>
-#include <string_view>
 
 namespace zudezuv {
-
-// One iconv converter from a character set to UTF-8, opened once per run and
-// closed when it goes out of scope.
-struct Decoder {
-  iconv_t cd = reinterpret_cast<iconv_t>(-1);
-
-  Decoder() = default;
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
-  ~Decoder();
-};
-
-// Opens `decoder` from the character set `from` ("CP932"). Throws
-// std::system_error when the C library has no such converter, and
-// std::bad_alloc when memory is lacking to load it.
-void open_decoder(Decoder& decoder, const char* from);
 
 // The ways the block converter (encoding/cp932_blocks.h) takes its blocks
 // of 64 bytes: with SSE2, which every x86-64 processor has, or with
@@ -47,12 +27,12 @@ enum class BlockPath : std::uint8_t { sse2, avx512 };
 bool runs(BlockPath path);
 
 // Code page 932 as a table, for converting a whole listing at speed: the
-// UTF-8 of every single byte and of every pair of bytes, each asked of the
-// iconv converter itself, so that a conversion by the table and one by
-// the converter give the same text, U+FFFD for U+FFFD. The single bytes are
-// asked when the table is opened; the pairs of a lead byte when the first
-// of them is looked up (a run meets only some of the lead bytes, and asking
-// all of them would cost more than a small listing).
+// UTF-8 of every single byte and of every pair of bytes, as the converter
+// gives it, so that a conversion by the table and one by the converter give
+// the same text, U+FFFD for U+FFFD. The single bytes are set when the table
+// is opened; the pairs of a lead byte when the first of them is looked up
+// (a run meets only some of the lead bytes, and memory is touched only for
+// the rows it meets).
 struct Cp932Table {
   struct Entry {
     char utf8[3]; // the first `flags & length_bits` bytes are the character's
@@ -68,7 +48,7 @@ struct Cp932Table {
   // U+FFFD, or (with reversibility) a character whose UTF-8 encodes back to
   // other bytes.
   static constexpr std::uint8_t not_reversible = 0x10;
-  static constexpr std::uint8_t row_missing = 0x20; // lead: its pairs are not asked yet
+  static constexpr std::uint8_t row_missing = 0x20; // lead: its pairs are not set yet
   // Set only in row 0 of `pairs`, by a user of the block converter that
   // gives some single bytes a form of its own there (the JSON export's
   // `\u00XX`): see encoding/cp932_blocks.h.
@@ -87,28 +67,34 @@ struct Cp932Table {
   // Every byte below 0x80 is its own exact UTF-8 (flags 1, the byte itself),
   // so that runs of them may be copied without looking each one up.
   bool ascii_plain = false;
-  // [lead << 8 | second], only the asked rows set; besides, [b] for each
+  // [lead << 8 | second], only the rows met set; besides, [b] for each
   // single byte b is single[b], and [CR << 8 | LF] is the entry of LF.
   std::unique_ptr<Entry[]> pairs;
   // How the block converter takes blocks: the fastest way this processor
   // runs, chosen by open_table. The tests set it to each way that runs, to
   // try every one.
   BlockPath block_path = BlockPath::sse2;
-  Decoder decoder; // CP932 to UTF-8
-  Decoder back;    // UTF-8 to CP932, with reversibility
+  bool reversibility = false; // as opened
 };
 
-// Opens `table` on glibc's "CP932" converter. With `reversibility`, each
-// character is also encoded back from UTF-8 and marked `not_reversible`
-// where it does not come back as its own bytes (the duplicates of the NEC
-// and IBM extensions). Throws std::system_error when the C library has no
-// such converter, and std::bad_alloc when memory is lacking.
+// The entry of U+FFFD, with `flags` beside its length and `not_reversible`.
+inline Cp932Table::Entry replacement_entry(std::uint8_t flags) {
+  Cp932Table::Entry entry{};
+  std::memcpy(entry.utf8, "\xEF\xBF\xBD", 3);
+  entry.flags = static_cast<std::uint8_t>(3 | flags | Cp932Table::not_reversible);
+  return entry;
+}
+
+// Opens `table`. With `reversibility`, each character whose UTF-8 does not
+// encode back through the converter to its own bytes (the duplicates of
+// the NEC and IBM extensions) is marked `not_reversible`. Throws
+// std::bad_alloc when memory is lacking.
 void open_table(Cp932Table& table, bool reversibility = false);
 
-// Asks the converter for every pair that begins with `lead`.
+// Sets every pair that begins with `lead`.
 void fill_row(Cp932Table& table, unsigned char lead);
 
-// Asks for every row not asked yet: the table is then only read, and may be
+// Sets every row not set yet: the table is then only read, and may be
 // shared by threads.
 void fill_rows(Cp932Table& table);
 

@@ -1,12 +1,13 @@
 // Text of the host's files as the content of JSON strings for the export:
 // decoded by the code page 932 table of encoding/text_decoding.h opened with
 // reversibility, and escaped in the same pass, written where it ends up.
-// Each code's UTF-8 and whether that UTF-8 encodes back through iconv to
-// the code's own bytes (the NEC and IBM duplicates do not) are asked of the
-// converters themselves. A text is exact when it holds only codes that come
-// back: then its UTF-8 alone gives back its bytes, and otherwise its caller
-// keeps the bytes beside it. A byte that begins no valid character gives
-// U+FFFD, is never exact, and the decoding resumes with the next byte.
+// Each code's UTF-8 and whether that UTF-8 encodes back through the C
+// library's converter to the code's own bytes (the NEC and IBM duplicates
+// do not) are asked of the converters themselves, by the build. A text is
+// exact when it holds only codes that come back: then its UTF-8 alone
+// gives back its bytes, and otherwise its caller keeps the bytes beside
+// it. A byte that begins no valid character gives U+FFFD, is never exact,
+// and the decoding resumes with the next byte.
 //
 // The escapes are those of json_escape.h, on the decoded text.
 #pragma once
@@ -56,7 +57,7 @@ struct JsonStops {
 
 // Opens `table` for the export: with reversibility, and with the escaped
 // form of each single byte in row 0 of its pairs, where the block converter
-// looks it up. Throws std::system_error as open_table does.
+// looks it up. Throws std::bad_alloc as open_table does.
 void open_export_table(Cp932Table& table);
 
 // The room that the escaped UTF-8 of `n` bytes may take in the writers

@@ -3,7 +3,6 @@
 #include "common/diagnostics.h"
 #include "output/utf8_form.h"
 
-#include <system_error>
 #include <unistd.h>
 
 namespace zudezuv {
@@ -30,13 +29,8 @@ void set_output_form(Output& out, OutputForm form) {
     use_utf8(out, utf8_form());
     return;
   case OutputForm::automatic:
-    if (!is_utf8_terminal(out.fd))
-      return;
-    try {
+    if (is_utf8_terminal(out.fd))
       use_utf8(out, utf8_form());
-    } catch (const std::system_error&) {
-      // No converter: the exact bytes, as on any other output.
-    }
     return;
   }
 }

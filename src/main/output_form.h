@@ -13,8 +13,7 @@ bool is_utf8_terminal(int fd);
 
 // Puts `out` in UTF-8 form for OutputForm::utf8, and for automatic when it
 // writes to a UTF-8 terminal; leaves it exact otherwise. Throws
-// std::system_error when UTF-8 is asked for and the C library has no
-// converter from code page 932; an automatic choice then stays exact.
+// std::bad_alloc when memory is lacking for the UTF-8 form.
 void set_output_form(Output& out, OutputForm form);
 
 } // namespace zudezuv

@@ -61,8 +61,7 @@ inline void set_line_ends(Output& out, LineEnds ends) {
 }
 
 // Puts `out` in UTF-8 form, with `form` for its state, from the next byte
-// written on. Throws std::system_error when the C library has no converter
-// from code page 932.
+// written on. Throws std::bad_alloc when memory is lacking for its table.
 void use_utf8(Output& out, Utf8Form& form);
 
 // Writes the buffered bytes out. Returns false once any write has failed;

@@ -1,6 +1,8 @@
+#include "encoding/cp932_converter.h"
 #include "encoding/text_decoding.h"
 #include "fixture/reference_decoding.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <span>
 #include <string>
@@ -98,6 +100,36 @@ TEST_F(Cp932, ALeadByteLeftFromOneTextDoesNotReachTheNext) {
                utf8);
   end_text(decoder, stream, utf8);
   EXPECT_EQ(utf8, "\uFFFD");
+}
+
+// The table that the build asked of the converter is what the converter
+// gives now, with and without reversibility: every single byte as opened,
+// and every pair of every lead byte once its row is set.
+TEST(Cp932Table, EveryEntryIsWhatTheConverterGives) {
+  for (const bool reversibility : {false, true}) {
+    AskedCp932 asked;
+    ask_cp932(asked, reversibility);
+    Cp932Table table;
+    open_table(table, reversibility);
+    int leads = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+      EXPECT_EQ(std::memcmp(&table.single[b], &asked.single[b], sizeof asked.single[b]), 0)
+          << "byte " << b << ", reversibility " << reversibility;
+      leads += (asked.single[b].flags & Cp932Table::lead) != 0;
+    }
+    EXPECT_GT(leads, 0);
+    fill_rows(table);
+    for (unsigned b = 0; b < 256; ++b) {
+      if (!(asked.single[b].flags & Cp932Table::lead))
+        continue;
+      EXPECT_EQ(table.single[b].flags, asked.single[b].flags & ~Cp932Table::row_missing);
+      for (unsigned second = 0; second < 256; ++second) {
+        const std::size_t at = b << 8 | second;
+        EXPECT_EQ(std::memcmp(&table.pairs[at], &asked.pairs[at], sizeof asked.pairs[at]), 0)
+            << "pair " << b << " " << second << ", reversibility " << reversibility;
+      }
+    }
+  }
 }
 
 } // namespace
