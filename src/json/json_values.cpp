@@ -115,7 +115,8 @@ void prepare_shared_table() {
   fill_rows(shared_table());
 }
 
-ExportWork::ExportWork(Output& output) : out(output), table(shared_table()), writer(output) {}
+ExportWork::ExportWork(Output& output)
+    : out(output), table(shared_table()), writer(output, table.block_path) {}
 
 void suffixed_key(ExportWork& work, std::string_view name, std::string_view suffix) {
   // Keys are the export's own names, far shorter than the buffer.
@@ -125,10 +126,10 @@ void suffixed_key(ExportWork& work, std::string_view name, std::string_view suff
   work.writer.key(std::string_view(work.key, n));
 }
 
-char* stored_bytes_into(char* d, std::string_view name, std::string_view stored) {
+char* stored_bytes_into(char* d, std::string_view name, std::string_view stored, BlockPath path) {
   d = member_key_into(d, name) - 2; // before its `":`
   std::memcpy(d, "_bytes\":\"", 9);
-  d = hex_into(d + 9, stored.data(), stored.size());
+  d = hex_into(d + 9, stored.data(), stored.size(), path);
   *d++ = '"';
   return d;
 }
@@ -142,7 +143,7 @@ char* host_text_into(ExportWork& work, char* d, std::string_view name, std::stri
   d = escape_host_into(work.table, text, d + 1, exact);
   *d++ = '"';
   if (!exact || stored.size() != text.size())
-    d = stored_bytes_into(d, name, stored);
+    d = stored_bytes_into(d, name, stored, work.table.block_path);
   return d;
 }
 

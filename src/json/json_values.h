@@ -137,8 +137,9 @@ constexpr std::size_t host_text_room(std::string_view name, std::size_t text, st
   return host_json_room(text) + 2 + name.size() + 12 + 2 * stored;
 }
 
-// `,"name_bytes":"` `stored` in lowercase hex `"` at `d`; returns its end.
-char* stored_bytes_into(char* d, std::string_view name, std::string_view stored);
+// `,"name_bytes":"` `stored` in lowercase hex `"` at `d`, the hex made the
+// way `path` allows (see hex_into); returns its end.
+char* stored_bytes_into(char* d, std::string_view name, std::string_view stored, BlockPath path);
 
 // The value of a short text that is not a few plain bytes (see
 // short_host_text_into) at `d`, just after its key, with its `_bytes` after
@@ -153,7 +154,9 @@ char* host_text_into(ExportWork& work, char* d, std::string_view name, std::stri
 inline char* short_host_text_into(ExportWork& work, char* d, std::string_view name,
                                   std::string_view text, std::string_view stored) {
   if (char* end = plain_short_string(work.table, text, d)) [[likely]]
-    return stored.size() == text.size() ? end : stored_bytes_into(end, name, stored);
+    return stored.size() == text.size()
+               ? end
+               : stored_bytes_into(end, name, stored, work.table.block_path);
   return host_text_into(work, d, name, text, stored);
 }
 

@@ -6,6 +6,7 @@
 // run.
 #pragma once
 
+#include "encoding/text_decoding.h"
 #include "format/format.h"
 #include "output/output.h"
 
@@ -80,6 +81,19 @@ inline char* hex_into(char* d, const char* s, std::size_t n) {
   return d;
 }
 
+// hex_into for a processor that takes blocks the AVX-512 way (see
+// encoding/text_decoding.h): 64 bytes at a time, each nibble's digit looked
+// up with a byte shuffle; the last bytes, fewer than 64, as hex_into.
+char* hex_into_avx512(char* d, const char* s, std::size_t n);
+
+// hex_into the fastest way that `path`, the way the processor was found to
+// run, allows.
+inline char* hex_into(char* d, const char* s, std::size_t n, BlockPath path) {
+  if (path == BlockPath::avx512 && n >= 64)
+    return hex_into_avx512(d, s, n);
+  return hex_into(d, s, n);
+}
+
 // `true` or `false` at `d` (5 bytes); returns its end.
 inline char* bool_into(char* d, bool value) {
   std::memcpy(d, value ? "true" : "false", 5);
@@ -103,7 +117,9 @@ inline char* null_into(char* d) {
 // before it. The only line feed written is the one that ends a record.
 class Writer {
 public:
-  explicit Writer(Output& out) : out_(&out) {}
+  // `hex_path`: the way hex_content makes hex (see hex_into).
+  explicit Writer(Output& out, BlockPath hex_path = BlockPath::sse2)
+      : out_(&out), hex_path_(hex_path) {}
 
   // The most one write asks for: a fixed value (a number, a date's object)
   // or a short text whole. Longer ones go in pieces.
@@ -210,7 +226,11 @@ public:
 
   // The lowercase hex of `bytes`, without quotes, written as string_content
   // writes.
-  void hex_content(std::string_view bytes) { in_pieces(bytes, 2, hex_into); }
+  void hex_content(std::string_view bytes) {
+    in_pieces(bytes, 2, [this](char* d, const char* s, std::size_t n) {
+      return hex_into(d, s, n, hex_path_);
+    });
+  }
 
   void number(std::uint64_t v) {
     value(number_room, [v](char* d) { return number_into(d, v); });
@@ -253,6 +273,7 @@ private:
   }
 
   Output* out_;
+  BlockPath hex_path_;
   bool first_ = true; // no member has been written in the open object
 };
 

@@ -93,10 +93,13 @@ TEST(JsonWriter, NumbersOfEveryWidth) {
   }
 }
 
-// Every byte's hex, at every place of texts around the sixteen bytes taken
-// at once.
-TEST(JsonWriter, HexOfEveryByteAtEveryPlace) {
-  for (std::size_t size = 0; size <= 40; ++size) {
+// Every byte's hex, at every place of texts around the sixteen bytes and the
+// 64 taken at once, each way that this processor runs.
+class Hex : public EachBlockPath {};
+EACH_BLOCK_PATH(Hex);
+
+TEST_P(Hex, OfEveryByteAtEveryPlace) {
+  for (std::size_t size = 0; size <= 200; size += size < 40 || (size > 56 && size < 72) ? 1 : 7) {
     for (unsigned first = 0; first < 256; first += 7) {
       std::string bytes;
       std::string expected;
@@ -108,7 +111,7 @@ TEST(JsonWriter, HexOfEveryByteAtEveryPlace) {
         expected += pair;
       }
       std::string out(2 * size, '\0');
-      ASSERT_EQ(hex_into(out.data(), bytes.data(), size), out.data() + 2 * size);
+      ASSERT_EQ(hex_into(out.data(), bytes.data(), size, GetParam()), out.data() + 2 * size);
       ASSERT_EQ(out, expected) << size << " from " << first;
     }
   }
