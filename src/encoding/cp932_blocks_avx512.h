@@ -69,6 +69,15 @@ template <int C>
   return _mm512_maskz_permutexvar_epi8(0x1111111111111111, places_of<C>(), v);
 }
 
+// The places of words 32 * H to 32 * H + 31, one a word.
+template <int H>
+[[ZUDEZUV_WITH_AVX512]] inline __m512i word_places_of() {
+  return _mm512_add_epi16(_mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
+                                           17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2,
+                                           1, 0),
+                          _mm512_set1_epi16(32 * H));
+}
+
 // The stops' indexes in `pairs` of the lanes from 32 * H on, as 16-bit
 // words packed together in the stops' order: a lead byte's, its byte
 // above the next (`next`: `v` one place on), a single byte's, its byte.
@@ -78,10 +87,7 @@ template <int H>
   // Word i: byte 32 * H + i of `v` in its low byte; or that byte in its
   // high byte and the same one of `next` (the permute's bytes 64 on) in
   // its low byte.
-  const __m512i words =
-      _mm512_add_epi16(_mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
-                                        16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
-                       _mm512_set1_epi16(32 * H));
+  const __m512i words = word_places_of<H>();
   const __m512i single = _mm512_maskz_permutexvar_epi8(0x5555555555555555, words, v);
   const __m512i pair = _mm512_permutex2var_epi8(
       v, _mm512_add_epi16(_mm512_mullo_epi16(words, _mm512_set1_epi16(257)), _mm512_set1_epi16(64)),
@@ -126,6 +132,80 @@ template <int C>
       entries[0], _mm512_add_epi32(places_of<0>(), _mm512_set1_epi32(before)), entries[1]);
   return put_lanes(o, _mm512_mask_expand_epi32(bytes_of<C>(v), lane_bits(looks), these),
                    lane_bits(plain));
+}
+
+// A block whose stops each give at most two bytes of UTF-8 for each byte
+// they take (pairs, and the escapes of the JSON strings) takes its bytes in
+// lanes of two: a plain byte's lane holds it (kept: its low byte), a lead
+// byte's lane the first two bytes of its pair's UTF-8 (both kept), the
+// second byte's the third and the entry's flags (the third kept when the
+// length is 3), a single byte's its UTF-8 (its length kept). So 32 lanes
+// to a vector, and two vectors packed for the 64 bytes. Writes the lanes
+// from 32 * H on at `o` (64 bytes are written) and returns the end of what
+// it kept: `words` the words of the stops' entries in turn (two of a
+// pair's, the first of a single byte's), `leads` the pairs' lead bytes,
+// `singles` the single bytes looked up, `doubles` those of them that give
+// two bytes, `plain` the plain bytes.
+template <int H>
+[[ZUDEZUV_WITH_AVX512]] inline char* put_pair_half(char* o, __m512i v, const __m512i words[2],
+                                                   std::uint64_t leads, std::uint64_t singles,
+                                                   std::uint64_t doubles, std::uint64_t plain) {
+  const auto half = [](std::uint64_t bits) { return static_cast<std::uint32_t>(bits >> (32 * H)); };
+  const std::uint64_t filled = leads | leads << 1 | singles;
+  __m512i stream = words[0];
+  if constexpr (H == 1) {
+    // The words from the first that the lanes before these did not take.
+    const auto before = static_cast<short>(_mm_popcnt_u32(static_cast<std::uint32_t>(filled)));
+    stream = _mm512_permutex2var_epi16(
+        words[0], _mm512_add_epi16(word_places_of<0>(), _mm512_set1_epi16(before)), words[1]);
+  }
+  const __m512i lanes = _mm512_mask_expand_epi16(
+      _mm512_maskz_permutexvar_epi8(0x5555555555555555, word_places_of<H>(), v),
+      _cvtu32_mask32(half(filled)), stream);
+  const std::uint32_t threes =
+      _mm512_test_epi16_mask(lanes, _mm512_set1_epi16(0x0100)) & half(leads << 1);
+  const std::uint64_t keep =
+      _pdep_u64(half(plain) | half(leads) | half(singles) | threes, 0x5555555555555555) |
+      _pdep_u64(half(leads) | half(doubles), 0xAAAAAAAAAAAAAAAA);
+  _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(keep, lanes));
+  return o + _mm_popcnt_u64(keep);
+}
+
+// Of the entries `entries` (of stops in turn, up to 32), the ones whose
+// length has `bit` set, one bit an entry.
+[[ZUDEZUV_WITH_AVX512]] inline std::uint32_t length_bit_of(const __m512i entries[2],
+                                                           std::int32_t bit) {
+  const __m512i mask = _mm512_set1_epi32(bit << 24);
+  return _mm512_test_epi32_mask(entries[0], mask) |
+         std::uint32_t{_mm512_test_epi32_mask(entries[1], mask)} << 16;
+}
+
+// The first `low_count` words of `low` followed by the words of `high`:
+// the first 32 of them, and in `rest` the next 32.
+[[ZUDEZUV_WITH_AVX512]] inline __m512i joined(__m512i low, __m512i high, int low_count,
+                                              __m512i* rest = nullptr) {
+  const __m512i places = word_places_of<0>();
+  const __m512i from_high = _mm512_set1_epi16(static_cast<short>(32 - low_count));
+  if (rest != nullptr)
+    *rest = _mm512_maskz_permutexvar_epi16(0xFFFFFFFF, _mm512_add_epi16(places, from_high), high);
+  // Word j: low's j while j < low_count, then high's (the permute's words
+  // 32 on).
+  return _mm512_permutex2var_epi16(
+      low,
+      _mm512_mask_add_epi16(
+          places, _cvtu32_mask32(static_cast<std::uint32_t>(~std::uint64_t{0} << low_count)),
+          places, from_high),
+      high);
+}
+
+// The words of `entries` (of stops in turn, up to 32) but the second of
+// each entry of `firsts_only` (one bit an entry), packed together.
+[[ZUDEZUV_WITH_AVX512]] inline void words_of(const __m512i entries[2], std::uint32_t firsts_only,
+                                             __m512i words[2]) {
+  const std::uint64_t kept = 0x5555555555555555 | _pdep_u64(~firsts_only, 0xAAAAAAAAAAAAAAAA);
+  words[0] = joined(_mm512_maskz_compress_epi16(static_cast<__mmask32>(kept), entries[0]),
+                    _mm512_maskz_compress_epi16(static_cast<__mmask32>(kept >> 32), entries[1]),
+                    static_cast<int>(_mm_popcnt_u32(static_cast<std::uint32_t>(kept))), &words[1]);
 }
 
 // The same for a block of more than 32 stops: each lane's entry looked up
@@ -174,8 +254,10 @@ template <typename Stops>
 // written past it). `carry` is 1 when the block's first byte is the second
 // of a pair that the block before took, else 0; it is set for the next
 // block. The entries' flags are ORed into `seen_lanes` (track_flags; the
-// SSE2 way's into `seen`). Returns how many bytes it took: 64, or more when a lead byte's
-// pair turned out to be no character and the block went the SSE2 way (see
+// SSE2 way's into `seen`). Returns how many bytes it took: 64; 63 when the
+// block holds only pairs and plain bytes and its last byte is a lead byte
+// (`carry` is then 0); or more when a lead byte's pair turned out to be no
+// character and the block went the SSE2 way (see
 // cp932_blocks::convert_block; `carry` is then 0). Where each block begins
 // does not wait on the one before, only its carry does: the blocks'
 // steps overlap. `narrow` are the same ranges as `ranges`, for the SSE2
@@ -213,16 +295,7 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
     const __m512i low = indexes_of<0>(v, next, leads, looks);
     const __m512i high = indexes_of<1>(v, next, leads, looks);
     const auto low_count = static_cast<int>(_mm_popcnt_u32(static_cast<std::uint32_t>(looks)));
-    // Word j: low's j while j < low_count, then high's from 0 on (the
-    // permute's words 32 on).
-    const __m512i words =
-        _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
-                         12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    const __m512i indexes = _mm512_permutex2var_epi16(
-        low,
-        _mm512_mask_add_epi16(words, _cvtu32_mask32(~0u << low_count), words,
-                              _mm512_set1_epi16(static_cast<short>(32 - low_count))),
-        high);
+    const __m512i indexes = joined(low, high, low_count);
     const __m512i zero = _mm512_setzero_si512();
     const __m512i dword_words = _mm512_set_epi16(0, 15, 0, 14, 0, 13, 0, 12, 0, 11, 0, 10, 0, 9, 0,
                                                  8, 0, 7, 0, 6, 0, 5, 0, 4, 0, 3, 0, 2, 0, 1, 0, 0);
@@ -242,6 +315,32 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
       return slow_block<Stops>(table, pairs, narrow, p, carry, o, seen);
     if constexpr (Stops::track_flags)
       seen_lanes = _mm512_or_si512(seen_lanes, all);
+    // Lanes of two bytes when no single byte gives more than two.
+    const std::uint64_t singles = looks & ~leads;
+    bool two_bytes = singles == 0;
+    std::uint64_t doubles = 0;
+    __m512i words[2] = {entries[0], entries[1]};
+    if constexpr (Stops::escapes) {
+      if (!two_bytes) {
+        const auto single_stops = static_cast<std::uint32_t>(_pext_u64(singles, looks));
+        const std::uint32_t twos = length_bit_of(entries, 2);
+        if ((length_bit_of(entries, 1) & twos & single_stops) == 0) {
+          two_bytes = true;
+          doubles = _pdep_u64(twos & single_stops, looks);
+          words_of(entries, single_stops, words);
+        }
+      }
+    }
+    if (two_bytes) {
+      // A pair that ends past the block is left for the next, which begins
+      // at its lead byte.
+      const std::uint64_t last = leads >> 63;
+      const std::uint64_t taken = leads & ~(last << 63);
+      o = put_pair_half<0>(o, v, words, taken, singles, doubles, plain);
+      o = put_pair_half<1>(o, v, words, taken, singles, doubles, plain);
+      carry = 0;
+      return 64 - last;
+    }
     o = put_lanes_of<0>(o, v, entries, looks, plain);
     o = put_lanes_of<1>(o, v, entries, looks, plain);
     o = put_lanes_of<2>(o, v, entries, looks, plain);
