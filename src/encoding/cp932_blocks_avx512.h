@@ -1,19 +1,20 @@
 // The block converter's way of taking a block of 64 bytes with AVX-512
-// (F, BW, VBMI, VBMI2), for the processors that have it (see runs(BlockPath) and
-// encoding/cp932_blocks.h): no step for each stop, and no branch but the
-// one for a block without stops.
+// (F, BW, VBMI, VBMI2), for the processors that have it (see
+// runs(BlockPath) and encoding/cp932_blocks.h): no step for each stop, and
+// no branch but those that choose the kind of block.
 //
-// Each byte of the block is given a lane of four bytes, sixteen lanes to a
-// vector: a plain byte's lane holds the byte and the length 1 in its high
-// byte, as an entry of the table does; a stop's lane is the entry looked
-// up in the table's `pairs` (by one gather of the sixteen lanes), its
-// pair's at a lead byte, its own in row 0 at a single byte; a pair's
-// second byte, and the CR of a CR LF, hold nothing (length 0). The first
-// `length` bytes of each lane are then packed together by one byte
-// compression, and stored at once. A block in which a lead byte's pair
-// turns out to be no character (or its row not asked yet), or a single
-// byte has a form of the policy's own, is taken by the SSE2 way instead,
-// which asks the row, and the next block comes back here.
+// The table indexes of the block's stops (a lead byte's pair, a single
+// byte alone, in row 0) are packed together, and their entries fetched by
+// one gather for each sixteen stops. Each byte of the block is then given
+// a lane: a plain byte's lane holds the byte, a stop's its entry's UTF-8,
+// a pair's second byte and the CR of a CR LF nothing, and the bytes that
+// each lane keeps are packed together by byte compressions and stored at
+// once. The lanes are of two bytes when no stop gives more than two bytes
+// of UTF-8 for each byte it takes (a pair's three bytes spread over its
+// two lanes), else of four. A block in which a lead byte's pair turns out
+// to be no character (or its row not asked yet), or a single byte has a
+// form of the policy's own, is taken by the SSE2 way instead, which asks
+// the row, and the next block comes back here.
 #pragma once
 
 #include "encoding/cp932_blocks_sse2.h"
@@ -255,13 +256,11 @@ template <typename Stops>
 // of a pair that the block before took, else 0; it is set for the next
 // block. The entries' flags are ORed into `seen_lanes` (track_flags; the
 // SSE2 way's into `seen`). Returns how many bytes it took: 64; 63 when the
-// block holds only pairs and plain bytes and its last byte is a lead byte
-// (`carry` is then 0); or more when a lead byte's pair turned out to be no
-// character and the block went the SSE2 way (see
-// cp932_blocks::convert_block; `carry` is then 0). Where each block begins
-// does not wait on the one before, only its carry does: the blocks'
-// steps overlap. `narrow` are the same ranges as `ranges`, for the SSE2
-// way.
+// block took its bytes in lanes of two and its last byte is a lead byte,
+// which the next block begins with; or what the SSE2 way took when the
+// block went that way (see cp932_blocks::convert_block). `carry` is 0
+// after the last two. `narrow` are the same ranges as `ranges`, for the
+// SSE2 way.
 template <typename Stops>
 [[ZUDEZUV_WITH_AVX512]] inline std::size_t
 convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& ranges,

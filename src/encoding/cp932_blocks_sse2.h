@@ -205,10 +205,13 @@ inline std::size_t convert_pair_run(const Cp932Table::Entry* pairs, const unsign
 // before the first is looked up. The two bytes at a stop, read as one
 // big-endian number, are the index of a pair, and its first byte alone that
 // of a single byte, in row 0.
+//
+// Inlined in each loop over blocks, so that the loop keeps its state in
+// registers (the AVX-512 way calls it too, for its odd blocks).
 template <typename Stops, bool Bounded>
-inline std::size_t convert_block(Cp932Table& table, const Cp932Table::Entry* pairs,
-                                 const LeadRanges& ranges, const unsigned char* p,
-                                 std::size_t limit, char*& o, std::uint32_t& seen) {
+[[gnu::always_inline]] inline std::size_t
+convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const LeadRanges& ranges,
+              const unsigned char* p, std::size_t limit, char*& o, std::uint32_t& seen) {
   const BlockBits bits = bits_of_block<Stops, Bounded>(ranges, p, limit);
   std::uint64_t text = ~std::uint64_t{0};
   std::size_t block_end = 64;
