@@ -37,11 +37,7 @@ Cp932Table::Entry pair_entry(std::uint16_t code) {
 bool runs(BlockPath path) {
   switch (path) {
   case BlockPath::sse2:
-#if defined(__SSE2__)
     return true;
-#else
-    return false;
-#endif
   case BlockPath::avx512:
 #if defined(__x86_64__) && defined(__GNUC__)
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&

@@ -17,9 +17,10 @@
 namespace zudezuv {
 
 // The ways the block converter (encoding/cp932_blocks.h) takes its blocks
-// of 64 bytes: with SSE2, which every x86-64 processor has, or with
-// AVX-512 (F, BW, VBMI, VBMI2), whose byte compression packs a block's UTF-8
-// without a step per stop.
+// of 64 bytes: with SSE2, which every x86-64 processor has (a build for
+// another processor converts a byte or pair at a time instead, whatever the
+// way: every processor runs `sse2`), or with AVX-512 (F, BW, VBMI, VBMI2),
+// whose byte compression packs a block's UTF-8 without a step per stop.
 enum class BlockPath : std::uint8_t { sse2, avx512 };
 
 // Whether this processor, and this build, can take blocks the way `path`
