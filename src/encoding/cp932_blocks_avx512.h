@@ -280,6 +280,13 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
     o += 64;
     return 64;
   }
+  if ((stops | carry) == 0) {
+    // Plain bytes and CR LFs only (a fourth of a listing's blocks where its
+    // texts are mostly ASCII): the block less the CR of each CR LF.
+    _mm512_storeu_si512(o, _mm512_maskz_compress_epi8(~drops, v));
+    o += 64 - _mm_popcnt_u64(drops);
+    return 64;
+  }
   const std::uint64_t leads = leads_of(could_lead(ranges, v) & ~carry);
   const std::uint64_t seconds = leads << 1 | carry;
   const std::uint64_t looks = (stops | leads) & ~seconds;

@@ -208,6 +208,22 @@ TEST_P(Utf8Output, RunsOfDoubleByteCodesAboutTheBlockEdges) {
   }
 }
 
+// Plain text whose only stops are its line ends, at every place about the
+// edges of the converter's 64-byte blocks (a CR as a block's last byte, its
+// LF the next block's first): each CR LF leaves as LF, a lone CR as CR.
+TEST_P(Utf8Output, LineEndsInPlainTextAboutTheBlockEdges) {
+  for (std::size_t at = 0; at < 130; ++at) {
+    for (const std::string_view line_end : {"\r\n", "\r", "\r\r\n", "\r\n\r\n"}) {
+      std::string bytes(at, 'a');
+      bytes += line_end;
+      bytes += "bcdefgh\r\n";
+      bytes.append(200, 'z');
+      EXPECT_EQ(first_difference(convert_through_output(bytes), fixture::utf8_form_of(bytes)), "")
+          << testing::PrintToString(line_end) << " at " << at;
+    }
+  }
+}
+
 // The most UTF-8 that a piece can give: a lead byte held from the buffer
 // before, whose pair with the next byte is no character (U+FFFD), that
 // byte a half-width kana, and then bytes that give U+FFFD each, a buffer
