@@ -245,18 +245,24 @@ constexpr std::size_t iso_at = 7;
   memo.size = static_cast<std::size_t>(p - memo.text);
 }
 
-// The same for a time (55 bytes at most).
-[[gnu::noinline]] void remember_time(TimeMemo& memo, const PackedTime& time) {
-  char* p = iso_head(memo.text, time_in_range(time), [&](char* q) { return iso_time(q, time); });
-  p = put16(p, hours_key);
-  p = small_number(p, time.hours);
-  p = put16(p, minutes_key);
-  p = small_number(p, time.minutes);
-  p = put16(p, seconds_key);
-  p = small_number(p, time.seconds);
-  *p++ = '}';
+// A time's object at `d`, where 64 bytes may be written (its longest is 55
+// bytes, and its last put16 writes sixteen); returns its end.
+char* time_object_into(char* d, const PackedTime& time) {
+  d = iso_head(d, time_in_range(time), [&](char* q) { return iso_time(q, time); });
+  d = put16(d, hours_key);
+  d = small_number(d, time.hours);
+  d = put16(d, minutes_key);
+  d = small_number(d, time.minutes);
+  d = put16(d, seconds_key);
+  d = small_number(d, time.seconds);
+  *d++ = '}';
+  return d;
+}
+
+// Keeps the ISO text of the time's object at `object` in `memo`.
+void remember_time(TimeMemo& memo, const PackedTime& time, const char* object) {
   memo.time = time;
-  memo.size = static_cast<std::size_t>(p - memo.text);
+  std::memcpy(memo.iso, object + iso_at, sizeof memo.iso);
 }
 
 // The memo of `date`, made anew when it is not the last date written.
@@ -267,12 +273,15 @@ const DateMemo& remembered_date(ExportWork& work, const PackedDate& date) {
   return memo;
 }
 
-// The same for `time`.
+// The memo of `time`, made anew when it is not the last time written.
 const TimeMemo& remembered_time(ExportWork& work, const PackedTime& time) {
   TimeMemo& memo = work.last_time;
   if (time.hours != memo.time.hours || time.minutes != memo.time.minutes ||
-      time.seconds != memo.time.seconds)
-    remember_time(memo, time);
+      time.seconds != memo.time.seconds) [[unlikely]] {
+    char object[64];
+    time_object_into(object, time);
+    remember_time(memo, time, object);
+  }
   return memo;
 }
 
@@ -285,9 +294,11 @@ char* date_into(ExportWork& work, char* d, const PackedDate& date) {
 }
 
 char* time_into(ExportWork& work, char* d, const PackedTime& time) {
-  const TimeMemo& memo = remembered_time(work, time);
-  std::memcpy(d, memo.text, sizeof memo.text);
-  return d + memo.size;
+  // Times seldom repeat (a room's lines are seconds apart): each object is
+  // made where it goes, its ISO text kept for the date and time after it.
+  char* end = time_object_into(d, time);
+  remember_time(work.last_time, time, d);
+  return end;
 }
 
 char* datetime_into(ExportWork& work, char* d, const PackedDate& date, const PackedTime& time) {
@@ -295,11 +306,11 @@ char* datetime_into(ExportWork& work, char* d, const PackedDate& date, const Pac
   // writes just before (and so are the ones remembered).
   const DateMemo& day = remembered_date(work, date);
   const TimeMemo& clock = remembered_time(work, time);
-  if (day.text[iso_at] != '"' || clock.text[iso_at] != '"')
+  if (day.text[iso_at] != '"' || clock.iso[0] != '"')
     return copy(d, "null");
   std::memcpy(d, day.text + iso_at, 11); // "YYYY-MM-DD
   d[11] = 'T';
-  std::memcpy(d + 12, clock.text + iso_at + 1, 9); // hh:mm:ss"
+  std::memcpy(d + 12, clock.iso + 1, 9); // hh:mm:ss"
   return d + 21;
 }
 

@@ -26,9 +26,10 @@ namespace zudezuv::json {
 // Raised whenever keys are added to (or, never, taken from) the export.
 inline constexpr int format_version = 4;
 
-// The last date object and the last time object written, each kept to be
-// copied for the next one that is the same (a record's two dates, the lines
-// of one day) and for the date and time after them, whose ISO text is theirs.
+// The last date object written, kept to be copied for the next one that is
+// the same (a record's two dates, the lines of one day), and the ISO text
+// of the last time written (its quoted text, or null, and the bytes after
+// it): both for the date and time after them, whose ISO text is theirs.
 struct DateMemo {
   PackedDate date{-1, -1, -1};
   std::size_t size = 0;
@@ -36,8 +37,7 @@ struct DateMemo {
 };
 struct TimeMemo {
   PackedTime time{-1, -1, -1};
-  std::size_t size = 0;
-  char text[64];
+  char iso[16];
 };
 
 // What an export keeps for the whole run: the code table, the writer, which
