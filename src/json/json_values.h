@@ -106,7 +106,8 @@ inline void write_string(ExportWork& work, std::string_view name, std::string_vi
 // Longer than any counted field of a record.
 inline constexpr std::size_t short_text = 256;
 
-// A text longer than short_text, written in pieces.
+// A text longer than short_text (or whose stored bytes are), written in
+// pieces.
 void write_long_host_text(ExportWork& work, std::string_view name, std::string_view text,
                           std::string_view stored);
 
@@ -167,7 +168,7 @@ inline char* short_host_text_into(ExportWork& work, char* d, std::string_view na
 // where its length is known when compiling.
 inline void write_host_text(ExportWork& work, std::string_view name, std::string_view text,
                             std::string_view stored) {
-  if (text.size() > short_text) {
+  if (text.size() > short_text || stored.size() > short_text) {
     write_long_host_text(work, name, text, stored);
     return;
   }
@@ -342,7 +343,7 @@ public:
   // As write_host_text.
   [[gnu::always_inline]] void write_host_text(std::string_view name, std::string_view text,
                                               std::string_view stored) {
-    if (text.size() > short_text) {
+    if (text.size() > short_text || stored.size() > short_text) {
       through_writer([&] { write_long_host_text(work_, name, text, stored); });
       return;
     }
