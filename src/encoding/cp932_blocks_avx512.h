@@ -35,10 +35,14 @@
 #if defined(ZUDEZUV_BLOCKS_AVX512)
 namespace zudezuv::cp932_blocks::avx512 {
 
-// The lead bytes' ranges (see LeadRanges), their bytes in every lane.
+// The lead bytes' ranges (see LeadRanges), their bytes in every lane; and
+// the lead bytes of the hiragana and of the katakana, or 0 (never a lead
+// byte where the ranges are used) when the table's kana are not in order.
 struct Ranges {
   __m512i first[2];
   __m512i width[2];
+  __m512i hiragana;
+  __m512i katakana;
 };
 
 [[ZUDEZUV_WITH_AVX512]] inline Ranges ranges_of(const Cp932Table& table) {
@@ -47,7 +51,54 @@ struct Ranges {
     ranges.first[r] = _mm512_set1_epi8(static_cast<char>(table.lead_vectors[r][0]));
     ranges.width[r] = _mm512_set1_epi8(static_cast<char>(table.lead_vectors[2 + r][0]));
   }
+  ranges.hiragana = _mm512_set1_epi8(static_cast<char>(table.kana_in_order ? 0x82 : 0));
+  ranges.katakana = _mm512_set1_epi8(static_cast<char>(table.kana_in_order ? 0x83 : 0));
   return ranges;
+}
+
+// The block's kana (Cp932Table::kana_in_order) among the pairs `leads`,
+// whose UTF-8 is worked out instead of looked up: their lead bytes' bits,
+// and their lanes of two bytes as put_pair_half puts them, as two vectors
+// of one byte a place, `low` and `high` (the lanes' first and second
+// bytes; the other places' bytes `v` and 0).
+struct Kana {
+  std::uint64_t leads;
+  __m512i low;
+  __m512i high;
+};
+
+// The code point of each pair's second byte `second`, less 0x3000 (0x41
+// to 0xF6, one byte): U+3041 on from 0x9F in the hiragana's row, U+30A1 on
+// from 0x40 in the katakana's, whose 0x7F is no character.
+[[ZUDEZUV_WITH_AVX512]] inline __m512i kana_code_of(__m512i second, __mmask64 hiragana) {
+  const __m512i code = _mm512_add_epi8(
+      second, _mm512_mask_blend_epi8(hiragana, _mm512_set1_epi8(0x61), _mm512_set1_epi8(-0x5D)));
+  return _mm512_mask_sub_epi8(code, _mm512_movepi8_mask(second), code, _mm512_set1_epi8(1));
+}
+
+[[ZUDEZUV_WITH_AVX512]] inline Kana kana_of(const Ranges& ranges, __m512i v, __m512i next,
+                                            std::uint64_t leads) {
+  const __mmask64 hiragana = _mm512_mask_cmpeq_epi8_mask(leads, v, ranges.hiragana) &
+                             _mm512_cmple_epu8_mask(_mm512_sub_epi8(next, _mm512_set1_epi8(-0x61)),
+                                                    _mm512_set1_epi8(0xF1 - 0x9F));
+  const __mmask64 katakana = _mm512_mask_cmpeq_epi8_mask(leads, v, ranges.katakana) &
+                             _mm512_cmple_epu8_mask(_mm512_sub_epi8(next, _mm512_set1_epi8(0x40)),
+                                                    _mm512_set1_epi8(0x96 - 0x40)) &
+                             _mm512_cmpneq_epi8_mask(next, _mm512_set1_epi8(0x7F));
+  const std::uint64_t kana = hiragana | katakana;
+  // UTF-8 E3 (0x80 | code >> 6) (0x80 | code & 0x3F): the first two at the
+  // lead byte, the third at the second byte with the entry's length, 3.
+  const __m512i at_lead = kana_code_of(next, hiragana);
+  const __m512i at_second = kana_code_of(v, hiragana << 1);
+  const __m512i low = _mm512_mask_mov_epi8(
+      _mm512_mask_mov_epi8(v, kana, _mm512_set1_epi8(static_cast<char>(0xE3))), kana << 1,
+      _mm512_ternarylogic_epi32(at_second, _mm512_set1_epi8(0x3F), _mm512_set1_epi8(-0x80),
+                                0xEA)); // (a & b) | c
+  const __m512i high = _mm512_mask_mov_epi8(
+      _mm512_maskz_mov_epi8(kana << 1, _mm512_set1_epi8(3)), kana,
+      _mm512_ternarylogic_epi32(_mm512_srli_epi16(at_lead, 6), _mm512_set1_epi8(0x03),
+                                _mm512_set1_epi8(-0x80), 0xEA));
+  return {kana, low, high};
 }
 
 // The 64 bytes of `v` that could be lead bytes.
@@ -148,11 +199,13 @@ template <int C>
 // `singles` the single bytes looked up, `doubles` those of them that give
 // two bytes, `plain` the plain bytes.
 template <int H>
-[[ZUDEZUV_WITH_AVX512]] inline char* put_pair_half(char* o, __m512i v, const __m512i words[2],
-                                                   std::uint64_t leads, std::uint64_t singles,
-                                                   std::uint64_t doubles, std::uint64_t plain) {
+[[ZUDEZUV_WITH_AVX512]] inline char*
+put_pair_half(char* o, const Kana& kana, const __m512i words[2], std::uint64_t leads,
+              std::uint64_t singles, std::uint64_t doubles, std::uint64_t plain) {
   const auto half = [](std::uint64_t bits) { return static_cast<std::uint32_t>(bits >> (32 * H)); };
-  const std::uint64_t filled = leads | leads << 1 | singles;
+  // The lanes whose words come from `words`: of the pairs looked up.
+  const std::uint64_t looked_up = leads & ~kana.leads;
+  const std::uint64_t filled = looked_up | looked_up << 1 | singles;
   __m512i stream = words[0];
   if constexpr (H == 1) {
     // The words from the first that the lanes before these did not take.
@@ -160,9 +213,13 @@ template <int H>
     stream = _mm512_permutex2var_epi16(
         words[0], _mm512_add_epi16(word_places_of<0>(), _mm512_set1_epi16(before)), words[1]);
   }
-  const __m512i lanes = _mm512_mask_expand_epi16(
-      _mm512_maskz_permutexvar_epi8(0x5555555555555555, word_places_of<H>(), v),
-      _cvtu32_mask32(half(filled)), stream);
+  // Byte 2i of the lanes is byte 32 * H + i of `kana.low`, byte 2i + 1
+  // that of `kana.high` (the permute's bytes 64 on).
+  const __m512i pairs_of_places = _mm512_add_epi16(
+      _mm512_mullo_epi16(word_places_of<H>(), _mm512_set1_epi16(257)), _mm512_set1_epi16(0x4000));
+  const __m512i lanes =
+      _mm512_mask_expand_epi16(_mm512_permutex2var_epi8(kana.low, pairs_of_places, kana.high),
+                               _cvtu32_mask32(half(filled)), stream);
   const std::uint32_t threes =
       _mm512_test_epi16_mask(lanes, _mm512_set1_epi16(0x0100)) & half(leads << 1);
   const std::uint64_t keep =
@@ -291,38 +348,46 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
   const std::uint64_t seconds = leads << 1 | carry;
   const std::uint64_t looks = (stops | leads) & ~seconds;
   const std::uint64_t plain = ~(seconds | drops | looks);
-  const auto looked = static_cast<unsigned>(_mm_popcnt_u64(looks));
+  const std::uint64_t singles = looks & ~leads;
+  // A block of pairs alone takes its bytes in lanes of two, and its kana's
+  // UTF-8 is worked out there instead of looked up.
+  Kana kana{0, v, _mm512_setzero_si512()};
+  if (singles == 0)
+    kana = kana_of(ranges, v, next, leads);
+  const std::uint64_t gathered = looks & ~kana.leads;
+  const auto looked = static_cast<unsigned>(_mm_popcnt_u64(gathered));
   const __m512i odd = _mm512_set1_epi32(
       static_cast<std::int32_t>(std::uint32_t{Cp932Table::one_byte | Stops::slow_flags} << 24));
   if (looked <= 32) [[likely]] {
-    // The stops' entries, gathered from their indexes packed together: one
-    // gather for each sixteen stops (a gather costs as much whatever the
-    // number of its lanes).
-    const __m512i low = indexes_of<0>(v, next, leads, looks);
-    const __m512i high = indexes_of<1>(v, next, leads, looks);
-    const auto low_count = static_cast<int>(_mm_popcnt_u32(static_cast<std::uint32_t>(looks)));
-    const __m512i indexes = joined(low, high, low_count);
     const __m512i zero = _mm512_setzero_si512();
-    const __m512i dword_words = _mm512_set_epi16(0, 15, 0, 14, 0, 13, 0, 12, 0, 11, 0, 10, 0, 9, 0,
-                                                 8, 0, 7, 0, 6, 0, 5, 0, 4, 0, 3, 0, 2, 0, 1, 0, 0);
-    __m512i entries[2];
-    entries[0] = _mm512_mask_i32gather_epi32(
-        zero, _cvtu32_mask16(_bzhi_u32(0xFFFF, looked)),
-        _mm512_maskz_permutexvar_epi16(0x55555555, dword_words, indexes), pairs, 4);
-    entries[1] = zero;
-    if (looked > 16)
-      entries[1] = _mm512_mask_i32gather_epi32(
-          zero, _cvtu32_mask16(_bzhi_u32(0xFFFF, looked - 16)),
-          _mm512_maskz_permutexvar_epi16(
-              0x55555555, _mm512_add_epi16(dword_words, _mm512_set1_epi32(16)), indexes),
-          pairs, 4);
-    const __m512i all = _mm512_or_si512(entries[0], entries[1]);
-    if (_mm512_test_epi32_mask(all, odd) != 0) [[unlikely]]
-      return slow_block<Stops>(table, pairs, narrow, p, carry, o, seen);
-    if constexpr (Stops::track_flags)
-      seen_lanes = _mm512_or_si512(seen_lanes, all);
+    __m512i entries[2] = {zero, zero};
+    if (gathered != 0) {
+      // The stops' entries, gathered from their indexes packed together:
+      // one gather for each sixteen stops (a gather costs as much whatever
+      // the number of its lanes).
+      const __m512i low = indexes_of<0>(v, next, leads, gathered);
+      const __m512i high = indexes_of<1>(v, next, leads, gathered);
+      const auto low_count = static_cast<int>(_mm_popcnt_u32(static_cast<std::uint32_t>(gathered)));
+      const __m512i indexes = joined(low, high, low_count);
+      const __m512i dword_words =
+          _mm512_set_epi16(0, 15, 0, 14, 0, 13, 0, 12, 0, 11, 0, 10, 0, 9, 0, 8, 0, 7, 0, 6, 0, 5,
+                           0, 4, 0, 3, 0, 2, 0, 1, 0, 0);
+      entries[0] = _mm512_mask_i32gather_epi32(
+          zero, _cvtu32_mask16(_bzhi_u32(0xFFFF, looked)),
+          _mm512_maskz_permutexvar_epi16(0x55555555, dword_words, indexes), pairs, 4);
+      if (looked > 16)
+        entries[1] = _mm512_mask_i32gather_epi32(
+            zero, _cvtu32_mask16(_bzhi_u32(0xFFFF, looked - 16)),
+            _mm512_maskz_permutexvar_epi16(
+                0x55555555, _mm512_add_epi16(dword_words, _mm512_set1_epi32(16)), indexes),
+            pairs, 4);
+      const __m512i all = _mm512_or_si512(entries[0], entries[1]);
+      if (_mm512_test_epi32_mask(all, odd) != 0) [[unlikely]]
+        return slow_block<Stops>(table, pairs, narrow, p, carry, o, seen);
+      if constexpr (Stops::track_flags)
+        seen_lanes = _mm512_or_si512(seen_lanes, all);
+    }
     // Lanes of two bytes when no single byte gives more than two.
-    const std::uint64_t singles = looks & ~leads;
     bool two_bytes = singles == 0;
     std::uint64_t doubles = 0;
     __m512i words[2] = {entries[0], entries[1]};
@@ -342,8 +407,8 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
       // at its lead byte.
       const std::uint64_t last = leads >> 63;
       const std::uint64_t taken = leads & ~(last << 63);
-      o = put_pair_half<0>(o, v, words, taken, singles, doubles, plain);
-      o = put_pair_half<1>(o, v, words, taken, singles, doubles, plain);
+      o = put_pair_half<0>(o, kana, words, taken, singles, doubles, plain);
+      o = put_pair_half<1>(o, kana, words, taken, singles, doubles, plain);
       carry = 0;
       return 64 - last;
     }

@@ -32,6 +32,31 @@ Cp932Table::Entry pair_entry(std::uint16_t code) {
   return entry;
 }
 
+// Whether the hiragana and katakana of `single` and cp932_rows are in
+// their Unicode order (see Cp932Table::kana_in_order).
+bool kana_in_order(const Cp932Table::Entry* single) {
+  constexpr unsigned hiragana = 0x82, katakana = 0x83;
+  for (const unsigned lead : {hiragana, katakana}) {
+    if (!(single[lead].flags & Cp932Table::lead) || cp932_rows::row_of[lead] == 0)
+      return false;
+  }
+  const unsigned hiragana_row = cp932_rows::row_of[hiragana] - 1u;
+  const unsigned katakana_row = cp932_rows::row_of[katakana] - 1u;
+  for (unsigned second = 0x9F; second <= 0xF1; ++second) {
+    if (cp932_rows::rows[hiragana_row][second] != 0x3041 + (second - 0x9F) ||
+        marked(cp932_rows::rows_not_reversible[hiragana_row], second))
+      return false;
+  }
+  for (unsigned second = 0x40; second <= 0x96; ++second) {
+    if (second == 0x7F)
+      continue;
+    if (cp932_rows::rows[katakana_row][second] != 0x30A1 + (second - 0x40 - (second > 0x7F)) ||
+        marked(cp932_rows::rows_not_reversible[katakana_row], second))
+      return false;
+  }
+  return true;
+}
+
 } // namespace
 
 bool runs(BlockPath path) {
@@ -100,6 +125,7 @@ void open_table(Cp932Table& table, bool reversibility) {
     if (entry.flags != 1 || static_cast<unsigned char>(entry.utf8[0]) != b)
       table.ascii_plain = false;
   }
+  table.kana_in_order = kana_in_order(table.single);
 }
 
 void fill_row(Cp932Table& table, unsigned char lead) {

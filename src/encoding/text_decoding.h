@@ -68,6 +68,12 @@ struct Cp932Table {
   // Every byte below 0x80 is its own exact UTF-8 (flags 1, the byte itself),
   // so that runs of them may be copied without looking each one up.
   bool ascii_plain = false;
+  // The hiragana (0x829F to 0x82F1) and the katakana (0x8340 to 0x8396 but
+  // 0x837F) are U+3041 to U+3093 and U+30A1 to U+30F6 in their order, each
+  // a character that encodes back: so the block converter may work out
+  // their UTF-8 from their second byte instead of looking it up (as open
+  // finds in the table).
+  bool kana_in_order = false;
   // [lead << 8 | second], only the rows met set; besides, [b] for each
   // single byte b is single[b], and [CR << 8 | LF] is the entry of LF.
   std::unique_ptr<Entry[]> pairs;

@@ -208,6 +208,38 @@ TEST_P(Utf8Output, RunsOfDoubleByteCodesAboutTheBlockEdges) {
   }
 }
 
+// Each pair of the kana's rows and of the rows about them, second bytes
+// 0x40 to 0xFC (the kana's first and last and the bytes either side, 0x7F
+// no character), alone among kanji in a block of pairs as Japanese text
+// is, at each offset: the kana's UTF-8 worked out where the table has them
+// in order, and looked up where it does not, is iconv's.
+TEST_P(Utf8Output, EachPairOfTheKanaRowsInABlockOfPairs) {
+  std::string kanji;
+  for (int i = 0; i < 20; ++i)
+    kanji += i == 9 ? "\r\n" : "\x88\x9F";
+  for (const bool in_order : {true, false}) {
+    for (const unsigned lead : {0x81u, 0x82u, 0x83u, 0x84u}) {
+      for (unsigned second = 0x40; second <= 0xFC; ++second) {
+        for (std::size_t offset = 0; offset < 4; ++offset) {
+          const std::string text = std::string(offset, 'x') + kanji + static_cast<char>(lead) +
+                                   static_cast<char>(second) + kanji + std::string(200, 'z');
+          std::string memory;
+          Output& out = utf8_output(memory);
+          Cp932Table& table = out.utf8->table;
+          ASSERT_TRUE(table.kana_in_order || !in_order) << "the built table's kana";
+          table.kana_in_order = in_order;
+          put_crlf_text(out, text.data(), text.size());
+          EXPECT_TRUE(finish(out));
+          table.kana_in_order = true;
+          EXPECT_EQ(first_difference(memory, fixture::utf8_form_of(text)), "")
+              << (in_order ? "worked out: " : "looked up: ") << std::hex << lead << ' ' << second
+              << ", offset " << offset;
+        }
+      }
+    }
+  }
+}
+
 // Plain text whose only stops are its line ends, at every place about the
 // edges of the converter's 64-byte blocks (a CR as a block's last byte, its
 // LF the next block's first): each CR LF leaves as LF, a lone CR as CR.
