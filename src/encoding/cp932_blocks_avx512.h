@@ -197,31 +197,33 @@ template <int C>
 // it kept: `words` the words of the stops' entries in turn (two of a
 // pair's, the first of a single byte's), `leads` the pairs' lead bytes,
 // `singles` the single bytes looked up, `doubles` those of them that give
-// two bytes, `plain` the plain bytes.
-template <int H>
+// two bytes, `plain` the plain bytes. Without `LookedUp`, every stop is
+// one of `kana` and `words` is not read.
+template <int H, bool LookedUp>
 [[ZUDEZUV_WITH_AVX512]] inline char*
 put_pair_half(char* o, const Kana& kana, const __m512i words[2], std::uint64_t leads,
               std::uint64_t singles, std::uint64_t doubles, std::uint64_t plain) {
   const auto half = [](std::uint64_t bits) { return static_cast<std::uint32_t>(bits >> (32 * H)); };
-  // The lanes whose words come from `words`: of the pairs looked up.
-  const std::uint64_t looked_up = leads & ~kana.leads;
-  const std::uint64_t filled = looked_up | looked_up << 1 | singles;
-  __m512i stream = words[0];
-  if constexpr (H == 1) {
-    // The words from the first that the lanes before these did not take.
-    const auto before = static_cast<short>(_mm_popcnt_u32(static_cast<std::uint32_t>(filled)));
-    stream = _mm512_permutex2var_epi16(
-        words[0], _mm512_add_epi16(word_places_of<0>(), _mm512_set1_epi16(before)), words[1]);
-  }
   // Byte 2i of the lanes is byte 32 * H + i of `kana.low`, byte 2i + 1
   // that of `kana.high` (the permute's bytes 64 on).
   const __m512i pairs_of_places = _mm512_add_epi16(
       _mm512_mullo_epi16(word_places_of<H>(), _mm512_set1_epi16(257)), _mm512_set1_epi16(0x4000));
-  const __m512i lanes =
-      _mm512_mask_expand_epi16(_mm512_permutex2var_epi8(kana.low, pairs_of_places, kana.high),
-                               _cvtu32_mask32(half(filled)), stream);
-  const std::uint32_t threes =
-      _mm512_test_epi16_mask(lanes, _mm512_set1_epi16(0x0100)) & half(leads << 1);
+  __m512i lanes = _mm512_permutex2var_epi8(kana.low, pairs_of_places, kana.high);
+  std::uint32_t threes = half(leads << 1); // every kana gives three bytes
+  if constexpr (LookedUp) {
+    // The lanes whose words come from `words`: of the pairs looked up.
+    const std::uint64_t looked_up = leads & ~kana.leads;
+    const std::uint64_t filled = looked_up | looked_up << 1 | singles;
+    __m512i stream = words[0];
+    if constexpr (H == 1) {
+      // The words from the first that the lanes before these did not take.
+      const auto before = static_cast<short>(_mm_popcnt_u32(static_cast<std::uint32_t>(filled)));
+      stream = _mm512_permutex2var_epi16(
+          words[0], _mm512_add_epi16(word_places_of<0>(), _mm512_set1_epi16(before)), words[1]);
+    }
+    lanes = _mm512_mask_expand_epi16(lanes, _cvtu32_mask32(half(filled)), stream);
+    threes &= _mm512_test_epi16_mask(lanes, _mm512_set1_epi16(0x0100));
+  }
   const std::uint64_t keep =
       _pdep_u64(half(plain) | half(leads) | half(singles) | threes, 0x5555555555555555) |
       _pdep_u64(half(leads) | half(doubles), 0xAAAAAAAAAAAAAAAA);
@@ -407,8 +409,13 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
       // at its lead byte.
       const std::uint64_t last = leads >> 63;
       const std::uint64_t taken = leads & ~(last << 63);
-      o = put_pair_half<0>(o, kana, words, taken, singles, doubles, plain);
-      o = put_pair_half<1>(o, kana, words, taken, singles, doubles, plain);
+      if (gathered == 0) {
+        o = put_pair_half<0, false>(o, kana, words, taken, singles, doubles, plain);
+        o = put_pair_half<1, false>(o, kana, words, taken, singles, doubles, plain);
+      } else {
+        o = put_pair_half<0, true>(o, kana, words, taken, singles, doubles, plain);
+        o = put_pair_half<1, true>(o, kana, words, taken, singles, doubles, plain);
+      }
       carry = 0;
       return 64 - last;
     }
