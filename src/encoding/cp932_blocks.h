@@ -22,19 +22,22 @@ namespace zudezuv::cp932_blocks {
 
 #if defined(__SSE2__)
 // The listings' UTF-8 form: converts blocks of 64 bytes from `p` on, while
-// at least 128 are left, to `to`, which is moved past what was written, and
-// returns where it stopped. `table` has lead_ranges.
+// a whole block is left before `end` and at least 128 bytes may be read
+// (before `readable`), to `to`, which is moved past what was written, and
+// returns where it stopped: before `end`, or one byte past it when its last
+// byte began a pair. `table` has lead_ranges.
 inline const unsigned char* convert_blocks(Cp932Table& table, const unsigned char* p,
-                                           const unsigned char* end, char*& to) {
+                                           const unsigned char* end, const unsigned char* readable,
+                                           char*& to) {
 #if defined(ZUDEZUV_BLOCKS_AVX512)
   if (table.block_path == BlockPath::avx512)
-    return avx512::convert_blocks(table, p, end, to);
+    return avx512::convert_blocks(table, p, end, readable, to);
 #endif
   char* o = to;
   std::uint32_t seen = 0;
   const LeadRanges ranges = lead_ranges_of(table);
   const Cp932Table::Entry* const pairs = table.pairs.get();
-  while (end - p >= 128)
+  while (end - p >= 64 && readable - p >= 128)
     p += convert_block<CrLfStops, false>(table, pairs, ranges, p, 64, o, seen);
   to = o;
   return p;

@@ -442,7 +442,8 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
 
 // The listings' UTF-8 form: cp932_blocks::convert_blocks with this way.
 [[ZUDEZUV_WITH_AVX512, gnu::noinline]] inline const unsigned char*
-convert_blocks(Cp932Table& table, const unsigned char* p, const unsigned char* end, char*& to) {
+convert_blocks(Cp932Table& table, const unsigned char* p, const unsigned char* end,
+               const unsigned char* readable, char*& to) {
   char* o = to;
   std::uint32_t seen = 0;
   const Ranges ranges = ranges_of(table);
@@ -450,7 +451,7 @@ convert_blocks(Cp932Table& table, const unsigned char* p, const unsigned char* e
   const Cp932Table::Entry* const pairs = table.pairs.get();
   std::uint64_t carry = 0;
   __m512i seen_lanes = _mm512_setzero_si512();
-  while (end - p >= 128)
+  while (end - p >= 64 && readable - p >= 128)
     p += convert_block<CrLfStops>(table, pairs, ranges, narrow, p, carry, o, seen, seen_lanes);
   p += carry;
   to = o;

@@ -62,16 +62,17 @@ bool write_converted(Output& out, bool final) {
     const unsigned char joined[2] = {static_cast<unsigned char>(form.held),
                                      static_cast<unsigned char>(n > 0 ? in[0] : 0)};
     const std::size_t taken =
-        convert_to_utf8(form.table, joined, n > 0 ? 2 : 1, final && n == 0, o);
+        convert_to_utf8(form.table, joined, n > 0 ? 2 : 1, n > 0 ? 2 : 1, final && n == 0, o);
     form.holding = false;
     in += taken - 1;
     n -= taken - 1;
   }
   do {
-    // A piece other than the last is full: it leaves one byte at most.
+    // A piece other than the last is full: it leaves one byte at most, or
+    // takes the first of the next.
     const bool last = n <= Utf8Form::piece;
     const std::size_t size = last ? n : Utf8Form::piece;
-    const std::size_t taken = convert_to_utf8(form.table, in, size, final && last, o);
+    const std::size_t taken = convert_to_utf8(form.table, in, size, n, final && last, o);
     if (last && taken < n) {
       form.holding = true;
       form.held = static_cast<char>(in[taken]);

@@ -29,14 +29,14 @@ inline std::size_t convert_one_character(Cp932Table& table, const unsigned char*
 
 } // namespace
 
-std::size_t convert_to_utf8(Cp932Table& table, const unsigned char* in, std::size_t n, bool final,
-                            char*& to) {
+std::size_t convert_to_utf8(Cp932Table& table, const unsigned char* in, std::size_t n,
+                            std::size_t readable, bool final, char*& to) {
   const unsigned char* p = in;
   const unsigned char* const end = in + n;
   char* o = to;
 #if defined(__SSE2__)
   if (table.lead_ranges > 0)
-    p = cp932_blocks::convert_blocks(table, p, end, o);
+    p = cp932_blocks::convert_blocks(table, p, end, in + readable, o);
 #endif
   while (p < end) {
     const unsigned char b = *p;

@@ -118,6 +118,27 @@ TEST_P(Utf8Output, ABufferEdgeInsideACharacterChangesNothing) {
   }
 }
 
+// The same at the edges between the pieces that a buffer is converted in,
+// with text after it in the buffer (which a lead byte at a case's end
+// pairs with): the piece's last block reads on into the next piece, and a
+// pair or a CR LF across the edge is taken whole by either piece.
+TEST_P(Utf8Output, APieceEdgeInsideACharacterChangesNothing) {
+  const std::string after(100, 'z');
+  for (const Conversion& c : conversions) {
+    for (const std::size_t edge : {Utf8Form::piece, 3 * Utf8Form::piece}) {
+      for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+        const std::size_t filler = edge - cut;
+        EXPECT_EQ(
+            first_difference(convert_through_output(c.bytes + after, filler),
+                             fixture::utf8_form_of(std::string(filler, 'x') + c.bytes + after)),
+            "")
+            << testing::PrintToString(c.bytes) << " cut after " << cut << " of the piece at "
+            << edge;
+      }
+    }
+  }
+}
+
 // Pseudo-random numbers, the same on every run.
 struct Lcg {
   std::uint32_t seed = 1;
