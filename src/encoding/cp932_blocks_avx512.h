@@ -56,6 +56,14 @@ struct Ranges {
   return ranges;
 }
 
+// The place of each byte of a vector, 0 to 63.
+[[ZUDEZUV_WITH_AVX512]] inline __m512i places_of_bytes() {
+  return _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45,
+                         44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26,
+                         25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6,
+                         5, 4, 3, 2, 1, 0);
+}
+
 // The block's kana (Cp932Table::kana_in_order) among the pairs `leads`,
 // whose UTF-8 is worked out instead of looked up: their lead bytes' bits,
 // and their lanes of two bytes as put_pair_half puts them, as two vectors
@@ -67,15 +75,6 @@ struct Kana {
   __m512i high;
 };
 
-// The code point of each pair's second byte `second`, less 0x3000 (0x41
-// to 0xF6, one byte): U+3041 on from 0x9F in the hiragana's row, U+30A1 on
-// from 0x40 in the katakana's, whose 0x7F is no character.
-[[ZUDEZUV_WITH_AVX512]] inline __m512i kana_code_of(__m512i second, __mmask64 hiragana) {
-  const __m512i code = _mm512_add_epi8(
-      second, _mm512_mask_blend_epi8(hiragana, _mm512_set1_epi8(0x61), _mm512_set1_epi8(-0x5D)));
-  return _mm512_mask_sub_epi8(code, _mm512_movepi8_mask(second), code, _mm512_set1_epi8(1));
-}
-
 [[ZUDEZUV_WITH_AVX512]] inline Kana kana_of(const Ranges& ranges, __m512i v, __m512i next,
                                             std::uint64_t leads) {
   const __mmask64 hiragana = _mm512_mask_cmpeq_epi8_mask(leads, v, ranges.hiragana) &
@@ -86,17 +85,26 @@ struct Kana {
                                                     _mm512_set1_epi8(0x96 - 0x40)) &
                              _mm512_cmpneq_epi8_mask(next, _mm512_set1_epi8(0x7F));
   const std::uint64_t kana = hiragana | katakana;
+  // At each lead byte, the code point of its pair less 0x3000 (0x41 to
+  // 0xF6, one byte): U+3041 on from 0x9F in the hiragana's row (second
+  // bytes all over 0x7F), U+30A1 on from 0x40 in the katakana's, less one
+  // over 0x7F, which is no character.
+  __m512i code = _mm512_add_epi8(
+      next, _mm512_mask_blend_epi8(hiragana, _mm512_set1_epi8(0x61), _mm512_set1_epi8(-0x5E)));
+  code =
+      _mm512_mask_sub_epi8(code, katakana & _mm512_movepi8_mask(next), code, _mm512_set1_epi8(1));
   // UTF-8 E3 (0x80 | code >> 6) (0x80 | code & 0x3F): the first two at the
-  // lead byte, the third at the second byte with the entry's length, 3.
-  const __m512i at_lead = kana_code_of(next, hiragana);
-  const __m512i at_second = kana_code_of(v, hiragana << 1);
+  // lead byte, the third at the second byte (moved there one place on)
+  // with the entry's length, 3.
+  const __m512i third = _mm512_ternarylogic_epi32(
+      _mm512_maskz_permutexvar_epi8(~std::uint64_t{0},
+                                    _mm512_sub_epi8(places_of_bytes(), _mm512_set1_epi8(1)), code),
+      _mm512_set1_epi8(0x3F), _mm512_set1_epi8(-0x80), 0xEA); // (a & b) | c
   const __m512i low = _mm512_mask_mov_epi8(
-      _mm512_mask_mov_epi8(v, kana, _mm512_set1_epi8(static_cast<char>(0xE3))), kana << 1,
-      _mm512_ternarylogic_epi32(at_second, _mm512_set1_epi8(0x3F), _mm512_set1_epi8(-0x80),
-                                0xEA)); // (a & b) | c
+      _mm512_mask_mov_epi8(v, kana, _mm512_set1_epi8(static_cast<char>(0xE3))), kana << 1, third);
   const __m512i high = _mm512_mask_mov_epi8(
       _mm512_maskz_mov_epi8(kana << 1, _mm512_set1_epi8(3)), kana,
-      _mm512_ternarylogic_epi32(_mm512_srli_epi16(at_lead, 6), _mm512_set1_epi8(0x03),
+      _mm512_ternarylogic_epi32(_mm512_srli_epi16(code, 6), _mm512_set1_epi8(0x03),
                                 _mm512_set1_epi8(-0x80), 0xEA));
   return {kana, low, high};
 }
