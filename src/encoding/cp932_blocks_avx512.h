@@ -374,7 +374,7 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
     if (gathered != 0) {
       // The stops' entries, gathered from their indexes packed together:
       // one gather for each sixteen stops (a gather costs as much whatever
-      // the number of its lanes).
+      // the number of its lanes in use).
       const __m512i low = indexes_of<0>(v, next, leads, gathered);
       const __m512i high = indexes_of<1>(v, next, leads, gathered);
       const auto low_count = static_cast<int>(_mm_popcnt_u32(static_cast<std::uint32_t>(gathered)));

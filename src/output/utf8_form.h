@@ -30,13 +30,14 @@ struct Utf8Form {
 };
 
 // Converts the `n` bytes at `in` to UTF-8 at `to` (room for 3 * n + 64
-// bytes), each CR LF as LF, moves `to` past what it wrote, and returns how
-// many bytes it took: all of them; all but the last when that one may
-// begin a pair or a CR LF that the next bytes end and `final` is false; or,
-// when `readable` (at least `n`) bytes at `in` may be read, one more than
-// `n` where the last one began a pair with the next, both converted. Bytes
-// up to `readable` are looked at: a piece of a buffer is converted with the
-// rest of the buffer readable, so that its last bytes too go by blocks.
+// bytes, 3 more when `readable` is over `n`), each CR LF as LF, moves `to`
+// past what it wrote, and returns how many bytes it took: all of them; all
+// but the last when that one may begin a pair or a CR LF that the next
+// bytes end and `final` is false; or, when `readable` (at least `n`) bytes
+// at `in` may be read, one more than `n` where the last one began a pair
+// with the next, both converted. Bytes up to `readable` are looked at: a
+// piece of a buffer is converted with the rest of the buffer readable, so
+// that its last bytes too go by blocks.
 std::size_t convert_to_utf8(Cp932Table& table, const unsigned char* in, std::size_t n,
                             std::size_t readable, bool final, char*& to);
 
