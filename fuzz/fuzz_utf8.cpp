@@ -1,7 +1,7 @@
 // Fuzzes the UTF-8 form of the output against a plain reading of its rules:
 // any bytes, placed anywhere about the output buffer's edge, converted by
-// either way of taking blocks, come out as iconv reads them byte by byte,
-// each CR LF as LF.
+// either way of taking blocks, the kana worked out or looked up, come out
+// as iconv reads them byte by byte, each CR LF as LF.
 #include "fixture/reference_reading.h"
 #include "fuzz_support.h"
 #include "output/output.h"
@@ -16,12 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   // The first byte: how far before the edge the text starts; the second:
   // the edge of which buffer (the second begins with any byte held from
-  // the first), and which way of taking blocks converts, of those this
-  // processor runs.
+  // the first), which way of taking blocks converts, of those this
+  // processor runs, and whether the kana are worked out (where the table
+  // lets them be) or looked up.
   const std::size_t before = data[0] % 64;
   const std::size_t edge = 1 + data[1] % 2;
   const BlockPath path =
       data[1] & 2 && runs(BlockPath::avx512) ? BlockPath::avx512 : BlockPath::sse2;
+  const bool kana_looked_up = data[1] & 4;
   const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
 
   static Utf8Form form;
@@ -33,9 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   attach_memory(out, memory);
   use_utf8(out, form);
   form.table.block_path = path;
+  const bool kana_in_order = form.table.kana_in_order;
+  form.table.kana_in_order = kana_in_order && !kana_looked_up;
   put_crlf_text(out, filler.data(), filler.size());
   put_crlf_text(out, text.data(), text.size());
-  fuzz::require(finish(out), "the conversion writes");
+  const bool finished = finish(out);
+  form.table.kana_in_order = kana_in_order;
+  fuzz::require(finished, "the conversion writes");
   fuzz::require(memory == expected, "UTF-8 as iconv reads it, CR LF as LF");
   return 0;
 }
