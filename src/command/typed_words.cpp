@@ -20,13 +20,13 @@ constexpr std::string_view note_words[] = {"the note file's name", "the BBS dire
 constexpr std::string_view library_words[] = {"the library directory"};
 constexpr std::string_view talk_words[] = {"the room number", "the TALK directory"};
 
-const std::string_view* parameter_names(Viewer viewer) {
-  switch (viewer) {
-  case Viewer::notes:
+const std::string_view* parameter_names(DataSetKind kind) {
+  switch (kind) {
+  case DataSetKind::notes:
     return note_words;
-  case Viewer::library:
+  case DataSetKind::library:
     return library_words;
-  case Viewer::talk:
+  case DataSetKind::talk:
     break;
   }
   return talk_words;
@@ -49,7 +49,7 @@ std::vector<std::string> files_in_current_directory(const TypedSwitch& typed, in
                                                     const std::string_view* words) {
   std::vector<std::string> files = files_read(typed, words);
   // A note listing's files after the alias list are in BBSDIR.
-  if (typed.viewer == Viewer::notes && given >= 2)
+  if (typed.kind == DataSetKind::notes && given >= 2)
     files.resize(1);
   for (std::string& file : files)
     file = quote_if_needed(file);
@@ -178,48 +178,25 @@ std::string room_hint(std::string_view talk_word, std::string_view line_file) {
 
 } // namespace
 
-int parameter_count(Viewer viewer) {
-  switch (viewer) {
-  case Viewer::notes:
-    return static_cast<int>(std::size(note_words));
-  case Viewer::library:
-    return static_cast<int>(std::size(library_words));
-  case Viewer::talk:
-    break;
-  }
-  return static_cast<int>(std::size(talk_words));
-}
-
 std::vector<std::string> files_read(const TypedSwitch& typed, const std::string_view* words) {
-  switch (typed.viewer) {
-  case Viewer::notes: {
-    const NoteFilePaths paths = note_file_paths(words[0], words[1], words[2]);
-    std::vector<std::string> files = {paths.alias_list, paths.title_file, paths.base_note_table,
-                                      paths.note_index};
-    if (typed.with_texts)
-      files.push_back(paths.note_text_file);
-    return files;
-  }
-  case Viewer::library: {
-    const LibraryPaths paths = library_paths(words[0]);
-    if (typed.with_texts)
-      return {paths.index_file, paths.description_store};
-    return {paths.index_file};
-  }
-  case Viewer::talk:
-    break;
-  }
-  const talk::TalkRoomPaths paths = talk::talk_room_paths(words[0], words[1]);
-  return {paths.line_file, paths.user_file};
+  const DataSet set = data_set_of_words(typed.kind, words);
+  std::vector<std::string> files;
+  for (const DataPath& file : set.data_files())
+    files.push_back(file.path);
+  // The index and the dir form read no texts: not the note texts, nor the
+  // descriptions.
+  if (!typed.with_texts && typed.kind != DataSetKind::talk)
+    files.pop_back();
+  return files;
 }
 
 void report_missing_parameters(const TypedSwitch& typed, int given, const std::string_view* words) {
-  const int count = parameter_count(typed.viewer);
+  const int count = format_of(typed.kind).parameter_count;
   if (given >= count)
     return;
   std::vector<std::string> missing;
   for (int i = given; i < count; ++i)
-    missing.emplace_back(parameter_names(typed.viewer)[i]);
+    missing.emplace_back(parameter_names(typed.kind)[i]);
   report(std::string(typed.word) + " needs " + listed(missing) + " (" + std::string(typed.program) +
          " " + std::string(typed.word) + " " + std::string(typed.parameters) + "); reading " +
          listed(files_in_current_directory(typed, given, words)) + " in the current directory");
@@ -228,8 +205,8 @@ void report_missing_parameters(const TypedSwitch& typed, int given, const std::s
 void set_near_miss_hints(const TypedSwitch& typed, const std::string_view* words) {
   // The words stay as the command line holds them for the whole run.
   const auto usable = [](std::string_view dir) { return dir.empty() || dir.back() == '/'; };
-  switch (typed.viewer) {
-  case Viewer::notes: {
+  switch (typed.kind) {
+  case DataSetKind::notes: {
     const std::string_view name = words[0];
     const std::string_view bbs_word = words[1];
     if (!usable(bbs_word))
@@ -245,7 +222,7 @@ void set_near_miss_hints(const TypedSwitch& typed, const std::string_view* words
     };
     return;
   }
-  case Viewer::library: {
+  case DataSetKind::library: {
     const std::string_view library_word = words[0];
     if (!usable(library_word))
       return;
@@ -258,7 +235,7 @@ void set_near_miss_hints(const TypedSwitch& typed, const std::string_view* words
     };
     return;
   }
-  case Viewer::talk: {
+  case DataSetKind::talk: {
     const std::string_view talk_word = words[1];
     if (!usable(talk_word))
       return;

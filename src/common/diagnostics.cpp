@@ -198,7 +198,8 @@ void record_opening(FileFacts facts, std::string_view hint) {
 void record_read_error(FileFacts& facts, int error, std::uint64_t offset) {
   if (!facts.read_error.empty())
     return;
-  facts.read_error = std::strerror(error);
+  facts.read_error =
+      error == changed_while_read ? "the file changed while it was read" : std::strerror(error);
   facts.read_to = offset;
   Diagnostics& diagnostics = run_diagnostics();
   diagnostics.file_not_read = true;

@@ -18,10 +18,12 @@ struct Output;
 
 // One data file, as the listing asked for it and as it was found.
 struct FileFacts {
-  std::string asked;         // the path the listing made: directory word and file name
-  std::string read;          // the path opened or last tried: asked, or a name found in other case
-  bool opened = false;       // a regular file, open for reading
-  std::uint64_t size = 0;    // its size in bytes, when opened
+  std::string asked;      // the path the listing made: directory word and file name
+  std::string read;       // the path opened or last tried: asked, or a name found in other case
+  bool opened = false;    // a regular file, open for reading
+  std::uint64_t size = 0; // its size in bytes, when opened...
+  std::int64_t modified_seconds = 0; // ...and when it was last modified
+  long modified_nanoseconds = 0;
   std::string reason;        // why it was not opened, when it was not
   std::string read_error;    // why a read of it failed, when one did...
   std::uint64_t read_to = 0; // ...and where: the file reads as ending there
@@ -93,6 +95,10 @@ void report(std::string_view text);
 // fails, its message is given: "PROGRAM: READ: REASON", then " (HINT)" when
 // a hint is given. A path tried again is neither kept nor reported again.
 void record_opening(FileFacts facts, std::string_view hint = {});
+
+// A failure of a read that is no errno value: the file changed while it was
+// read.
+inline constexpr int changed_while_read = -3;
 
 // Keeps the first failed read of the file of `facts` (its open file's own),
 // with errno `error` at byte `offset`, in them and in the run's record of

@@ -70,24 +70,48 @@ struct DirectoryFiles {
   }
 };
 
-DirectoryFiles list_files(const std::string& dir) {
+// The library's directory below its tree's directory ("NAME/"), for a
+// library found in a host; its files are read only inside the host.
+std::string dir_in_tree(const DataPath& index_file) {
+  return index_file.beneath.substr(0, index_file.beneath.rfind('/') + 1);
+}
+
+DirectoryFiles list_files(const DataSet& set) {
   DirectoryFiles files;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr)
+  const DataPath& index_file = set.files[library_file::index_file];
+  if (index_file.tree != nullptr) {
+    std::vector<TreeEntry> entries;
+    read_tree_dir(*index_file.tree, index_file.tree_dir, dir_in_tree(index_file), entries);
+    for (const TreeEntry& entry : entries) {
+      if (entry.type == TreeEntry::Type::regular || entry.type == TreeEntry::Type::outside)
+        files.by_upper[upper_ascii(entry.name)].push_back(entry.name);
+    }
     return files;
-  while (const dirent* e = readdir(d)) {
-    struct stat st;
-    const std::string path = dir + e->d_name;
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      files.by_upper[upper_ascii(e->d_name)].push_back(e->d_name);
   }
-  closedir(d);
+  for (const std::string& name : directory_names(set.dir)) {
+    struct stat st;
+    if (lstat((set.dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      files.by_upper[upper_ascii(name)].push_back(name);
+  }
   return files;
 }
 
+// The file `name` of the library, to be opened as its data files are.
+DataPath library_file_path(const DataSet& set, const std::string& name) {
+  DataPath file{set.dir + name};
+  const DataPath& index_file = set.files[library_file::index_file];
+  if (index_file.tree != nullptr) {
+    file.tree = index_file.tree;
+    file.tree_dir = index_file.tree_dir;
+    file.beneath = dir_in_tree(index_file) + name;
+    file.found = file.path;
+  }
+  return file;
+}
+
 struct LibraryPrinter : SetPages {
-  LibraryPrinter(int dir_fd_, Cp932Table& table_, const SiteDataSet& set_, SiteErrors& errors_)
-      : SetPages(dir_fd_, table_, set_, errors_), files(list_files(set.dir)) {}
+  LibraryPrinter(int dir_fd_, Cp932Table& table_, const SiteSet& set_, SiteErrors& errors_)
+      : SetPages(dir_fd_, table_, set_, errors_), files(list_files(set)) {}
 
   DirectoryFiles files;
   std::map<std::string, std::int64_t> copied; // file name in the library: bytes copied, or -1
@@ -157,7 +181,8 @@ struct LibraryPrinter : SetPages {
     const std::string safe = site_file_name(*found);
     auto [at, added] = copied.try_emplace(*found, -1);
     if (added)
-      at->second = copy_into_site(dir_fd, set.dir + *found, path("files/" + safe), errors);
+      at->second = copy_into_site(dir_fd, open_input(library_file_path(set, *found)),
+                                  path("files/" + safe), errors);
     if (at->second < 0) {
       put(out, "読めません</dd>\n");
       return;
@@ -182,7 +207,7 @@ struct LibraryPrinter : SetPages {
     ++listed;
     ++summary.items;
     summary.bytes += entry.file_size;
-    widen(summary.dates, entry.date);
+    take_date(summary.dates, entry.date);
     if (page.fd < 0)
       return;
     Output& out = page.out;
@@ -255,10 +280,10 @@ struct LibraryPrinter : SetPages {
 
 } // namespace
 
-SetSummary write_library_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                               SiteErrors& errors) {
+SetSummary write_library_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
+                               SiteErrors& errors, DataSetRun& run) {
   std::unique_ptr<LibraryPrinter> printer(new LibraryPrinter(dir_fd, table, set, errors));
-  walk_library(set.dir, Descriptions::read, *printer);
+  run = walk_library(*set.data, Descriptions::read, *printer);
   printer->finish_library();
   return printer->summary;
 }

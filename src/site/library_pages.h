@@ -6,8 +6,8 @@
 
 namespace zudezuv::site {
 
-SetSummary write_library_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                               SiteErrors& errors);
+SetSummary write_library_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
+                               SiteErrors& errors, DataSetRun& run);
 
 // A name from the host's files as a file name in the site: kept when it is
 // plain (A-Z a-z 0-9 . _ -, not "." or "..", at most 200 bytes), otherwise

@@ -345,7 +345,7 @@ struct BoardPrinter : SetPages {
     if (place.thread_head)
       begin_thread(note, place);
     ++summary.items;
-    widen(summary.dates, note.note_date);
+    take_date(summary.dates, note.note_date);
     NoteRef ref = note_ref(note, place.entry, -1, place.record_number);
     count_author(note, ref);
     count_month(note);
@@ -413,7 +413,7 @@ struct BoardPrinter : SetPages {
     const std::int64_t page = unreached_count / notes_per_unreached_page + 1;
     ++unreached_count;
     ++summary.items;
-    widen(summary.dates, note.note_date);
+    take_date(summary.dates, note.note_date);
     NoteRef ref = note_ref(note, -1, page, static_cast<int>(record_number));
     count_author(note, ref);
     if (unreached_file.fd < 0)
@@ -673,11 +673,11 @@ struct BoardPrinter : SetPages {
 
 } // namespace
 
-SetSummary write_board_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                             SiteErrors& errors) {
+SetSummary write_board_pages(int dir_fd, Cp932Table& table, const SiteSet& set, SiteErrors& errors,
+                             DataSetRun& run) {
   // Off the stack: the printer holds three pages' buffers.
   std::unique_ptr<BoardPrinter> printer(new BoardPrinter(dir_fd, table, set, errors));
-  walk_note_file(set.name, set.dir, set.others, WalkDepth::whole_threads, *printer);
+  run = walk_note_file(*set.data, WalkDepth::whole_threads, *printer);
   printer->finish_board();
   return printer->summary;
 }

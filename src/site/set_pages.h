@@ -14,12 +14,13 @@
 namespace zudezuv::site {
 
 struct SetPages {
-  SetPages(int dir_fd_, Cp932Table& table_, const SiteDataSet& set_, SiteErrors& errors_)
-      : dir_fd(dir_fd_), table(table_), set(set_), errors(errors_) {}
+  SetPages(int dir_fd_, Cp932Table& table_, const SiteSet& set_, SiteErrors& errors_)
+      : dir_fd(dir_fd_), table(table_), set(*set_.data), folder(set_.folder), errors(errors_) {}
 
   int dir_fd;
   Cp932Table& table;
-  const SiteDataSet& set;
+  const DataSet& set;
+  const std::string& folder;
   SiteErrors& errors;
   SetSummary summary;
 
@@ -27,7 +28,7 @@ struct SetPages {
   bool stopped() const { return errors.error != 0; }
 
   // `rest` (a path below the data set's folder) from the site's root.
-  std::string path(std::string_view rest) const { return set.folder + "/" + std::string(rest); }
+  std::string path(std::string_view rest) const { return folder + "/" + std::string(rest); }
 
   // Creates page `rest` of the data set and writes its head (begin_page);
   // false, with the error noted, when it could not be created.

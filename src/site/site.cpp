@@ -1,5 +1,6 @@
 #include "site/site.h"
 
+#include "kinds/format_table.h"
 #include "site/html_text.h"
 #include "site/library_pages.h"
 #include "site/note_pages.h"
@@ -8,29 +9,16 @@
 
 namespace zudezuv::site {
 
-void widen(DateRange& range, const PackedDate& date) {
-  const auto key = [](const PackedDate& d) { return (d.year * 16 + d.month) * 32 + d.day; };
-  if (!range.any) {
-    range = {true, date, date};
-    return;
-  }
-  if (key(date) < key(range.first))
-    range.first = date;
-  if (key(date) > key(range.last))
-    range.last = date;
-}
-
-SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                                SiteErrors& errors) {
-  switch (set.kind) {
-  case SetKind::notes:
-    return write_board_pages(dir_fd, table, set, errors);
-  case SetKind::library:
-    return write_library_pages(dir_fd, table, set, errors);
-  case SetKind::talk:
-    return write_room_pages(dir_fd, table, set, errors);
-  }
-  return {};
+SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
+                                SiteErrors& errors, DataSetRun& run) {
+  return visit_kind(set.data->kind, [&]<DataSetKind Kind>(KindTag<Kind>) {
+    if constexpr (Kind == DataSetKind::notes)
+      return write_board_pages(dir_fd, table, set, errors, run);
+    else if constexpr (Kind == DataSetKind::library)
+      return write_library_pages(dir_fd, table, set, errors, run);
+    else
+      return write_room_pages(dir_fd, table, set, errors, run);
+  });
 }
 
 namespace {
@@ -73,24 +61,25 @@ void put_range(Output& out, const DateRange& range) {
   put(out, "</td>");
 }
 
-void put_set_link(Output& out, Cp932Table& table, const SiteDataSet& set, std::string_view shown) {
+void put_set_link(Output& out, Cp932Table& table, const SiteSet& set, std::string_view shown) {
   const std::size_t slash = set.folder.find('/');
   put_link_open(out, PageFrame{""},
                 {std::string_view(set.folder).substr(0, slash),
                  std::string_view(set.folder).substr(slash + 1), "index.html"});
-  put_host_text(out, table, shown.empty() ? std::string_view(set.name) : shown, Place::content);
+  put_host_text(out, table, shown.empty() ? std::string_view(set.data->name) : shown,
+                Place::content);
   put(out, "</a>");
 }
 
-void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteDataSet>& sets,
+void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteSet>& sets,
                     const std::vector<SetSummary>& summaries) {
   begin_page(out, table, PageFrame{""}, {"ホスト"});
   put(out, "<h1>ホスト</h1>\n");
-  const auto section = [&](SetKind kind, std::string_view heading, std::string_view columns,
+  const auto section = [&](DataSetKind kind, std::string_view heading, std::string_view columns,
                            auto&& row) {
     bool any = false;
     for (std::size_t i = 0; i < sets.size(); ++i) {
-      if (sets[i].kind != kind)
+      if (sets[i].data->kind != kind)
         continue;
       if (!any) {
         put(out, "<h2>");
@@ -107,10 +96,10 @@ void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteDataSe
     if (any)
       put(out, "</tbody>\n</table></div>\n");
   };
-  section(SetKind::notes, "掲示板",
+  section(DataSetKind::notes, "掲示板",
           "<th scope=\"col\">名前</th><th scope=\"col\">タイトル</th>"
           "<th scope=\"col\">スレッド</th><th scope=\"col\">記事</th><th scope=\"col\">期間</th>",
-          [&](const SiteDataSet& set, const SetSummary& s) {
+          [&](const SiteSet& set, const SetSummary& s) {
             put(out, "<td>");
             put_set_link(out, table, set, s.display_name);
             put(out, "</td><td>");
@@ -122,10 +111,10 @@ void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteDataSe
             put(out, "</td>");
             put_range(out, s.dates);
           });
-  section(SetKind::library, "ライブラリ",
+  section(DataSetKind::library, "ライブラリ",
           "<th scope=\"col\">名前</th><th scope=\"col\">登録</th><th scope=\"col\">バイト</th>"
           "<th scope=\"col\">期間</th>",
-          [&](const SiteDataSet& set, const SetSummary& s) {
+          [&](const SiteSet& set, const SetSummary& s) {
             put(out, "<td>");
             put_set_link(out, table, set, {});
             put(out, "</td><td>");
@@ -135,10 +124,10 @@ void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteDataSe
             put(out, "</td>");
             put_range(out, s.dates);
           });
-  section(SetKind::talk, "会議室",
+  section(DataSetKind::talk, "会議室",
           "<th scope=\"col\">部屋</th><th scope=\"col\">ラベル</th><th scope=\"col\">タイトル</th>"
           "<th scope=\"col\">行</th><th scope=\"col\">期間</th>",
-          [&](const SiteDataSet& set, const SetSummary& s) {
+          [&](const SiteSet& set, const SetSummary& s) {
             put(out, "<td>");
             put_set_link(out, table, set, {});
             put(out, "</td><td>");
@@ -190,7 +179,7 @@ void write_file(int dir_fd, const char* name, std::string_view bytes, SiteErrors
 
 } // namespace
 
-void write_front_page(int dir_fd, Cp932Table& table, const std::vector<SiteDataSet>& sets,
+void write_front_page(int dir_fd, Cp932Table& table, const std::vector<SiteSet>& sets,
                       const std::vector<SetSummary>& summaries, SiteErrors& errors) {
   SiteFile front;
   if (open_site_file(front, dir_fd, "index.html", errors)) {

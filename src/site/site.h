@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/packed_datetime.h"
+#include "dataset/data_set.h"
 #include "encoding/text_decoding.h"
 #include "site/site_files.h"
 
@@ -15,24 +16,11 @@
 
 namespace zudezuv::site {
 
-enum class SetKind { notes, library, talk };
-
-// One data set of the host, as found.
-struct SiteDataSet {
-  SetKind kind;
-  std::string name;   // bytes as in the host: board name, library directory, room word
+// One data set of the host, and where its pages go.
+struct SiteSet {
+  const DataSet* data;
   std::string folder; // its pages' folder below the site, a safe name ("notes/NAME")
-  std::string dir;    // the BBS directory, the library directory, the TALK directory
-  std::string others; // the OTHERS directory (boards only)
 };
-
-// The first and last of a run of dates.
-struct DateRange {
-  bool any = false;
-  PackedDate first{}, last{};
-};
-
-void widen(DateRange& range, const PackedDate& date);
 
 // What the front page shows of one data set.
 struct SetSummary {
@@ -46,12 +34,13 @@ struct SetSummary {
 };
 
 // Writes the pages of one data set below `dir_fd`, with `table` (every row
-// filled, so that threads may share it).
-SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                                SiteErrors& errors);
+// filled, so that threads may share it); what became of its files goes in
+// `run`.
+SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
+                                SiteErrors& errors, DataSetRun& run);
 
 // Writes the front page, the stylesheet and the search page.
-void write_front_page(int dir_fd, Cp932Table& table, const std::vector<SiteDataSet>& sets,
+void write_front_page(int dir_fd, Cp932Table& table, const std::vector<SiteSet>& sets,
                       const std::vector<SetSummary>& summaries, SiteErrors& errors);
 
 } // namespace zudezuv::site

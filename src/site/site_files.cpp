@@ -1,6 +1,7 @@
 #include "site/site_files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -73,53 +74,47 @@ void close_site_file(SiteFile& file, SiteErrors& errors) {
   file.fd = -1;
 }
 
-std::int64_t copy_into_site(int dir_fd, const std::string& source, std::string relative,
+std::int64_t copy_into_site(int dir_fd, const InputFile& source, std::string relative,
                             SiteErrors& errors) {
-  const int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0)
+  if (source.fd < 0)
     return -1;
-  struct stat st;
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(in);
-    return -1;
-  }
   const int out = create_file(dir_fd, relative, errors);
-  if (out < 0) {
-    close(in);
+  if (out < 0)
     return -1;
-  }
-  auto buffer = std::make_unique_for_overwrite<char[]>(64 * 1024);
-  std::int64_t copied = 0;
+  constexpr std::size_t chunk = 64 * 1024;
+  auto buffer = std::make_unique_for_overwrite<unsigned char[]>(chunk);
+  std::uint64_t copied = 0;
   bool ok = true;
-  while (true) {
-    const ssize_t got = read(in, buffer.get(), 64 * 1024);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0) {
-      ok = got == 0;
+  for (;;) {
+    const std::size_t got = read_at(source, copied, buffer.get(), chunk);
+    if (got == 0)
       break;
-    }
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = write(out, buffer.get() + done, static_cast<std::size_t>(got - done));
+    for (std::size_t done = 0; done < got;) {
+      const ssize_t put = write(out, buffer.get() + done, got - done);
       if (put < 0 && errno == EINTR)
         continue;
       if (put <= 0) {
-        note_error(errors, errno, relative);
+        note_error(errors, put < 0 ? errno : EIO, relative);
         ok = false;
         break;
       }
-      done += put;
+      done += static_cast<std::size_t>(put);
     }
     if (!ok)
       break;
     copied += got;
   }
-  close(in);
-  if (close(out) != 0) {
+  finish_reading(source);
+  if (close(out) != 0 && ok) {
     note_error(errors, errno, relative);
     ok = false;
   }
-  return ok ? copied : -1;
+  // A file that could not be read to its end is no copy of it.
+  if (ok && !source.facts.read_error.empty()) {
+    unlinkat(dir_fd, relative.c_str(), 0);
+    return -1;
+  }
+  return ok ? static_cast<std::int64_t>(copied) : -1;
 }
 
 Spool::~Spool() {
@@ -127,8 +122,32 @@ Spool::~Spool() {
     std::fclose(file);
 }
 
+namespace {
+
+// A temporary file with no name, in the directory TMPDIR names (else /tmp),
+// gone when it is closed.
+std::FILE* temporary_file() {
+  const char* dir = std::getenv("TMPDIR");
+  const std::string where = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  int fd = open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) { // a file system without unnamed files: one named, then unlinked
+    std::string pattern = where + "/zudezuv-XXXXXX";
+    fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0)
+      unlink(pattern.c_str());
+  }
+  if (fd < 0)
+    return nullptr;
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr)
+    close(fd);
+  return file;
+}
+
+} // namespace
+
 bool open_spool(Spool& spool, std::size_t record_size) {
-  spool.file = std::tmpfile();
+  spool.file = temporary_file();
   spool.record_size = record_size;
   spool.records = 0;
   return spool.file != nullptr;

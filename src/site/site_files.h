@@ -5,6 +5,7 @@
 // that memory does not grow with a board.
 #pragma once
 
+#include "common/input.h"
 #include "output/output.h"
 
 #include <cstddef>
@@ -42,9 +43,11 @@ bool open_site_file(SiteFile& file, int dir_fd, std::string path, SiteErrors& er
 // Flushes and closes; a failed write is noted.
 void close_site_file(SiteFile& file, SiteErrors& errors);
 
-// Copies the regular file `source` to `relative` below `dir_fd`; returns
-// the bytes copied, or -1 when it could not be read or written.
-std::int64_t copy_into_site(int dir_fd, const std::string& source, std::string relative,
+// Copies the data file `source`, opened as data files are, to `relative`
+// below `dir_fd`; returns the bytes copied, or -1 when it could not be
+// opened, read to its end or written (a copy not made whole is removed:
+// why it was not read is in source.facts).
+std::int64_t copy_into_site(int dir_fd, const InputFile& source, std::string relative,
                             SiteErrors& errors);
 
 // Records of one fixed size, appended during a walk and read back after

@@ -145,7 +145,7 @@ struct RoomPrinter : SetPages {
       begin_day(line.line_date);
     ++day_lines;
     ++summary.items;
-    widen(summary.dates, line.line_date);
+    take_date(summary.dates, line.line_date);
     if (day.fd < 0)
       return;
     Output& out = day.out;
@@ -173,10 +173,10 @@ struct RoomPrinter : SetPages {
 
 } // namespace
 
-SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                            SiteErrors& errors) {
+SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteSet& set, SiteErrors& errors,
+                            DataSetRun& run) {
   std::unique_ptr<RoomPrinter> printer(new RoomPrinter(dir_fd, table, set, errors));
-  talk::walk_talk_room(set.name, set.dir, *printer);
+  run = talk::walk_talk_room(*set.data, *printer);
   printer->finish_room();
   return printer->summary;
 }

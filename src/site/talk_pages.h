@@ -6,7 +6,7 @@
 
 namespace zudezuv::site {
 
-SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                            SiteErrors& errors);
+SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteSet& set, SiteErrors& errors,
+                            DataSetRun& run);
 
 } // namespace zudezuv::site

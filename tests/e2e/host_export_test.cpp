@@ -251,7 +251,8 @@ TEST(HostExport, AnInterruptedExportRemovesWhatItWrote) {
   here.cwd = work.dir();
   const ToolRun run = run_program("/bin/sh", {"-c", script}, here);
   EXPECT_EQ(run.out, "143\n");
-  EXPECT_NE(run.err.find("zudezuv-host: interrupted; nothing was exported\n"), std::string::npos)
+  EXPECT_NE(run.err.find("zudezuv-host: export interrupted by SIGTERM; no export was written\n"),
+            std::string::npos)
       << run.err;
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(work.path))

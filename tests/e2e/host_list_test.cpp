@@ -199,7 +199,7 @@ TEST(HostList, UsageMistakesAndAnEmptyDirectory) {
            ": no BBS, OTHERS, FILER or TALK directory (is this the root of a host?)\n"},
       {{"list", empty.dir() + "none/"},
        3,
-       "zudezuv-host: " + empty.dir() + "none/: not a directory\n"},
+       "zudezuv-host: " + empty.dir() + "none/: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const ToolRun run = run_host(c.args);

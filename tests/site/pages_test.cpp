@@ -5,6 +5,7 @@
 #include "fixture/library_fixture.h"
 #include "fixture/notes_fixture.h"
 #include "fixture/talk_fixture.h"
+#include "kinds/format_table.h"
 #include "site/site.h"
 
 #include <fcntl.h>
@@ -36,16 +37,27 @@ Cp932Table& table() {
 
 // Writes the pages of `sets` and the front page into a new directory below
 // `out`, and reads them all back.
+// A data set and the folder of its pages.
+struct PagedSet {
+  DataSet data;
+  std::string folder;
+};
+
 std::map<std::string, std::string> write_site(const fixture::TempDir& out, std::string_view name,
-                                              const std::vector<SiteDataSet>& sets,
+                                              const std::vector<PagedSet>& paged,
                                               std::vector<SetSummary>* summaries = nullptr) {
   const fs::path dir = out.path / name;
   fs::create_directory(dir);
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   SiteErrors errors;
   std::vector<SetSummary> made;
-  for (const SiteDataSet& set : sets)
-    made.push_back(write_data_set_pages(fd, table(), set, errors));
+  std::vector<SiteSet> sets;
+  for (const PagedSet& set : paged)
+    sets.push_back({&set.data, set.folder});
+  for (const SiteSet& set : sets) {
+    DataSetRun run;
+    made.push_back(write_data_set_pages(fd, table(), set, errors, run));
+  }
   write_front_page(fd, table(), sets, made, errors);
   close(fd);
   EXPECT_EQ(errors.error, 0) << errors.path;
@@ -72,7 +84,7 @@ Note note(std::string title, std::string author, std::string kind, int number, s
 // title and a text try to become markup.
 struct Board {
   fixture::TempDir host;
-  SiteDataSet set;
+  PagedSet set;
 
   Board() {
     std::vector<Note> notes = {
@@ -88,7 +100,8 @@ struct Board {
     notes[2].record.month = 4;
     notes[3].record.deleted = 1;
     fixture::write_note_file_set(host.path / "BBS", "B", fixture::lay_out_notes(notes, {0, 2, 3}));
-    set = {SetKind::notes, "B", "notes/B", host.dir() + "BBS/", host.dir() + "OTHERS/"};
+    set = {make_data_set(DataSetKind::notes, "B", host.dir() + "BBS/", host.dir() + "OTHERS/"),
+           "notes/B"};
   }
 };
 
@@ -152,8 +165,10 @@ TEST(BoardPages, IndexInPages) {
     threads.push_back({note("t" + std::to_string(i), "AAA", "Bas", i, "x")});
   fixture::write_note_file_set(host.path / "BBS", "B", fixture::lay_out_threads(threads));
   fixture::TempDir out;
-  const auto pages = write_site(
-      out, "site", {{SetKind::notes, "B", "notes/B", host.dir() + "BBS/", host.dir() + "O/"}});
+  const auto pages =
+      write_site(out, "site",
+                 {{make_data_set(DataSetKind::notes, "B", host.dir() + "BBS/", host.dir() + "O/"),
+                   "notes/B"}});
   EXPECT_TRUE(pages.contains("notes/B/threads-3.html"));
   EXPECT_FALSE(pages.contains("notes/B/threads-4.html"));
   EXPECT_NE(pages.at("notes/B/threads-2.html").find("href=\"threads-3.html\""), std::string::npos);
@@ -181,7 +196,8 @@ TEST(LibraryPages, EntriesWithTheirFilesCopiedAndSizesChecked) {
   fixture::write_file(dir / "Twin.txt", "b");
   fixture::TempDir out;
   const auto pages =
-      write_site(out, "site", {{SetKind::library, "LIB", "library/LIB", dir.string() + "/", ""}});
+      write_site(out, "site",
+                 {{make_data_set(DataSetKind::library, "LIB", dir.string() + "/"), "library/LIB"}});
 
   EXPECT_EQ(pages.at("library/LIB/files/README.TXT"), "hello");
   EXPECT_EQ(pages.at("library/LIB/files/DATA.BIN"), "1234");
@@ -207,7 +223,8 @@ TEST(RoomPages, UsersThenLinesInPagesByDay) {
   fixture::TempDir out;
   std::vector<SetSummary> summaries;
   const auto pages = write_site(
-      out, "site", {{SetKind::talk, "07", "talk/07", host.dir() + "TALK/", ""}}, &summaries);
+      out, "site", {{make_data_set(DataSetKind::talk, "07", host.dir() + "TALK/"), "talk/07"}},
+      &summaries);
   EXPECT_EQ(summaries[0].items, 3);
   EXPECT_EQ(summaries[0].display_name, "Label");
   const std::string& index = pages.at("talk/07/index.html");
