@@ -48,9 +48,9 @@ const std::vector<std::string> names = {"n.BAS",         "n.IDX",       "n.CMP",
                                         "lib/FILER.CMP", "talk/R1.IDX", "talk/R1.USR"};
 
 const std::set<std::string_view> elements = {
-    "html",    "head", "meta", "title", "link",  "body",  "header", "main", "footer", "a",
-    "nav",     "p",    "h1",   "h2",    "table", "thead", "tbody",  "tr",   "th",     "td",
-    "article", "dl",   "dt",   "dd",    "div",   "span",  "ul",     "li",   "strong", "code"};
+    "html", "head", "meta", "title", "link",  "body",  "header", "main", "footer", "a",       "nav",
+    "p",    "h1",   "h2",   "table", "thead", "tbody", "tr",     "th",   "td",     "article", "dl",
+    "dt",   "dd",   "div",  "span",  "ul",    "li",    "strong", "code", "section"};
 const std::set<std::string_view> attributes = {"lang",
                                                "charset",
                                                "name",

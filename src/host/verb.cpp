@@ -2,6 +2,7 @@
 
 #include "command/exit_status.h"
 #include "command/program_main.h"
+#include "common/ascii_case.h"
 #include "common/diagnostics.h"
 #include "host/discovery.h"
 #include "host/host_options.h"
@@ -87,6 +88,51 @@ void report_out_inside(const HostLayout& layout, int inside, std::string_view ou
          " only reads");
 }
 
+// Whether ROOT holds what one of a host's directories holds: the files of
+// boards or rooms, an alias list, or libraries (directories with a
+// FILER.IDX), or is itself a library.
+bool holds_host_files(const HostLayout& layout) {
+  std::vector<TreeEntry> entries;
+  if (layout.tree.dirs.empty() || read_tree_dir(layout.tree, 0, "", entries) != 0)
+    return false;
+  static constexpr std::string_view endings[] = {".BAS", ".IDX", ".MSG", ".CMP", ".USR"};
+  for (const TreeEntry& entry : entries) {
+    const std::string_view name = entry.name;
+    if (entry.type == TreeEntry::Type::regular) {
+      if (equal_ignoring_case(name, "ALIAS.BBS"))
+        return true;
+      for (std::string_view ending : endings) {
+        if (name.size() > ending.size() &&
+            equal_ignoring_case(name.substr(name.size() - ending.size()), ending))
+          return true;
+      }
+    } else if (entry.type == TreeEntry::Type::directory) {
+      std::vector<TreeEntry> inside;
+      read_tree_dir(layout.tree, 0, entry.name, inside);
+      for (const TreeEntry& file : inside) {
+        if (equal_ignoring_case(file.name, "FILER.IDX"))
+          return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The directory above `root` as the user may type it: "h/" for "h/BBS/",
+// "../" for ".".
+std::string parent_of(std::string_view root) {
+  std::string path(root.empty() ? "." : root);
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  const std::size_t slash = path.rfind('/');
+  const std::string_view last = std::string_view(path).substr(slash + 1);
+  if (last == "." || last == ".." || path == "/")
+    return path + (path.back() == '/' ? "../" : "/../");
+  if (slash == std::string::npos)
+    return "./";
+  return path.substr(0, slash + 1);
+}
+
 // Says what cannot be used of the host, and whether there is one.
 void report_host(Host& host, std::string_view root, const HostOptions& options) {
   const HostLayout& layout = host.layout;
@@ -121,8 +167,11 @@ void report_host(Host& host, std::string_view root, const HostOptions& options) 
     }
   }
   if (!any) {
-    report(quote_if_needed(layout.root) +
-           ": no BBS, OTHERS, FILER or TALK directory (is this the root of a host?)");
+    report(quote_if_needed(layout.root) + ": no BBS, OTHERS, FILER or TALK directory (" +
+           (holds_host_files(layout)
+                ? "it holds a host's files itself: is the host's root the directory above it, " +
+                      quote_if_needed(parent_of(root)) + " ?)"
+                : std::string("is this the root of a host?)")));
     host.status = exit_input_incomplete;
   }
   host.found = any;

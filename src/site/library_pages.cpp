@@ -249,7 +249,7 @@ struct LibraryPrinter : SetPages {
     put(out, "</div>\n</article>\n");
   }
 
-  void finish_library() {
+  void finish_library(const DataSetRun& run) {
     if (page.fd >= 0)
       end_entries_page(false);
     SiteFile index;
@@ -274,6 +274,7 @@ struct LibraryPrinter : SetPages {
       put(out, "</a></li>\n");
     }
     put(out, "</ul>\n");
+    put_unread_notice(out, run);
     close_page(index, PageFrame{set_root});
   }
 };
@@ -284,7 +285,7 @@ SetSummary write_library_pages(int dir_fd, Cp932Table& table, const SiteSet& set
                                SiteErrors& errors, DataSetRun& run) {
   std::unique_ptr<LibraryPrinter> printer(new LibraryPrinter(dir_fd, table, set, errors));
   run = walk_library(*set.data, Descriptions::read, *printer);
-  printer->finish_library();
+  printer->finish_library(run);
   return printer->summary;
 }
 

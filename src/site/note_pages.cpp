@@ -442,7 +442,10 @@ struct BoardPrinter : SetPages {
   }
 
   // After the walk: the last pages, then the indexes from the spools.
-  void finish_board() {
+  const DataSetRun* run_ = nullptr; // the walk's, once it is done
+
+  void finish_board(const DataSetRun& run) {
+    run_ = &run;
     end_thread(-1);
     if (index.fd < 0 && errors.error == 0)
       begin_index_page(); // a board without threads still has its (empty) index
@@ -667,6 +670,7 @@ struct BoardPrinter : SetPages {
     put_pages("unreached-", "どのスレッドにもない記事 ",
               (unreached_count + notes_per_unreached_page - 1) / notes_per_unreached_page);
     put(out, "</ul>\n");
+    put_unread_notice(out, *run_);
     close_page(page, PageFrame{board_root});
   }
 };
@@ -678,7 +682,7 @@ SetSummary write_board_pages(int dir_fd, Cp932Table& table, const SiteSet& set, 
   // Off the stack: the printer holds three pages' buffers.
   std::unique_ptr<BoardPrinter> printer(new BoardPrinter(dir_fd, table, set, errors));
   run = walk_note_file(*set.data, WalkDepth::whole_threads, *printer);
-  printer->finish_board();
+  printer->finish_board(run);
   return printer->summary;
 }
 

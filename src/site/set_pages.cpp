@@ -17,6 +17,26 @@ void SetPages::close_page(SiteFile& page, const PageFrame& frame) {
   close_site_file(page, errors);
 }
 
+void SetPages::put_unread_notice(Output& out, const DataSetRun& run) {
+  if (run.complete_input())
+    return;
+  summary.complete = false;
+  put(out, "<section class=\"status\">\n<h2>読めなかったファイル</h2>\n"
+           "<p>つぎのファイルは開けないか、終わりまで読めませんでした。"
+           "このページとその下のページには、読めた分だけがあります。</p>\n<ul>\n");
+  for (const FileRun& file : run.data_files()) {
+    if (!file.tried || (file.facts.opened && file.facts.read_error.empty()))
+      continue;
+    put(out, "<li><code>");
+    put_host_text(out, table, file.facts.read, Place::content);
+    put(out, "</code>: ");
+    put_host_text(out, table, file.facts.opened ? file.facts.read_error : file.facts.reason,
+                  Place::content);
+    put(out, "</li>\n");
+  }
+  put(out, "</ul>\n</section>\n");
+}
+
 void SetPages::put_set_line_open(Output& out, std::string_view kind, std::string_view up,
                                  std::string_view name) {
   put(out, "<p class=\"set\">");

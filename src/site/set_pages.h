@@ -38,6 +38,11 @@ struct SetPages {
   // Writes the page's foot (end_page) and closes it.
   void close_page(SiteFile& page, const PageFrame& frame);
 
+  // At the end of the data set's own index page: which of its files could
+  // not be opened or read to their end, and so what the pages lack; nothing
+  // when every file was read. Notes it in the summary for the front page.
+  void put_unread_notice(Output& out, const DataSetRun& run);
+
   // Opens the line that names the data set: `kind` ("掲示板", ...), then
   // `name` (host text) linked to the data set's index.html, which lies at
   // `up` ("" or "../") from the page. The caller ends the line.

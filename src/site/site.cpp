@@ -58,10 +58,18 @@ void put_range(Output& out, const DateRange& range) {
     put(out, " – ");
     put_date(out, range.last);
   }
+  if (range.impossible > 0) {
+    put(out, range.any ? "（ほかに日付の不正なもの " : "（日付の不正なもの ");
+    put_number(out, static_cast<std::int64_t>(range.impossible));
+    put(out, " 件）");
+  }
   put(out, "</td>");
 }
 
-void put_set_link(Output& out, Cp932Table& table, const SiteSet& set, std::string_view shown) {
+// The data set's name linked to its index, marked when some of its files
+// could not be read.
+void put_set_link(Output& out, Cp932Table& table, const SiteSet& set, const SetSummary& summary,
+                  std::string_view shown) {
   const std::size_t slash = set.folder.find('/');
   put_link_open(out, PageFrame{""},
                 {std::string_view(set.folder).substr(0, slash),
@@ -69,6 +77,8 @@ void put_set_link(Output& out, Cp932Table& table, const SiteSet& set, std::strin
   put_host_text(out, table, shown.empty() ? std::string_view(set.data->name) : shown,
                 Place::content);
   put(out, "</a>");
+  if (!summary.complete)
+    put(out, " <span class=\"status\">（一部のファイルを読めません）</span>");
 }
 
 void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteSet>& sets,
@@ -101,7 +111,7 @@ void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteSet>& 
           "<th scope=\"col\">スレッド</th><th scope=\"col\">記事</th><th scope=\"col\">期間</th>",
           [&](const SiteSet& set, const SetSummary& s) {
             put(out, "<td>");
-            put_set_link(out, table, set, s.display_name);
+            put_set_link(out, table, set, s, s.display_name);
             put(out, "</td><td>");
             put_host_text(out, table, s.title, Place::content);
             put(out, "</td><td>");
@@ -116,7 +126,7 @@ void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteSet>& 
           "<th scope=\"col\">期間</th>",
           [&](const SiteSet& set, const SetSummary& s) {
             put(out, "<td>");
-            put_set_link(out, table, set, {});
+            put_set_link(out, table, set, s, {});
             put(out, "</td><td>");
             put_number(out, s.items);
             put(out, "</td><td>");
@@ -129,7 +139,7 @@ void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteSet>& 
           "<th scope=\"col\">行</th><th scope=\"col\">期間</th>",
           [&](const SiteSet& set, const SetSummary& s) {
             put(out, "<td>");
-            put_set_link(out, table, set, {});
+            put_set_link(out, table, set, s, {});
             put(out, "</td><td>");
             put_host_text(out, table, s.display_name, Place::content);
             put(out, "</td><td>");

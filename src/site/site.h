@@ -31,6 +31,7 @@ struct SetSummary {
   std::uint64_t bytes = 0;  // libraries: the sizes of their entries
   DateRange dates;
   bool readable = true; // false when its main file could not be read
+  bool complete = true; // false when some file could not be opened or read to its end
 };
 
 // Writes the pages of one data set below `dir_fd`, with `table` (every row

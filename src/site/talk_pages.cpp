@@ -158,7 +158,7 @@ struct RoomPrinter : SetPages {
     put(out, "</td></tr>\n");
   }
 
-  void finish_room() {
+  void finish_room(const DataSetRun& run) {
     if (day.fd >= 0) {
       end_day();
       finish_day_page();
@@ -167,6 +167,7 @@ struct RoomPrinter : SetPages {
       return;
     if (summary.readable)
       put(index.out, "</ul>\n");
+    put_unread_notice(index.out, run);
     close_page(index, PageFrame{set_root});
   }
 };
@@ -177,7 +178,7 @@ SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteSet& set, S
                             DataSetRun& run) {
   std::unique_ptr<RoomPrinter> printer(new RoomPrinter(dir_fd, table, set, errors));
   run = talk::walk_talk_room(*set.data, *printer);
-  printer->finish_room();
+  printer->finish_room(run);
   return printer->summary;
 }
 

@@ -10,8 +10,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -89,8 +89,9 @@ TEST(HostBounds, NoLinkOutOfTheHostIsFollowed) {
       const std::string context = std::string(verb) + " " + c.link;
       if (c.named != nullptr) {
         EXPECT_EQ(run.status, 3) << context << "\n" << run.err;
-        EXPECT_NE(run.err.find(host.root.string() + "/" + c.named + ": link leads outside the host"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.err.find(host.root.string() + "/" + c.named + ": link leads outside the host"),
+            std::string::npos)
             << context << "\n"
             << run.err;
       }
@@ -159,7 +160,8 @@ TEST(HostBounds, AVerbRefusesAnOptionItDoesNotTake) {
   } cases[] = {
       {{"export", "--json", "h/", "o/"},
        "zudezuv-host: export takes no option '--json' (only list does)"},
-      {{"list", "--search", "h/"}, "zudezuv-host: list takes no option '--search' (only site does)"},
+      {{"list", "--search", "h/"},
+       "zudezuv-host: list takes no option '--search' (only site does)"},
       {{"export", "h/", "o/", "--pagefind", "x"},
        "zudezuv-host: export takes no option '--pagefind' (only site does)"},
   };
@@ -187,6 +189,12 @@ TEST(HostBounds, AReadErrorGivesStatusThreeUnderEveryVerb) {
         << verb << "\n"
         << run.err;
   }
+  // The site says so on the board's own index, and on the front page.
+  const std::string board = fixture::read_file(host.work.path / "site/notes/GENERAL/index.html");
+  EXPECT_NE(board.find("読めなかったファイル"), std::string::npos);
+  EXPECT_NE(board.find("GENERAL.CMP</code>: Input/output error"), std::string::npos);
+  const std::string front = fixture::read_file(host.work.path / "site/index.html");
+  EXPECT_NE(front.find("一部のファイルを読めません"), std::string::npos);
 }
 
 // SIGTERM while Pagefind indexes the site: Pagefind and its own child are
@@ -194,14 +202,15 @@ TEST(HostBounds, AReadErrorGivesStatusThreeUnderEveryVerb) {
 TEST(HostBounds, AnInterruptedSearchIndexLeavesNoChildAndNoSite) {
   HostBeside host;
   const std::string pids = host.work.dir() + "pids";
-  const std::string pagefind = host.work.write(
-      "slow-pagefind", "#!/bin/sh\nsleep 60 &\necho $$ $! > '" + pids + ".new'\n"
-                       "mv '" + pids + ".new' '" + pids + "'\nwait\n");
+  const std::string pagefind =
+      host.work.write("slow-pagefind", "#!/bin/sh\nsleep 60 &\necho $$ $! > '" + pids +
+                                           ".new'\n"
+                                           "mv '" +
+                                           pids + ".new' '" + pids + "'\nwait\n");
   fs::permissions(pagefind, fs::perms::owner_all);
   const std::string script = std::string("'") + ZUDEZUV_HOST_BINARY + "' site -q --pagefind '" +
-                             pagefind + "' host/ OUT & pid=$!\n" +
-                             "until [ -e '" + pids + "' ]; do sleep 0.01; done\n" +
-                             "kill -TERM $pid; wait $pid; echo $?\n";
+                             pagefind + "' host/ OUT & pid=$!\n" + "until [ -e '" + pids +
+                             "' ]; do sleep 0.01; done\n" + "kill -TERM $pid; wait $pid; echo $?\n";
   const ToolRun run = run_program("/bin/sh", {"-c", script}, {.cwd = host.work.path.string()});
   EXPECT_EQ(run.out, "143\n");
   EXPECT_NE(run.err.find("zudezuv-host: site interrupted by SIGTERM; no site was written\n"),

@@ -163,7 +163,7 @@ TEST(HostList, ProgressOnlyWhenAskedForOffATerminal) {
   }
   // One line per data set, in their order, each naming its kind as list
   // does, then the last one.
-  const char* done[] = {"board ..",     "board GENERAL", "board 'a%b c'", "board chat",
+  const char* done[] = {"board ..",       "board GENERAL", "board 'a%b c'", "board chat",
                         "library SAMPLE", "library tools", "room 07",       "room 7"};
   ASSERT_EQ(lines.size(), std::size(done) + 1) << asked.err;
   for (std::size_t i = 0; i < std::size(done); ++i)
@@ -214,6 +214,7 @@ TEST(HostList, CountsInTheSingularAndImpossibleDatesApart) {
 
 TEST(HostList, UsageMistakesAndAnEmptyDirectory) {
   fixture::TempDir empty;
+  FixtureHost host;
   const struct {
     std::vector<std::string> args;
     int status;
@@ -239,6 +240,18 @@ TEST(HostList, UsageMistakesAndAnEmptyDirectory) {
       {{"list", empty.dir() + "none/"},
        3,
        "zudezuv-host: " + empty.dir() + "none/: No such file or directory\n"},
+      {{"list", host.root.dir() + "BBS/"},
+       3,
+       "zudezuv-host: " + host.root.dir() +
+           "BBS/: no BBS, OTHERS, FILER or TALK directory (it holds a host's files itself: is "
+           "the host's root the directory above it, " +
+           host.root.dir() + " ?)\n"},
+      {{"list", host.root.dir() + "FILER"},
+       3,
+       "zudezuv-host: " + host.root.dir() +
+           "FILER/: no BBS, OTHERS, FILER or TALK directory (it holds a host's files itself: is "
+           "the host's root the directory above it, " +
+           host.root.dir() + " ?)\n"},
   };
   for (const auto& c : cases) {
     const ToolRun run = run_host(c.args);
