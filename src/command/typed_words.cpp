@@ -14,24 +14,6 @@
 namespace zudezuv {
 namespace {
 
-// What each parameter is, in the order typed.
-constexpr std::string_view note_words[] = {"the note file's name", "the BBS directory",
-                                           "the OTHERS directory"};
-constexpr std::string_view library_words[] = {"the library directory"};
-constexpr std::string_view talk_words[] = {"the room number", "the TALK directory"};
-
-const std::string_view* parameter_names(DataSetKind kind) {
-  switch (kind) {
-  case DataSetKind::notes:
-    return note_words;
-  case DataSetKind::library:
-    return library_words;
-  case DataSetKind::talk:
-    break;
-  }
-  return talk_words;
-}
-
 // "A", "A and B", "A, B and C".
 std::string listed(const std::vector<std::string>& items, std::string_view last_joint = " and ") {
   std::string text;
@@ -196,7 +178,7 @@ void report_missing_parameters(const TypedSwitch& typed, int given, const std::s
     return;
   std::vector<std::string> missing;
   for (int i = given; i < count; ++i)
-    missing.emplace_back(parameter_names(typed.kind)[i]);
+    missing.emplace_back(format_of(typed.kind).parameter_names[static_cast<std::size_t>(i)]);
   report(std::string(typed.word) + " needs " + listed(missing) + " (" + std::string(typed.program) +
          " " + std::string(typed.word) + " " + std::string(typed.parameters) + "); reading " +
          listed(files_in_current_directory(typed, given, words)) + " in the current directory");

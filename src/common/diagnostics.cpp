@@ -67,8 +67,6 @@ void begin_run(std::string_view program) {
   diagnostics.directory_words.clear();
   diagnostics.near_miss = nullptr;
   diagnostics.files.clear();
-  diagnostics.file_not_opened = false;
-  diagnostics.file_not_read = false;
 }
 
 namespace {
@@ -186,7 +184,6 @@ void record_opening(FileFacts facts, std::string_view hint) {
     return;
   Diagnostics& diagnostics = run_diagnostics();
   if (!facts.opened) {
-    diagnostics.file_not_opened = true;
     std::string message = quote_if_needed(facts.read) + ": " + facts.reason;
     if (!hint.empty())
       message.append(" (").append(hint).append(")");
@@ -202,7 +199,6 @@ void record_read_error(FileFacts& facts, int error, std::uint64_t offset) {
       error == changed_while_read ? "the file changed while it was read" : std::strerror(error);
   facts.read_to = offset;
   Diagnostics& diagnostics = run_diagnostics();
-  diagnostics.file_not_read = true;
   // The run's record of the path, which says each path once.
   auto known =
       std::find_if(diagnostics.files.begin(), diagnostics.files.end(),

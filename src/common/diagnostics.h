@@ -1,8 +1,9 @@
-// The run's record of what went wrong: every data file the listing tried to
-// open, what it was found as, and the one line on standard error for each
-// that could not be opened or read to its end. The programs' main takes
-// the exit status from it. (Each open file keeps its own facts too, in its InputFile, and the
-// walks hand those to their printers.)
+// The messages of a run on standard error: the one line for each data file
+// that could not be opened or read to its end, said once for each path as
+// it is met, and the hints that go with them. What became of each file is
+// kept by its own open file (InputFile), and the walks hand that back to
+// their callers, who take the exit status from it; nothing here is read
+// for it.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +46,6 @@ struct Diagnostics {
   // program for its listing, empty when it has none to give.
   std::function<std::string(const std::string& path)> near_miss;
   std::vector<FileFacts> files; // each path once, in the order first tried
-  bool file_not_opened = false; // some data file could not be opened
-  bool file_not_read = false;   // some data file could not be read to its end
 };
 
 // True when the locale of the environment (LC_ALL, LC_CTYPE, LANG) has the

@@ -12,27 +12,43 @@ constexpr std::string_view note_files[] = {"alias_list", "title_file", "base_not
 constexpr std::string_view library_files[] = {"index_file", "description_store"};
 constexpr std::string_view room_files[] = {"line_file", "user_file"};
 
+constexpr std::string_view note_words[] = {"the note file's name", "the BBS directory",
+                                           "the OTHERS directory"};
+constexpr std::string_view library_words[] = {"the library directory"};
+constexpr std::string_view room_words[] = {"the room number", "the TALK directory"};
+
 // In the order of DataSetKind.
 constexpr Format formats[] = {
-    {DataSetKind::notes,
-     "notes",
-     "board",
-     "boards",
-     {"/BA", "/BI"},
-     "NAME BBSDIR/ OTHERSDIR/",
-     3,
-     1,
-     note_files},
-    {DataSetKind::library,
-     "library",
-     "library",
-     "libraries",
-     {"/FA", "/FI"},
-     "LIBDIR/",
-     1,
-     0,
-     library_files},
-    {DataSetKind::talk, "talk", "room", "rooms", {"/TA", "/TI"}, "ROOM TALKDIR/", 2, 1, room_files},
+    {.kind = DataSetKind::notes,
+     .name = "notes",
+     .singular = "board",
+     .plural = "boards",
+     .switches = {"/BA", "/BI"},
+     .parameters = "NAME BBSDIR/ OTHERSDIR/",
+     .parameter_count = 3,
+     .first_directory_word = 1,
+     .parameter_names = note_words,
+     .files = note_files},
+    {.kind = DataSetKind::library,
+     .name = "library",
+     .singular = "library",
+     .plural = "libraries",
+     .switches = {"/FA", "/FI"},
+     .parameters = "LIBDIR/",
+     .parameter_count = 1,
+     .first_directory_word = 0,
+     .parameter_names = library_words,
+     .files = library_files},
+    {.kind = DataSetKind::talk,
+     .name = "talk",
+     .singular = "room",
+     .plural = "rooms",
+     .switches = {"/TA", "/TI"},
+     .parameters = "ROOM TALKDIR/",
+     .parameter_count = 2,
+     .first_directory_word = 1,
+     .parameter_names = room_words,
+     .files = room_files},
 };
 
 static_assert(std::size(formats) == data_set_kinds);

@@ -32,6 +32,8 @@ struct Format {
   std::string_view parameters; // as --help shows them: "NAME BBSDIR/ OTHERSDIR/"
   int parameter_count;         // the words after the switch...
   int first_directory_word;    // ...and the first of them that names a directory
+  // What each parameter is, in the order typed: "the note file's name".
+  std::span<const std::string_view> parameter_names;
   // The walk's names of its files, in the order of DataSet::files.
   std::span<const std::string_view> files;
 };
