@@ -69,6 +69,10 @@ int run_switch_words(Output& out, int argc, char** argv) {
 
 } // namespace
 
+void fail_program(std::string_view reason) {
+  std::_Exit(system_failed(reason));
+}
+
 void set_emergency_cleanup(void (*cleanup)()) {
   emergency_cleanup.store(cleanup);
 }

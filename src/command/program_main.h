@@ -28,6 +28,13 @@ int frame_main(int argc, char** argv, const ProgramFrame& frame);
 // Runs the switch words' `program` in the frame (see run_command).
 int program_main(int argc, char** argv, const EntryPoints& program);
 
+// Ends the program at once, from any thread, as the frame ends it when the
+// system fails it: what must be undone is undone (see below), what the main
+// thread has written is flushed when this is the main thread, "PROGRAM:
+// REASON" is said, and the status is exit_system_failed. For a failure in
+// a thread that the frame's catches do not reach.
+[[noreturn]] void fail_program(std::string_view reason);
+
 // What must be undone when the program has to end at once (memory ran out
 // in some thread): one action at a time, set while there is something to
 // undo (a temporary directory, say) and cleared after. It runs with memory

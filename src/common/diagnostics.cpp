@@ -193,8 +193,11 @@ void record_opening(FileFacts facts, std::string_view hint) {
 }
 
 void record_read_error(FileFacts& facts, int error, std::uint64_t offset) {
-  if (!facts.read_error.empty())
+  if (!facts.read_error.empty()) {
+    // A later failure before the first: the file's data stops there.
+    facts.read_to = std::min(facts.read_to, offset);
     return;
+  }
   facts.read_error =
       error == changed_while_read ? "the file changed while it was read" : std::strerror(error);
   facts.read_to = offset;

@@ -27,7 +27,7 @@ struct FileFacts {
   long modified_nanoseconds = 0;
   std::string reason;        // why it was not opened, when it was not
   std::string read_error;    // why a read of it failed, when one did...
-  std::uint64_t read_to = 0; // ...and where: the file reads as ending there
+  std::uint64_t read_to = 0; // ...and where: the first byte of it that could not be read
 };
 
 struct Diagnostics {
@@ -102,7 +102,8 @@ inline constexpr int changed_while_read = -3;
 // Keeps the first failed read of the file of `facts` (its open file's own),
 // with errno `error` at byte `offset`, in them and in the run's record of
 // the path, and gives its message once for the path: "PROGRAM: READ: read
-// error: REASON".
+// error: REASON". A later one at a lower offset moves read_to there: the
+// file's data stops at the first byte that could not be read.
 void record_read_error(FileFacts& facts, int error, std::uint64_t offset);
 
 // The facts of the path the listing asked for; null when it was never tried.

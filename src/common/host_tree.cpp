@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/openat2.h>
+#include <new>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -156,6 +157,8 @@ int read_tree_dir(const HostTree& tree, int base, std::string_view relative,
   if (listing == nullptr) {
     error = errno;
     ::close(fd);
+    if (error == ENOMEM)
+      throw std::bad_alloc();
     return error;
   }
   for (;;) {
@@ -171,6 +174,10 @@ int read_tree_dir(const HostTree& tree, int base, std::string_view relative,
     entries.push_back({std::string(name), entry_type(tree, fd, *entry)});
   }
   ::closedir(listing);
+  // Memory that ran out is no property of the directory: the run fails as
+  // it does wherever memory runs out.
+  if (error == ENOMEM)
+    throw std::bad_alloc();
   if (error != 0) {
     entries.clear();
     return error;

@@ -56,7 +56,8 @@ struct TreeEntry {
 
 // The entries of directory `relative` (empty: `base` itself) beneath `base`,
 // "." and ".." left out, sorted by name into `entries`. Returns 0, or the
-// errno (or leads_outside_host) of a directory that could not be read.
+// errno (or leads_outside_host) of a directory that could not be read;
+// throws std::bad_alloc when memory ran out on the way.
 int read_tree_dir(const HostTree& tree, int base, std::string_view relative,
                   std::vector<TreeEntry>& entries);
 

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zudezuv {
 
@@ -93,6 +94,11 @@ struct DataSetRun {
   std::array<FileRun, max_data_files> files{};
   std::size_t file_count = 0;
   RecordCounts records;
+  // Files besides its own that its printer read for it (the files of a
+  // library's entries, copied into a site) and that could not be read: a
+  // link out of the host, a read that failed. Said, and counted, as its own
+  // files are.
+  std::vector<FileFacts> other_files{};
 
   std::span<const FileRun> data_files() const { return {files.data(), file_count}; }
 
@@ -101,11 +107,19 @@ struct DataSetRun {
       if (file.tried && !file.facts.opened)
         return true;
     }
+    for (const FileFacts& file : other_files) {
+      if (!file.opened)
+        return true;
+    }
     return false;
   }
   bool file_not_read() const {
     for (const FileRun& file : data_files()) {
       if (file.tried && !file.facts.read_error.empty())
+        return true;
+    }
+    for (const FileFacts& file : other_files) {
+      if (!file.read_error.empty())
         return true;
     }
     return false;

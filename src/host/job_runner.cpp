@@ -1,5 +1,6 @@
 #include "host/job_runner.h"
 
+#include "command/program_main.h"
 #include "host/interruption.h"
 #include "kinds/format_table.h"
 
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <sched.h>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace zudezuv::host {
@@ -60,7 +62,17 @@ void work(Shared& shared) {
       // The worker's own record of messages starts anew with each job: the
       // messages are said by the calling thread, from the run handed back.
       begin_run(run_diagnostics().program);
-      const bool go_on = shared.job(shared.sets[index], index, shared.result.runs[index]);
+      bool go_on = false;
+      // A failure of the system in a job ends the program as one in the
+      // main thread would, its temporary directory removed: an exception
+      // must not leave a worker's function.
+      try {
+        go_on = shared.job(shared.sets[index], index, shared.result.runs[index]);
+      } catch (const std::bad_alloc&) {
+        fail_program("out of memory");
+      } catch (const std::exception& e) {
+        fail_program(e.what());
+      }
       job_done(shared.progress, shared.sets[index].input_bytes);
       if (!go_on)
         shared.stop.store(true);
@@ -71,6 +83,14 @@ void work(Shared& shared) {
     }
     shared.changed.notify_one();
   }
+}
+
+void report_file(const FileFacts& file, Progress& progress) {
+  clear_progress(progress);
+  if (!file.opened)
+    report(quote_if_needed(file.read) + ": " + file.reason);
+  else
+    report(quote_if_needed(file.read) + ": read error: " + file.read_error);
 }
 
 // The message a single run gives for each file of `set` that could not be
@@ -85,12 +105,10 @@ void report_files(const DataSet& set, const DataSetRun& run, std::set<int>& repo
     const int shared = set.files[i].shared;
     if (shared != 0 && !reported_shared.insert(shared).second)
       continue;
-    clear_progress(progress);
-    if (!file.facts.opened)
-      report(quote_if_needed(file.facts.read) + ": " + file.facts.reason);
-    else
-      report(quote_if_needed(file.facts.read) + ": read error: " + file.facts.read_error);
+    report_file(file.facts, progress);
   }
+  for (const FileFacts& file : run.other_files)
+    report_file(file, progress);
 }
 
 // "board SAMPLE", as list names its kind.
@@ -117,11 +135,24 @@ RunResult run_jobs(std::span<const DataSet> sets, int threads, const Job& job, P
   // The workers' diagnostics start as a new thread's: under this program's
   // name, with no messages (those are written here, in order).
   const std::string_view program = run_diagnostics().program;
-  for (std::size_t i = 0; i < count; ++i)
-    workers.emplace_back([&shared, program] {
-      run_diagnostics().program = program;
-      work(shared);
-    });
+  for (std::size_t i = 0; i < count; ++i) {
+    // A thread that cannot be made: the work goes on with those there are.
+    try {
+      workers.emplace_back([&shared, program] {
+        run_diagnostics().program = program;
+        work(shared);
+      });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (workers.empty()) {
+    // Not one: this thread does the jobs, its messages held back to be said
+    // below, in order, as the workers' are.
+    Output* messages = std::exchange(run_diagnostics().messages, nullptr);
+    work(shared);
+    run_diagnostics().messages = messages;
+  }
 
   std::size_t reported = 0;
   std::set<int> reported_shared;

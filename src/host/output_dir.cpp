@@ -125,8 +125,7 @@ std::string commit_output_dir(OutputDir& dir) {
 }
 
 void discard_output_dir(const std::string& temp_path) {
-  std::error_code error;
-  std::filesystem::remove_all(temp_path, error);
+  remove_tree_at_once(temp_path.c_str());
 }
 
 namespace {
@@ -170,12 +169,17 @@ void empty_directory(int fd, int depth) {
 } // namespace
 
 void remove_tree_at_once(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0)
-    return;
-  empty_directory(fd, 0);
-  ::close(fd);
-  ::rmdir(path);
+  // Other threads may still be writing into it: a few passes take what
+  // they make meanwhile.
+  for (int pass = 0; pass < 100; ++pass) {
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+      return;
+    empty_directory(fd, 0);
+    ::close(fd);
+    if (::rmdir(path) == 0 || errno == ENOENT)
+      return;
+  }
 }
 
 } // namespace zudezuv::host

@@ -23,13 +23,15 @@ Sha256::~Sha256() {
 }
 
 void Sha256::update(const void* data, std::size_t n) {
-  EVP_DigestUpdate(context_, data, n);
+  if (EVP_DigestUpdate(context_, data, n) != 1)
+    throw std::bad_alloc(); // the one way it fails
 }
 
 std::string Sha256::hex() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_DigestFinal_ex(context_, digest, &length);
+  if (EVP_DigestFinal_ex(context_, digest, &length) != 1)
+    throw std::bad_alloc();
   static constexpr char digits[] = "0123456789abcdef";
   std::string text;
   for (unsigned int i = 0; i < length; ++i) {

@@ -115,6 +115,7 @@ struct LibraryPrinter : SetPages {
 
   DirectoryFiles files;
   std::map<std::string, std::int64_t> copied; // file name in the library: bytes copied, or -1
+  std::vector<FileFacts> unread_files;        // entries' files that could not be read
   SiteFile page;
   std::int64_t page_number = 0;
   std::int64_t listed = 0;
@@ -180,9 +181,14 @@ struct LibraryPrinter : SetPages {
     }
     const std::string safe = site_file_name(*found);
     auto [at, added] = copied.try_emplace(*found, -1);
-    if (added)
-      at->second = copy_into_site(dir_fd, open_input(library_file_path(set, *found)),
-                                  path("files/" + safe), errors);
+    if (added) {
+      const InputFile source = open_input(library_file_path(set, *found));
+      at->second = copy_into_site(dir_fd, source, path("files/" + safe), errors);
+      // A link out of the host and a read that failed are the data set's
+      // failures; a file that is no regular file is only not copied.
+      if (source.facts.reason == leads_outside_host_text || !source.facts.read_error.empty())
+        unread_files.push_back(source.facts);
+    }
     if (at->second < 0) {
       put(out, "読めません</dd>\n");
       return;
@@ -285,6 +291,7 @@ SetSummary write_library_pages(int dir_fd, Cp932Table& table, const SiteSet& set
                                SiteErrors& errors, DataSetRun& run) {
   std::unique_ptr<LibraryPrinter> printer(new LibraryPrinter(dir_fd, table, set, errors));
   run = walk_library(*set.data, Descriptions::read, *printer);
+  run.other_files = std::move(printer->unread_files);
   printer->finish_library(run);
   return printer->summary;
 }

@@ -24,16 +24,21 @@ void SetPages::put_unread_notice(Output& out, const DataSetRun& run) {
   put(out, "<section class=\"status\">\n<h2>読めなかったファイル</h2>\n"
            "<p>つぎのファイルは開けないか、終わりまで読めませんでした。"
            "このページとその下のページには、読めた分だけがあります。</p>\n<ul>\n");
-  for (const FileRun& file : run.data_files()) {
-    if (!file.tried || (file.facts.opened && file.facts.read_error.empty()))
-      continue;
+  const auto put_file = [&](const FileFacts& file) {
+    if (file.opened && file.read_error.empty())
+      return;
     put(out, "<li><code>");
-    put_host_text(out, table, file.facts.read, Place::content);
+    put_host_text(out, table, file.read, Place::content);
     put(out, "</code>: ");
-    put_host_text(out, table, file.facts.opened ? file.facts.read_error : file.facts.reason,
-                  Place::content);
+    put_host_text(out, table, file.opened ? file.read_error : file.reason, Place::content);
     put(out, "</li>\n");
+  };
+  for (const FileRun& file : run.data_files()) {
+    if (file.tried)
+      put_file(file.facts);
   }
+  for (const FileFacts& file : run.other_files)
+    put_file(file);
   put(out, "</ul>\n</section>\n");
 }
 

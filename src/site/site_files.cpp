@@ -1,5 +1,6 @@
 #include "site/site_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -117,54 +118,103 @@ std::int64_t copy_into_site(int dir_fd, const InputFile& source, std::string rel
   return ok ? static_cast<std::int64_t>(copied) : -1;
 }
 
-Spool::~Spool() {
-  if (file != nullptr)
-    std::fclose(file);
-}
-
 namespace {
 
 // A temporary file with no name, in the directory TMPDIR names (else /tmp),
-// gone when it is closed.
-std::FILE* temporary_file() {
+// gone when it is closed; -1 with errno set when none could be made.
+int temporary_file() {
   const char* dir = std::getenv("TMPDIR");
   const std::string where = dir != nullptr && *dir != '\0' ? dir : "/tmp";
   int fd = open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0) { // a file system without unnamed files: one named, then unlinked
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: one named, then unlinked.
     std::string pattern = where + "/zudezuv-XXXXXX";
     fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd >= 0)
       unlink(pattern.c_str());
   }
-  if (fd < 0)
-    return nullptr;
-  std::FILE* file = fdopen(fd, "w+b");
-  if (file == nullptr)
-    close(fd);
-  return file;
+  return fd;
 }
+
+// The spools' reads and writes, each whole: a transfer cut short or
+// interrupted by a signal goes on. False, with errno set, on a failure (a
+// write that makes no progress is one of a full disk).
+bool write_whole_at(int fd, const unsigned char* bytes, std::size_t n, std::uint64_t offset) {
+  while (n > 0) {
+    const ssize_t put = pwrite(fd, bytes, n, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0) {
+      if (put == 0)
+        errno = ENOSPC;
+      return false;
+    }
+    bytes += put;
+    n -= static_cast<std::size_t>(put);
+    offset += static_cast<std::uint64_t>(put);
+  }
+  return true;
+}
+
+bool read_whole_at(int fd, unsigned char* bytes, std::size_t n, std::uint64_t offset) {
+  while (n > 0) {
+    const ssize_t got = pread(fd, bytes, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0) {
+      if (got == 0)
+        errno = EIO; // the file is shorter than what was written to it
+      return false;
+    }
+    bytes += got;
+    n -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// The records appended since the last write, written.
+bool write_pending(Spool& spool) {
+  if (spool.pending.empty())
+    return true;
+  const std::uint64_t written = spool.records - spool.pending.size() / spool.record_size;
+  if (!write_whole_at(spool.fd, spool.pending.data(), spool.pending.size(),
+                      written * spool.record_size))
+    return false;
+  spool.pending.clear();
+  return true;
+}
+
+constexpr std::size_t spool_buffer = 64 * 1024;
 
 } // namespace
 
+Spool::~Spool() {
+  if (fd >= 0)
+    close(fd);
+}
+
 bool open_spool(Spool& spool, std::size_t record_size) {
-  spool.file = temporary_file();
+  spool.fd = temporary_file();
   spool.record_size = record_size;
   spool.records = 0;
-  return spool.file != nullptr;
+  spool.pending.clear();
+  spool.pending.reserve(spool_buffer / record_size * record_size);
+  return spool.fd >= 0;
 }
 
 bool append(Spool& spool, const void* record) {
-  if (std::fwrite(record, spool.record_size, 1, spool.file) != 1)
+  if (spool.pending.size() + spool.record_size > spool.pending.capacity() && !write_pending(spool))
     return false;
+  const auto* bytes = static_cast<const unsigned char*>(record);
+  spool.pending.insert(spool.pending.end(), bytes, bytes + spool.record_size);
   ++spool.records;
   return true;
 }
 
 bool read_record(Spool& spool, std::uint64_t index, void* record) {
-  std::fflush(spool.file);
-  const off_t at = static_cast<off_t>(index * spool.record_size);
-  return pread(fileno(spool.file), record, spool.record_size, at) ==
-         static_cast<ssize_t>(spool.record_size);
+  return write_pending(spool) && read_whole_at(spool.fd, static_cast<unsigned char*>(record),
+                                               spool.record_size, index * spool.record_size);
 }
 
 bool sort_into_buckets(Spool& from, Spool& to, const std::vector<std::uint64_t>& counts,
@@ -176,20 +226,25 @@ bool sort_into_buckets(Spool& from, Spool& to, const std::vector<std::uint64_t>&
     next[bucket] = at;
     at += counts[bucket];
   }
-  if (std::fflush(from.file) != 0 || std::fseek(from.file, 0, SEEK_SET) != 0)
+  if (!write_pending(from))
     return false;
-  auto record = std::make_unique_for_overwrite<unsigned char[]>(from.record_size);
-  const int to_fd = fileno(to.file);
-  for (std::uint64_t i = 0; i < from.records; ++i) {
-    if (std::fread(record.get(), from.record_size, 1, from.file) != 1)
+  // Read a buffer's worth of records at a time, each written to its place.
+  const std::size_t size = from.record_size;
+  const std::size_t batch = std::max<std::size_t>(1, spool_buffer / size);
+  auto records = std::make_unique_for_overwrite<unsigned char[]>(batch * size);
+  for (std::uint64_t first = 0; first < from.records; first += batch) {
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(batch, from.records - first));
+    if (!read_whole_at(from.fd, records.get(), n * size, first * size))
       return false;
-    const off_t place = static_cast<off_t>(next[bucket_of(record.get())]++ * from.record_size);
-    if (pwrite(to_fd, record.get(), from.record_size, place) !=
-        static_cast<ssize_t>(from.record_size))
-      return false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char* record = records.get() + i * size;
+      if (!write_whole_at(to.fd, record, size, next[bucket_of(record)]++ * size))
+        return false;
+    }
   }
   to.records = from.records;
-  return std::fseek(to.file, 0, SEEK_SET) == 0;
+  return true;
 }
 
 } // namespace zudezuv::site

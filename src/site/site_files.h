@@ -55,9 +55,10 @@ std::int64_t copy_into_site(int dir_fd, const InputFile& source, std::string rel
 // counting pass that moves each record once; the order within a bucket is
 // the order of appending.
 struct Spool {
-  std::FILE* file = nullptr;
+  int fd = -1; // a temporary file with no name, in TMPDIR
   std::size_t record_size = 0;
-  std::uint64_t records = 0;
+  std::uint64_t records = 0;            // appended, those in `pending` too
+  std::vector<unsigned char> pending{}; // appended, not yet written
 
   Spool() = default;
   Spool(const Spool&) = delete;

@@ -63,15 +63,16 @@ struct HostBeside {
 // status 3, and nothing of it in a list, an export or a site.
 TEST(HostBounds, NoLinkOutOfTheHostIsFollowed) {
   const struct {
-    const char* link;   // below the host's root
-    const char* target; // below the secret directory
-    const char* named;  // what standard error names, below the root
+    const char* link;       // below the host's root
+    const char* target;     // below the secret directory
+    const char* named;      // what standard error names, below the root
+    bool only_site = false; // a file that only the site reads
   } cases[] = {
       {"BBS/GENERAL.MSG", "passwd", "BBS/GENERAL.MSG"},
       {"OTHERS/ALIAS.BBS", "passwd", "OTHERS/ALIAS.BBS"},
       {"BBS/LEAK.BAS", "passwd", "BBS/LEAK.BAS"},
       {"FILER/LEAK", "", "FILER/LEAK/"},
-      {"FILER/SAMPLE/A.LZH", "passwd", nullptr}, // a library entry's file: not copied
+      {"FILER/SAMPLE/A.LZH", "passwd", "FILER/SAMPLE/A.LZH", true}, // an entry's file
       {"TALK/R5.IDX", "R5.IDX", "TALK/R5.IDX"},
       {"OTHERS", "", "OTHERS/"},
   };
@@ -87,7 +88,7 @@ TEST(HostBounds, NoLinkOutOfTheHostIsFollowed) {
         args.push_back((host.work.path / verb).string());
       const ToolRun run = run_host(args);
       const std::string context = std::string(verb) + " " + c.link;
-      if (c.named != nullptr) {
+      if (!c.only_site || std::string_view(verb) == "site") {
         EXPECT_EQ(run.status, 3) << context << "\n" << run.err;
         EXPECT_NE(
             run.err.find(host.root.string() + "/" + c.named + ": link leads outside the host"),
