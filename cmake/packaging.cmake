@@ -31,6 +31,16 @@ endif()
 configure_file(${debian}/changelog.in changelog @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The doc directory is the install's own, unlike bin and man1: it is listed in
+# install_manifest.txt too, after every file (these are the last install rules),
+# so that `xargs -d '\n' rm -d < install_manifest.txt` removes all that the
+# install made. The prefix is the one the install is run with.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
+  set(installed_docdir "${CMAKE_INSTALL_DOCDIR}")
+else()
+  set(installed_docdir "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}")
+endif()
+install(CODE "list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${installed_docdir}\")")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zudezuv)
