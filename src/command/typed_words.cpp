@@ -8,7 +8,6 @@
 #include "talk/talk_walk.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace zudezuv {
@@ -128,30 +127,40 @@ std::string library_hint(std::string_view library_word, std::string_view index_n
   return "did you mean " + listed(shown, " or ") + " ?";
 }
 
-// The rooms of the TALK directory: the ROOM of each R<ROOM>.IDX, in the
+// Whether room `a` comes before room `b` in a hint: by their numbers, and
+// rooms of one number ("7", "07") as text. Rooms are strings of digits of
+// any length.
+bool room_before(std::string_view a, std::string_view b) {
+  const auto number = [](std::string_view room) {
+    return room.substr(std::min(room.find_first_not_of('0'), room.size()));
+  };
+  const std::string_view x = number(a), y = number(b);
+  if (x.size() != y.size())
+    return x.size() < y.size();
+  return x != y ? x < y : a < b;
+}
+
+// The rooms of the TALK directory: the room of each line file there, in the
 // order of their numbers.
-std::string room_hint(std::string_view talk_word, std::string_view line_file) {
+std::string room_hint(std::string_view talk_word) {
   bool found = false;
   const std::string dir = directory_of(talk_word, found);
   if (!found)
     return {};
-  const std::string_view extension = line_file.substr(line_file.rfind('.'));
   std::vector<std::string> rooms;
-  for (std::string& stem : stems_with_extension(dir, extension)) {
-    if (stem.size() > 1 && ascii_lower(stem[0]) == 'r')
-      rooms.push_back(stem.substr(1));
+  for (const std::string& name : directory_names(dir)) {
+    if (const std::string_view room = talk::room_of_line_file(name); !room.empty())
+      rooms.emplace_back(room);
   }
   if (rooms.empty())
     return {};
-  std::sort(rooms.begin(), rooms.end(), [](const std::string& a, const std::string& b) {
-    const unsigned long x = std::strtoul(a.c_str(), nullptr, 10);
-    const unsigned long y = std::strtoul(b.c_str(), nullptr, 10);
-    return x != y ? x < y : a < b;
-  });
+  std::sort(rooms.begin(), rooms.end(), room_before);
+  // R1.IDX and r1.idx are one room, twice.
+  rooms.erase(std::unique(rooms.begin(), rooms.end()), rooms.end());
   std::vector<std::string> shown;
   const std::size_t named = rooms.size() <= 2 * hint_names ? rooms.size() : 2 * hint_names - 1;
   for (std::size_t i = 0; i < named; ++i)
-    shown.push_back(quote_if_needed(rooms[i]));
+    shown.push_back(rooms[i]);
   if (named < rooms.size())
     shown.push_back(std::to_string(rooms.size() - named) + " more");
   return (rooms.size() == 1 ? "the only room in " : "the rooms in ") + shown_directory(talk_word) +
@@ -224,7 +233,7 @@ void set_near_miss_hints(const TypedSwitch& typed, const std::string_view* words
     const talk::TalkRoomPaths paths = talk::talk_room_paths(words[0], talk_word);
     // A missing user file is of a room that is there: no hint.
     run_diagnostics().near_miss = [=](const std::string& path) -> std::string {
-      return path == paths.line_file ? room_hint(talk_word, paths.line_file) : std::string();
+      return path == paths.line_file ? room_hint(talk_word) : std::string();
     };
     return;
   }

@@ -66,6 +66,7 @@ void begin_run(std::string_view program) {
   diagnostics.program = program;
   diagnostics.directory_words.clear();
   diagnostics.near_miss = nullptr;
+  diagnostics.hints_given.clear();
   diagnostics.files.clear();
 }
 
@@ -185,8 +186,11 @@ void record_opening(FileFacts facts, std::string_view hint) {
   Diagnostics& diagnostics = run_diagnostics();
   if (!facts.opened) {
     std::string message = quote_if_needed(facts.read) + ": " + facts.reason;
-    if (!hint.empty())
+    std::vector<std::string>& given = diagnostics.hints_given;
+    if (!hint.empty() && std::find(given.begin(), given.end(), hint) == given.end()) {
       message.append(" (").append(hint).append(")");
+      given.emplace_back(hint);
+    }
     report(message);
   }
   diagnostics.files.push_back(std::move(facts));

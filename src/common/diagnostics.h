@@ -45,6 +45,9 @@ struct Diagnostics {
   // are as typed, such as the names closest to a misspelt one; set by the
   // program for its listing, empty when it has none to give.
   std::function<std::string(const std::string& path)> near_miss;
+  // The hints given so far: each is given once, on the first message it
+  // belongs to, as the other files of the listing would repeat it.
+  std::vector<std::string> hints_given;
   std::vector<FileFacts> files; // each path once, in the order first tried
 };
 
@@ -92,7 +95,8 @@ void report(std::string_view text);
 
 // Keeps the facts of one attempt to open a data file. The first time a path
 // fails, its message is given: "PROGRAM: READ: REASON", then " (HINT)" when
-// a hint is given. A path tried again is neither kept nor reported again.
+// a hint is given that no message of the run has given yet. A path tried
+// again is neither kept nor reported again.
 void record_opening(FileFacts facts, std::string_view hint = {});
 
 // A failure of a read that is no errno value: the file changed while it was

@@ -37,6 +37,11 @@ namespace room_file {
 enum : std::size_t { line_file, user_file, count };
 } // namespace room_file
 
+// The room whose line file is named `name`, in any case: "07" for R07.IDX
+// or r07.idx; empty when `name` is no room's line file. A room is a number,
+// so the indexes of note files that begin with an R (RULES.IDX) name none.
+std::string_view room_of_line_file(std::string_view name);
+
 // What is known of the room once both headers have been looked for. A
 // header is null when its file is too short to hold it (or missing); the
 // user file is not opened, nor its header looked for, when the line file
