@@ -65,9 +65,14 @@ bool locale_name_is_utf8(std::string_view name);
 // the locale when first asked.
 bool messages_in_utf8();
 
-// The one record of this run, in this thread (a new thread starts with an
-// empty record and no messages).
+// The one record of this run, in this thread: the main thread's, or the one
+// another thread set for itself (a thread that runs data sets sets its own,
+// which begins empty and without messages).
 Diagnostics& run_diagnostics();
+
+// Makes `diagnostics` (null: none) this thread's record, for a thread that
+// is not the main one; it must outlive the thread's use of it.
+void set_thread_diagnostics(Diagnostics* diagnostics);
 
 // Starts the record of a new run: forgets the files tried and the status
 // of an earlier run in the same process (the benchmark and the tests run
