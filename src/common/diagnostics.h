@@ -42,9 +42,10 @@ struct Diagnostics {
   // not found under one without its final '/' gets a hint.
   std::vector<std::string_view> directory_words;
   // The hint for a data file that is not there and whose directory words
-  // are as typed, such as the names closest to a misspelt one; set by the
+  // are as typed, such as the names closest to a misspelt one, given the
+  // file's place among its data set's files (DataPath::number); set by the
   // program for its listing, empty when it has none to give.
-  std::function<std::string(const std::string& path)> near_miss;
+  std::function<std::string(std::size_t file)> near_miss;
   // The hints given so far: each is given once, on the first message it
   // belongs to, as the other files of the listing would repeat it.
   std::vector<std::string> hints_given;
