@@ -53,21 +53,14 @@ void find_file(DataPath& file, const Place& place, std::uint64_t& bytes) {
     file.reason = place.missing;
     return;
   }
-  const TreeEntry* exact = nullptr;
   std::vector<std::string> others;
-  for (const TreeEntry& entry : *place.entries) {
-    if (entry.name == wanted)
-      exact = &entry;
-    else if (equal_ignoring_case(entry.name, wanted))
-      others.push_back(entry.name);
-  }
-  std::string name(wanted);
-  if (exact == nullptr && others.size() > 1) {
+  const TreeEntry* entry = find_entry(
+      *place.entries, wanted, [](const TreeEntry&) { return true; }, others);
+  if (entry == nullptr && !others.empty()) {
     file.reason = names_differ_in_case(others);
     return;
   }
-  if (exact == nullptr && others.size() == 1)
-    name = others.front();
+  const std::string name = entry != nullptr ? entry->name : std::string(wanted);
   file.found = place.shown + name;
   file.beneath = place.sub + name;
   int error = 0;
