@@ -1,6 +1,5 @@
 #include "host/host_layout.h"
 
-
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
