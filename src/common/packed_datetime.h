@@ -26,6 +26,20 @@ inline PackedTime decode_time(std::uint16_t word) {
   return {word >> 11, (word >> 5) & 0x3F, (word & 0x1F) * 2};
 }
 
+// Whether the date names a real day (1980 to 2107, leap years counted),
+// and the time a real time of day: what the exports write as ISO 8601.
+inline bool date_is_valid(const PackedDate& date) {
+  constexpr int days_in_month[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (date.month < 1 || date.month > 12 || date.day < 1)
+    return false;
+  const bool leap = date.year % 4 == 0 && (date.year % 100 != 0 || date.year % 400 == 0);
+  return date.day <= (date.month == 2 && leap ? 29 : days_in_month[date.month - 1]);
+}
+
+inline bool time_is_valid(const PackedTime& time) {
+  return time.hours <= 23 && time.minutes <= 59 && time.seconds <= 59;
+}
+
 // The two-digit year that the listings print.
 inline int two_digit_year(const PackedDate& date) {
   return date.year % 100;

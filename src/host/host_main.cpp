@@ -2,6 +2,7 @@
 // it holds; `export` writes every data set as zudezuv-json writes it, with
 // a manifest of what was read.
 #include "common/diagnostics.h"
+#include "host/db_verb.h"
 #include "host/export_verb.h"
 #include "host/host_options.h"
 #include "host/host_setup.h"
@@ -30,6 +31,9 @@ constexpr std::string_view help_text =
     "Usage: zudezuv-host [OPTIONS] list ROOT/\n"
     "       zudezuv-host [OPTIONS] export ROOT/ OUT/\n"
     "       zudezuv-host [OPTIONS] site ROOT/ OUT/\n"
+#if defined(ZUDEZUV_DB)
+    "       zudezuv-host [OPTIONS] db ROOT/ FILE\n"
+#endif
     "       zudezuv-host --help | --version\n"
     "\n"
     "Reads a whole copy of a kiv BBS host: the note files of its BBS directory\n"
@@ -48,6 +52,11 @@ constexpr std::string_view help_text =
     "      a static website of the host in OUT: a page of every board, thread,\n"
     "      library and room, with indexes by author and by date; OUT must not\n"
     "      exist or be empty\n"
+#if defined(ZUDEZUV_DB)
+    "  db ROOT/ FILE\n"
+    "      the whole host as one SQLite database, with a full-text index of its\n"
+    "      texts; FILE must not exist (--force replaces it)\n"
+#endif
     "\n"
     "Options:\n"
     "  --bbs DIR/, --others DIR/, --filer DIR/, --talk DIR/\n"
@@ -58,6 +67,8 @@ constexpr std::string_view help_text =
     "      list as JSON Lines\n"
     "  --search, --pagefind PROGRAM\n"
     "      site: index the pages for searching with Pagefind (npm install -g pagefind)\n"
+    "  --force\n"
+    "      db: replace FILE when it exists\n"
     "  --progress\n"
     "      show progress on standard error even when it is no terminal\n"
     "  -q, --quiet\n"
@@ -87,7 +98,18 @@ constexpr Verb verbs[] = {
     {"list", 1, "ROOT/", run_list},
     {"export", 2, "ROOT/ OUT/", run_export},
     {"site", 2, "ROOT/ OUT/", run_site},
+#if defined(ZUDEZUV_DB)
+    {"db", 2, "ROOT/ FILE", run_db},
+#endif
 };
+
+// The verbs' names, `between` each two and `last` before the last.
+std::string verb_names(std::string_view between, std::string_view last) {
+  std::string names;
+  for (std::size_t i = 0; i < std::size(verbs); ++i)
+    names.append(i == 0 ? "" : i + 1 == std::size(verbs) ? last : between).append(verbs[i].name);
+  return names;
+}
 
 int run(int argc, char** argv) {
   HostOptions options;
@@ -103,7 +125,7 @@ int run(int argc, char** argv) {
     return exit_ok;
   }
   if (options.verb.empty())
-    return usage_mistake("no verb given: list, export or site");
+    return usage_mistake("no verb given: " + verb_names(", ", " or "));
   for (const Verb& verb : verbs) {
     if (options.verb != verb.name)
       continue;
@@ -111,8 +133,8 @@ int run(int argc, char** argv) {
       return usage_mistake(std::string(verb.name) + " takes " + std::string(verb.words_text));
     return verb.run(options, standard_output);
   }
-  return usage_mistake("unknown verb " + quote(options.verb) +
-                       " (the verbs are list, export, site)");
+  return usage_mistake("unknown verb " + quote(options.verb) + " (the verbs are " +
+                       verb_names(", ", ", ") + ")");
 }
 
 } // namespace

@@ -80,6 +80,8 @@ std::string parse_options(int argc, const char* const* argv, HostOptions& option
       options.progress = ProgressMode::never;
     } else if (name == "--search") {
       options.search = true;
+    } else if (name == "--force") {
+      options.force = true;
     } else if (name == "--json") {
       options.json = true;
     } else if (name == "--help" || name == "-h") {
