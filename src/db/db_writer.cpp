@@ -237,7 +237,8 @@ int DatabaseWriter::spill_file() {
   if (fd >= 0)
     return fd;
   // Where the file system has no unnamed files: one removed at once.
-  std::string pattern = path_ + ".spill-XXXXXX";
+  std::string pattern = path_;
+  pattern += ".spill-XXXXXX";
   fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd >= 0)
     ::unlink(pattern.c_str());

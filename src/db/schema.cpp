@@ -165,6 +165,11 @@ CREATE VIRTUAL TABLE search USING fts5 (
   kind UNINDEXED, data_set_id UNINDEXED, title, text,
   content = 'search_source', content_rowid = 'id', tokenize = 'trigram'
 );
+-- Fewer, larger segments while it is filled: a trigram index is several
+-- times its text, and merging small segments over and over would write it
+-- many times.
+INSERT INTO search (search, rank) VALUES ('hashsize', 33554432);
+INSERT INTO search (search, rank) VALUES ('automerge', 16);
 )sql";
 
 constexpr std::string_view indexes = R"sql(
