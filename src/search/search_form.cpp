@@ -42,30 +42,47 @@ char32_t compose(char32_t first, char32_t second) {
   return at != end && *at == key ? tables::composites[at - tables::pairs] : 0;
 }
 
+// What decode gives for an ill-formed sequence: no code point.
+constexpr char32_t ill_formed = 0x110000;
+
 // Decodes the character at `p` (before `end`) into `c`; returns its length.
+// Each maximal part of an ill-formed sequence is one ill_formed, to become
+// one U+FFFD, as the Unicode standard advises (and as json/utf8_check.h
+// replaces them).
 std::size_t decode(const unsigned char* p, const unsigned char* end, char32_t& c) {
   const unsigned b = p[0];
-  const std::size_t left = static_cast<std::size_t>(end - p);
-  auto trail = [&](std::size_t i) { return i < left && (p[i] & 0xC0) == 0x80; };
   if (b < 0x80) {
     c = b;
     return 1;
   }
-  if (b >= 0xC2 && b < 0xE0 && trail(1)) {
-    c = (b & 0x1F) << 6 | (p[1] & 0x3F);
-    return 2;
+  std::size_t length;
+  unsigned low = 0x80, high = 0xBF; // the range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    low = b == 0xE0 ? 0xA0 : 0x80;
+    high = b == 0xED ? 0x9F : 0xBF;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    low = b == 0xF0 ? 0x90 : 0x80;
+    high = b == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    c = ill_formed;
+    return 1;
   }
-  if (b >= 0xE0 && b < 0xF0 && trail(1) && trail(2)) {
-    c = (b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-    if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF))
-      return 3;
-  } else if (b >= 0xF0 && b < 0xF5 && trail(1) && trail(2) && trail(3)) {
-    c = (b & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F);
-    if (c >= 0x10000 && c < 0x110000)
-      return 4;
+  char32_t value = b & (0xFF >> (length + 1));
+  for (std::size_t i = 1; i < length; ++i) {
+    if (p + i == end || p[i] < low || p[i] > high) {
+      c = ill_formed;
+      return i;
+    }
+    value = value << 6 | (p[i] & 0x3F);
+    low = 0x80;
+    high = 0xBF;
   }
-  c = 0xFFFD;
-  return 1;
+  c = value;
+  return length;
 }
 
 void encode(char32_t c, std::string& out) {
@@ -211,7 +228,10 @@ void append_search_form(std::string_view utf8, std::string& out) {
     }
     char32_t c;
     const std::size_t n = decode(p, end, c);
-    if (plain(c) && c != 0xFFFD) {
+    const bool copied = c != ill_formed && plain(c);
+    if (c == ill_formed)
+      c = 0xFFFD;
+    if (copied) {
       segment.flush();
       if (held != nullptr)
         out.append(reinterpret_cast<const char*>(held), held_length);
