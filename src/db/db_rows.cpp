@@ -65,6 +65,10 @@ std::string_view counted(BatchWriter& w, const Counted& field, std::string& into
 // The search form of `text` into `into`; null in the row when it is the
 // text itself.
 std::string_view search_column(BatchWriter& w, std::string_view text, std::string& into) {
+  if (is_search_form(text)) {
+    w.null();
+    return text;
+  }
   into.clear();
   append_search_form(text, into);
   if (into == text)

@@ -40,10 +40,11 @@ std::vector<char32_t> code_points_of(const icu::UnicodeString& text) {
 struct Props {
   int combining_class = 0;
   bool joins = false;
+  bool stable = true; // for Hangul syllables, which are skipped above
   std::vector<char32_t> decomposition;
   bool operator<(const Props& o) const {
-    return std::tie(combining_class, joins, decomposition) <
-           std::tie(o.combining_class, o.joins, o.decomposition);
+    return std::tie(combining_class, joins, stable, decomposition) <
+           std::tie(o.combining_class, o.joins, o.stable, o.decomposition);
   }
 };
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
   if (U_FAILURE(status)) {
     std::fprintf(stderr, "make_search_tables: ICU: %s\n", u_errorName(status));
     return 1;
@@ -98,6 +100,11 @@ int main(int argc, char** argv) {
   for (char32_t c = 0; c < code_points; ++c) {
     const char32_t first = props[c].decomposition.empty() ? c : props[c].decomposition[0];
     props[c].joins = second[first] || u_getCombiningClass(static_cast<UChar32>(first)) != 0;
+    if (is_surrogate(c))
+      continue;
+    const icu::UnicodeString one(static_cast<UChar32>(c));
+    props[c].stable = props[c].combining_class == 0 && !props[c].joins &&
+                      nfkc->normalize(one, status) == one;
   }
   std::sort(pairs.begin(), pairs.end());
 
@@ -142,7 +149,8 @@ int main(int argc, char** argv) {
   std::fprintf(out, "};\nconst Property properties[] = {");
   std::vector<char32_t> decompositions;
   for (const Props* p : distinct) {
-    std::fprintf(out, "\n{%d, %d, %zu, %zu},", p->combining_class, p->joins ? 1 : 0,
+    std::fprintf(out, "\n{%d, %d, %d, %zu, %zu},", p->combining_class, p->joins ? 1 : 0,
+                 p->stable ? 1 : 0,
                  p->decomposition.size(), p->decomposition.empty() ? 0 : decompositions.size());
     decompositions.insert(decompositions.end(), p->decomposition.begin(), p->decomposition.end());
   }

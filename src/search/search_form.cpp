@@ -24,8 +24,8 @@ const tables::Property& property(char32_t c) {
                                            (c & ((1u << tables::block_bits) - 1))]];
 }
 
-bool plain(char32_t c) {
-  return &property(c) == &tables::properties[0];
+bool stable(char32_t c) {
+  return property(c).stable != 0;
 }
 
 // What `first` and `second` compose to, or 0.
@@ -202,6 +202,10 @@ private:
 } // namespace
 
 void append_search_form(std::string_view utf8, std::string& out) {
+  if (is_search_form(utf8)) {
+    out.append(utf8);
+    return;
+  }
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const unsigned char* end = p + utf8.size();
   out.reserve(out.size() + utf8.size());
@@ -228,7 +232,7 @@ void append_search_form(std::string_view utf8, std::string& out) {
     }
     char32_t c;
     const std::size_t n = decode(p, end, c);
-    const bool copied = c != ill_formed && plain(c);
+    const bool copied = c != ill_formed && stable(c);
     if (c == ill_formed)
       c = 0xFFFD;
     if (copied) {
@@ -254,6 +258,28 @@ void append_search_form(std::string_view utf8, std::string& out) {
   segment.flush();
   if (held != nullptr)
     out.append(reinterpret_cast<const char*>(held), held_length);
+}
+
+bool is_search_form(std::string_view utf8) {
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const unsigned char* end = p + utf8.size();
+  while (p < end) {
+    // Eight bytes of ASCII at a time.
+    std::uint64_t word;
+    if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ull) == 0)) {
+      p += 8;
+      continue;
+    }
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    char32_t c;
+    p += decode(p, end, c);
+    if (c == ill_formed || !stable(c))
+      return false;
+  }
+  return true;
 }
 
 std::string search_form(std::string_view utf8) {

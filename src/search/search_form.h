@@ -19,4 +19,10 @@ std::string search_form(std::string_view utf8);
 // keeps one buffer for many texts.
 void append_search_form(std::string_view utf8, std::string& out);
 
+// Whether `utf8` is its own search form, as most texts are: well-formed,
+// and made only of characters that the form leaves as they are wherever
+// they stand (ASCII, kana, kanji). A quick look, much quicker than making
+// the form; false may also be said of a few texts that are in it.
+bool is_search_form(std::string_view utf8);
+
 } // namespace zudezuv

@@ -17,6 +17,10 @@ namespace zudezuv::search_tables {
 struct Property {
   std::uint8_t combining_class;
   std::uint8_t joins_before; // 1: see above
+  // 1: NFKC leaves it as it is wherever it stands, before or after any
+  // other such (as it does the plain ones, and those that it decomposes
+  // and composes again, such as the kana with voiced marks).
+  std::uint8_t stable;
   std::uint16_t decomposition_length; // 0: none
   std::uint32_t decomposition_offset; // into decompositions
 };

@@ -49,8 +49,10 @@ TEST(SearchForm, WhatAReaderTypes) {
       {"", ""},
       {"\xFF" "a\xE3\x81", "\xEF\xBF\xBD" "a\xEF\xBF\xBD"}, // bytes of no character: U+FFFD each
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(search_form(c.text), c.form) << c.text;
+    EXPECT_EQ(is_search_form(c.text), std::string_view(c.text) == c.form) << c.text;
+  }
   // A NUL stays, and what follows it.
   EXPECT_EQ(search_form(std::string_view("a\0b", 3)), std::string("a\0b", 3));
 }
@@ -61,8 +63,12 @@ TEST(SearchForm, EveryCodePointAsIcuGivesIt) {
     if (c >= 0xD800 && c <= 0xDFFF)
       continue;
     const std::string one = utf8_of(c);
-    if (search_form(one) != icu_nfkc(one) && ++differ < 10)
+    const std::string form = icu_nfkc(one);
+    if (search_form(one) != form && ++differ < 10)
       ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c);
+    // Said to be in the form only when it is.
+    if (is_search_form(one) && form != one && ++differ < 10)
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " is not in the form";
   }
   EXPECT_EQ(differ, 0u);
 }
@@ -86,8 +92,11 @@ TEST(SearchForm, StringsOfMarksAndStartersAsIcuGivesThem) {
     std::string text;
     for (int n = length(random); n > 0; --n)
       text += utf8_of(pool[pick(random)]);
-    if (search_form(text) != icu_nfkc(text) && ++differ < 10)
-      ADD_FAILURE() << text << " gives " << search_form(text) << ", ICU " << icu_nfkc(text);
+    const std::string form = icu_nfkc(text);
+    if (search_form(text) != form && ++differ < 10)
+      ADD_FAILURE() << text << " gives " << search_form(text) << ", ICU " << form;
+    if (is_search_form(text) && form != text && ++differ < 10)
+      ADD_FAILURE() << text << " is not in the form";
   }
   EXPECT_EQ(differ, 0u);
 }
