@@ -1,13 +1,13 @@
 #include "db/db_rows.h"
 
 #include "common/packed_datetime.h"
+#include "db/db_text.h"
 #include "library/library_walk.h"
 #include "notes/note_walk.h"
+#include "search/search_form.h"
 #include "talk/talk_walk.h"
 
-#include "db/db_text.h"
 #include "json/utf8_check.h"
-#include "search/search_form.h"
 #include <memory>
 
 namespace zudezuv::db {
@@ -319,8 +319,7 @@ struct LibraryRows : RowPrinter {
     w.integer(place.record_number);
     w.boolean(place.listed);
     w.integer(entry.number);
-    host_text(w, std::string_view(&entry.type, 1), std::string_view(&entry.type, 1),
-              texts.scratch);
+    host_text(w, std::string_view(&entry.type, 1), std::string_view(&entry.type, 1), texts.scratch);
     counted(w, entry.filename, texts.scratch);
     date(w, entry.date);
     counted(w, entry.author_id, texts.scratch);
@@ -392,8 +391,8 @@ struct TalkRows : RowPrinter {
     w.integer(rows.data_set_id());
     w.integer(place.record_number);
     counted(w, user.user_id, texts.scratch);
-    host_text(w, user.user_name.text(), std::string_view(user.user_name.bytes, user.user_name.stored),
-              texts.scratch);
+    host_text(w, user.user_name.text(),
+              std::string_view(user.user_name.bytes, user.user_name.stored), texts.scratch);
     w.integer(user.user_name_count);
     w.integer(user.user_flags);
     w.boolean(user.marks.s);

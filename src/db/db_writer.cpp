@@ -122,8 +122,9 @@ void SetRows::finish(const DataSetRecord& set, std::span<const FileRecord> files
       if (!file.facts)
         w.null();
       else if (!opened)
-        w.text(json::is_valid_utf8(file.facts->reason) ? file.facts->reason
-                                                       : json::replace_invalid_utf8(file.facts->reason));
+        w.text(json::is_valid_utf8(file.facts->reason)
+                   ? file.facts->reason
+                   : json::replace_invalid_utf8(file.facts->reason));
       else
         w.text(file.digest_error);
     }
@@ -367,8 +368,8 @@ void DatabaseWriter::write_batch(std::string_view bytes) {
         break;
       case ValueTag::text: {
         const std::string_view text = r.bytes();
-        bound = sqlite3_bind_text64(statement, p, text.data(), text.size(), SQLITE_STATIC,
-                                    SQLITE_UTF8);
+        bound =
+            sqlite3_bind_text64(statement, p, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
         break;
       }
       case ValueTag::blob: {

@@ -46,11 +46,11 @@ struct HostRecord {
 // One file of a data set, as its walk left it, with its digest when it was
 // opened.
 struct FileRecord {
-  std::string role;                // the walk's name for it
-  std::string path;                // as the walk made it
-  std::optional<FileFacts> facts;  // none: the walk did not try it
-  bool digested = false;           // the digest below was taken
-  std::string digest_error;        // why not, when the file was opened
+  std::string role;               // the walk's name for it
+  std::string path;               // as the walk made it
+  std::optional<FileFacts> facts; // none: the walk did not try it
+  bool digested = false;          // the digest below was taken
+  std::string digest_error;       // why not, when the file was opened
   std::uint64_t size = 0;
   std::string modified; // ISO 8601, UTC
   std::int64_t mtime_seconds = 0;

@@ -74,7 +74,8 @@ private:
 // Reads a batch back, value by value.
 class BatchReader {
 public:
-  explicit BatchReader(std::string_view bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  explicit BatchReader(std::string_view bytes)
+      : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
   bool at_end() const { return p_ == end_; }
   std::uint8_t byte() {

@@ -1,6 +1,9 @@
 #include "host/db_verb.h"
 
 #include "common/diagnostics.h"
+#include "db/db_rows.h"
+#include "db/db_text.h"
+#include "db/db_writer.h"
 #include "host/host_options.h"
 #include "host/host_setup.h"
 #include "host/job_runner.h"
@@ -8,9 +11,6 @@
 #include "host/output_dir.h"
 #include "host/sha256.h"
 
-#include "db/db_rows.h"
-#include "db/db_text.h"
-#include "db/db_writer.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,8 +31,7 @@ db::HostRecord host_record(const Host& host) {
   record.root = host.layout.root;
   for (const HostDir* dir : dirs_of(host.layout)) {
     db::HostRecord::Directory row{std::string(roles[static_cast<int>(dir->role)]),
-                                  std::string(found[static_cast<int>(dir->found)]),
-                                  std::nullopt};
+                                  std::string(found[static_cast<int>(dir->found)]), std::nullopt};
     if (usable(*dir))
       row.path = dir->path;
     record.directories.push_back(std::move(row));
@@ -49,9 +48,10 @@ std::string status_of(const db::WalkedSet& walked) {
     if (file.facts && !file.facts->read_error.empty())
       read_error = true;
   }
-  return missing ? "files_missing" : read_error ? "read_error"
-         : walked.partial_records             ? "partial_records"
-                                              : "complete";
+  return missing                  ? "files_missing"
+         : read_error             ? "read_error"
+         : walked.partial_records ? "partial_records"
+                                  : "complete";
 }
 
 // Writes the rows of `set` and ends its data set; false when the database
@@ -124,9 +124,9 @@ std::string make_temp_file(const std::string& file, bool force) {
 
 // Renames the complete database into place: over FILE only with --force.
 std::string commit(const std::string& temp, const std::string& file, bool force) {
-  const int renamed = force ? std::rename(temp.c_str(), file.c_str())
-                            : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(),
-                                          RENAME_NOREPLACE);
+  const int renamed =
+      force ? std::rename(temp.c_str(), file.c_str())
+            : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE);
   if (renamed != 0)
     return errno == EEXIST ? "exists (--force replaces it)" : std::strerror(errno);
   return {};

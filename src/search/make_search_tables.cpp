@@ -5,14 +5,13 @@
 // loading ICU (they link the C++ library statically, ICU the shared one).
 #include "search/search_tables.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <tuple>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <utility>
 #include <vector>
 
@@ -103,8 +102,8 @@ int main(int argc, char** argv) {
     if (is_surrogate(c))
       continue;
     const icu::UnicodeString one(static_cast<UChar32>(c));
-    props[c].stable = props[c].combining_class == 0 && !props[c].joins &&
-                      nfkc->normalize(one, status) == one;
+    props[c].stable =
+        props[c].combining_class == 0 && !props[c].joins && nfkc->normalize(one, status) == one;
   }
   std::sort(pairs.begin(), pairs.end());
 
@@ -150,8 +149,8 @@ int main(int argc, char** argv) {
   std::vector<char32_t> decompositions;
   for (const Props* p : distinct) {
     std::fprintf(out, "\n{%d, %d, %d, %zu, %zu},", p->combining_class, p->joins ? 1 : 0,
-                 p->stable ? 1 : 0,
-                 p->decomposition.size(), p->decomposition.empty() ? 0 : decompositions.size());
+                 p->stable ? 1 : 0, p->decomposition.size(),
+                 p->decomposition.empty() ? 0 : decompositions.size());
     decompositions.insert(decompositions.end(), p->decomposition.begin(), p->decomposition.end());
   }
   std::fprintf(out, "};\nconst char32_t decompositions[] = {");
@@ -164,7 +163,8 @@ int main(int argc, char** argv) {
   std::fprintf(out, "};\nconst char32_t composites[] = {");
   for (std::size_t i = 0; i < pairs.size(); ++i)
     std::fprintf(out, "%s0x%X,", i % 12 == 0 ? "\n" : "", static_cast<unsigned>(pairs[i].second));
-  std::fprintf(out, "};\nconst std::size_t pair_count = %zu;\n\n} // namespace zudezuv::search_tables\n",
+  std::fprintf(out,
+               "};\nconst std::size_t pair_count = %zu;\n\n} // namespace zudezuv::search_tables\n",
                pairs.size());
   if (std::fclose(out) != 0) {
     std::perror(argv[1]);

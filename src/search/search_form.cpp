@@ -30,8 +30,7 @@ bool stable(char32_t c) {
 
 // What `first` and `second` compose to, or 0.
 char32_t compose(char32_t first, char32_t second) {
-  if (first >= l_base && first < l_base + l_count && second >= v_base &&
-      second < v_base + v_count)
+  if (first >= l_base && first < l_base + l_count && second >= v_base && second < v_base + v_count)
     return s_base + ((first - l_base) * v_count + (second - v_base)) * t_count;
   if (first >= s_base && first < s_base + s_count && (first - s_base) % t_count == 0 &&
       second > t_base && second < t_base + t_count)

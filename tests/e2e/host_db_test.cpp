@@ -121,34 +121,53 @@ std::vector<json> json_lines(const std::string& text) {
 // numbered 0, and the partial last records of the record files.
 void write_damaged_data_sets(const fs::path& root) {
   using namespace fixture;
-  const std::string odd_text = std::string("A\0B", 3) + "\x80" + "\xED\x40" + cp932("です") + "\r\n";
-  NoteFileBytes board = lay_out_notes(
-      {{{.title = "Damaged", .year = 1996, .month = 13, .day = 1, .hours = 25, .author_id = "X",
-         .kind = "Bas", .next_record = 1, .deleted = 0x02},
-        odd_text},
-       {{.title = cp932("返信"), .year = 1996, .month = 2, .day = 29, .kind = "Res",
-         .deleted = 0x03},
-        cp932("ひらがな\r\n")},
-       {{.title = "Nobody", .year = 2000, .month = 1, .day = 1}, "lost\r\n"}},
-      {0, 5});
+  const std::string odd_text =
+      std::string("A\0B", 3) + "\x80" + "\xED\x40" + cp932("です") + "\r\n";
+  NoteFileBytes board =
+      lay_out_notes({{{.title = "Damaged",
+                       .year = 1996,
+                       .month = 13,
+                       .day = 1,
+                       .hours = 25,
+                       .author_id = "X",
+                       .kind = "Bas",
+                       .next_record = 1,
+                       .deleted = 0x02},
+                      odd_text},
+                     {{.title = cp932("返信"),
+                       .year = 1996,
+                       .month = 2,
+                       .day = 29,
+                       .kind = "Res",
+                       .deleted = 0x03},
+                      cp932("ひらがな\r\n")},
+                     {{.title = "Nobody", .year = 2000, .month = 1, .day = 1}, "lost\r\n"}},
+                    {0, 5});
   board.idx[0] = 50; // the title's count past its 40-byte slot
   board.idx += "0123456789";
   board.bas += "xyz";
   write_note_file_set(root / "BBS", "DAMAGED", board);
 
-  LibraryFiles library = lay_out_library(
-      {{.number = 0, .type = 'B', .filename = "HIDDEN.LZH", .date = date_word(1999, 2, 30),
-        .description = "unlisted"},
-       {.number = 7, .type = '\x81', .filename = cp932("名前.TXT"), .desc = "\x87\x90",
-        .stamp_time = static_cast<std::uint16_t>(31 << 11), .stamp_date = date_word(2001, 1, 1),
-        .description = std::string("a\x80z\r\n") + cp932("説明")}});
+  LibraryFiles library =
+      lay_out_library({{.number = 0,
+                        .type = 'B',
+                        .filename = "HIDDEN.LZH",
+                        .date = date_word(1999, 2, 30),
+                        .description = "unlisted"},
+                       {.number = 7,
+                        .type = '\x81',
+                        .filename = cp932("名前.TXT"),
+                        .desc = "\x87\x90",
+                        .stamp_time = static_cast<std::uint16_t>(31 << 11),
+                        .stamp_date = date_word(2001, 1, 1),
+                        .description = std::string("a\x80z\r\n") + cp932("説明")}});
   library.index[3] = 45; // the file name's count past its slot
   library.index += "tail";
   write_library_files(root / "FILER" / "DAMAGED", library);
 
-  std::string lines = talk_line_file("Damaged", std::vector<TalkLine>{
-                                                    {"alice", {2000, 1, 1, 10, 0, 0}, "\x80\xFF"},
-                                                    {"bob", {2000, 1, 1, 24, 0, 0}, "ok"}});
+  std::string lines =
+      talk_line_file("Damaged", std::vector<TalkLine>{{"alice", {2000, 1, 1, 10, 0, 0}, "\x80\xFF"},
+                                                      {"bob", {2000, 1, 1, 24, 0, 0}, "ok"}});
   lines[talk_line_size] = 9; // the first speaker's count past its 8-byte slot
   std::string users = talk_user_file("label", std::vector<TalkUser>{{"alice", "Alice", 0xFF}});
   users[talk_user_size + 13] = 20; // the name's count past its slot
@@ -370,10 +389,8 @@ const std::vector<Key> board_keys = {
 };
 const std::vector<Key> library_keys = {{"library_dir", "library_dir", Kind::local}};
 const std::vector<Key> room_keys = {
-    {"room", "room", Kind::local},
-    {"talk_dir", "talk_dir", Kind::local},
-    {"room_title", "title", Kind::text},
-    {"line_count", "line_count", Kind::number},
+    {"room", "room", Kind::local},       {"talk_dir", "talk_dir", Kind::local},
+    {"room_title", "title", Kind::text}, {"line_count", "line_count", Kind::number},
     {"room_label", "label", Kind::text},
 };
 
@@ -415,7 +432,8 @@ TEST(HostDb, EveryRowIsTheExportsRecordFieldByField) {
     }
 
     // Every record of its export, in order, against its row.
-    const std::vector<json> records = json_lines(read_file(h.out + "/" + set["output"].get<std::string>()));
+    const std::vector<json> records =
+        json_lines(read_file(h.out + "/" + set["output"].get<std::string>()));
     std::map<std::string, std::vector<Row>> tables;
     tables["note"] = db.rows("SELECT n.*, t.entry, t.base_record FROM notes n LEFT JOIN threads t "
                              "ON t.id = n.thread_id WHERE n.data_set_id = ? ORDER BY n.id",
@@ -428,8 +446,9 @@ TEST(HostDb, EveryRowIsTheExportsRecordFieldByField) {
     tables["partial"] =
         db.rows("SELECT * FROM partial_records WHERE data_set_id = ? ORDER BY id", {id});
     const std::map<std::string, const std::vector<Key>*> keys = {
-        {"note", &note_keys},   {"base_note_entry", &thread_keys}, {"entry", &entry_keys},
-        {"user", &user_keys},   {"line", &line_keys},              {"partial", &partial_keys}};
+        {"note", &note_keys},   {"base_note_entry", &thread_keys},
+        {"entry", &entry_keys}, {"user", &user_keys},
+        {"line", &line_keys},   {"partial", &partial_keys}};
     std::map<std::string, std::size_t> seen;
     for (const json& record : records) {
       const std::string kind = record["record"];
@@ -441,7 +460,7 @@ TEST(HostDb, EveryRowIsTheExportsRecordFieldByField) {
             db.rows("SELECT * FROM " + table + " WHERE data_set_id = ?", {id});
         ASSERT_EQ(own.size(), 1u);
         expect_row(record, own[0],
-                   table == "boards" ? board_keys
+                   table == "boards"      ? board_keys
                    : table == "libraries" ? library_keys
                                           : room_keys,
                    table + " " + id);
@@ -545,11 +564,11 @@ TEST(HostDb, AQueryInOneWidthFindsTextInTheOther) {
     std::string query;
     std::int64_t found;
   } cases[] = {
-      {"search MATCH ?", "データ", 1},          // full width finds half width
+      {"search MATCH ?", "データ", 1},           // full width finds half width
       {"search MATCH ?", "\"データベース\"", 1}, // a phrase longer than three
-      {"search MATCH ?", "modem", 1},             // half width, lower case, finds full width
+      {"search MATCH ?", "modem", 1},            // half width, lower case, finds full width
       {"search MATCH ?", "売ります", 1},
-      {"search MATCH ?", "ｰﾀﾍ", 0},               // the query itself is not put into the form
+      {"search MATCH ?", "ｰﾀﾍ", 0}, // the query itself is not put into the form
       // Fewer than three characters: LIKE on the same table, over its texts
       // (the `+` keeps the index out, which SQLite 3.40 asks for them and
       // then finds nothing).

@@ -4,12 +4,11 @@
 // types.
 #include "search/search_form.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
-
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 #include <vector>
 
 namespace zudezuv {
@@ -24,8 +23,7 @@ std::string utf8_of(char32_t c) {
 std::string icu_nfkc(const std::string& utf8) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
-  const icu::UnicodeString normal =
-      nfkc->normalize(icu::UnicodeString::fromUTF8(utf8), status);
+  const icu::UnicodeString normal = nfkc->normalize(icu::UnicodeString::fromUTF8(utf8), status);
   EXPECT_TRUE(U_SUCCESS(status));
   std::string out;
   normal.toUTF8String(out);
@@ -37,17 +35,20 @@ TEST(SearchForm, WhatAReaderTypes) {
     const char* text;
     const char* form;
   } cases[] = {
-      {"ｶﾞｷﾞｸﾞ", "ガギグ"},          // half-width kana and their voiced marks composed
-      {"ﾊﾟﾋﾟ", "パピ"},               // semi-voiced
-      {"ＡＢＣ１２３", "ABC123"},     // full-width letters and digits
+      {"ｶﾞｷﾞｸﾞ", "ガギグ"},       // half-width kana and their voiced marks composed
+      {"ﾊﾟﾋﾟ", "パピ"},           // semi-voiced
+      {"ＡＢＣ１２３", "ABC123"}, // full-width letters and digits
       {"ｱｲｳ ｴｵ", "アイウ エオ"},
       {"データベース", "データベース"}, // already in the form: unchanged
       {"㈱ ㍻ ①", "(株) 平成 1"},
-      {"e\xCC\x81", "\xC3\xA9"},      // e and a combining acute: é
+      {"e\xCC\x81", "\xC3\xA9"},                    // e and a combining acute: é
       {"\xE3\x84\xB1\xE3\x85\x8F", "\xEA\xB0\x80"}, // compatibility jamo compose to a syllable
       {"plain ASCII, kept", "plain ASCII, kept"},
       {"", ""},
-      {"\xFF" "a\xE3\x81", "\xEF\xBF\xBD" "a\xEF\xBF\xBD"}, // bytes of no character: U+FFFD each
+      {"\xFF"
+       "a\xE3\x81",
+       "\xEF\xBF\xBD"
+       "a\xEF\xBF\xBD"}, // bytes of no character: U+FFFD each
   };
   for (const auto& c : cases) {
     EXPECT_EQ(search_form(c.text), c.form) << c.text;
@@ -78,12 +79,12 @@ TEST(SearchForm, StringsOfMarksAndStartersAsIcuGivesThem) {
   // in both widths, Hangul jamo and syllables, and characters that
   // decompose into marks.
   const std::vector<char32_t> pool = {
-      'a', 'e', 'o', 'u', 'A', 'C', ' ', 0x300, 0x301, 0x302, 0x308, 0x323, 0x327, 0x328, 0x31B,
-      0x345, 0x344, 0x340, 0x0F73, 0x0F71, 0x0F72, 0x0F80, 0x3099, 0x309A, 0x309B, 0x309C, 0xFF9E,
-      0xFF9F, 0xFF76, 0xFF8A, 0x304B, 0x30AB, 0x30CF, 0x3046, 0x1100, 0x1161, 0x11A8, 0xAC00,
-      0xAC01, 0x3131, 0x314F, 0x212B, 0x1E0A, 0x1E0C, 0x0112, 0xFB01, 0x2460, 0x3300, 0x1D15E,
-      0x05B0, 0x0591, 0x0627, 0x0653, 0x0CC6, 0x0CC2, 0x0CD5, 0x0B47, 0x0B3E, 0x0DD9, 0x0DCF,
-      0x0DCA, 0x1B05, 0x1B35, 0xFFFD};
+      'a',    'e',    'o',    'u',    'A',     'C',    ' ',    0x300,  0x301,  0x302,  0x308,
+      0x323,  0x327,  0x328,  0x31B,  0x345,   0x344,  0x340,  0x0F73, 0x0F71, 0x0F72, 0x0F80,
+      0x3099, 0x309A, 0x309B, 0x309C, 0xFF9E,  0xFF9F, 0xFF76, 0xFF8A, 0x304B, 0x30AB, 0x30CF,
+      0x3046, 0x1100, 0x1161, 0x11A8, 0xAC00,  0xAC01, 0x3131, 0x314F, 0x212B, 0x1E0A, 0x1E0C,
+      0x0112, 0xFB01, 0x2460, 0x3300, 0x1D15E, 0x05B0, 0x0591, 0x0627, 0x0653, 0x0CC6, 0x0CC2,
+      0x0CD5, 0x0B47, 0x0B3E, 0x0DD9, 0x0DCF,  0x0DCA, 0x1B05, 0x1B35, 0xFFFD};
   std::mt19937 random(35);
   std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
   std::uniform_int_distribution<int> length(1, 8);
