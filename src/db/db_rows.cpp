@@ -21,19 +21,6 @@ struct Texts {
   std::string scratch;
 };
 
-// A command-line word or a path, as the export takes it: UTF-8, or with each
-// bad byte as U+FFFD and its bytes beside it.
-void local_text(BatchWriter& w, std::string_view text, std::string& scratch) {
-  if (json::is_valid_utf8(text)) {
-    w.text(text);
-    w.null();
-    return;
-  }
-  scratch = json::replace_invalid_utf8(text);
-  w.text(scratch);
-  w.blob(text);
-}
-
 // A text of the host's files (`text`, the part of `stored` that a listing
 // prints) as text and, when that does not give `stored` back, its bytes.
 // Returns the text, decoded into `into`.
@@ -205,6 +192,19 @@ struct RowPrinter {
     walked.partial_records = true;
   }
 
+  // The search columns of a record's `title` (when it has one) and `text`,
+  // the row's end, and the record's row of the full-text index.
+  void end_searched(std::string_view kind, const std::string_view* title, std::string_view text) {
+    BatchWriter& w = rows.row();
+    std::string_view title_form;
+    if (title != nullptr)
+      title_form = search_column(w, *title, texts.searched[0]);
+    const std::string_view text_form = search_column(w, text, texts.searched[1]);
+    w.end();
+    search_row(w, rows.data_set_id(), kind, title != nullptr ? &title_form : nullptr, text_form);
+    rows.row_done();
+  }
+
   // A read that failed: its file's facts as they now are.
   void read_error(const DataFile& file) {
     for (FileRecord& record : walked.files) {
@@ -223,9 +223,9 @@ struct NoteRows : RowPrinter {
     BatchWriter& w = rows.row();
     w.begin(Statement::board);
     w.integer(rows.data_set_id());
-    local_text(w, notes.name, texts.scratch);
-    local_text(w, notes.bbs_dir, texts.scratch);
-    local_text(w, notes.others_dir, texts.scratch);
+    local_text(w, notes.name);
+    local_text(w, notes.bbs_dir);
+    local_text(w, notes.others_dir);
     host_text(w, notes.display_name, notes.display_name_stored, texts.decoded[0]);
     host_text(w, notes.note_file_title, notes.note_file_title_stored, texts.decoded[0]);
     w.end();
@@ -289,11 +289,7 @@ struct NoteRows : RowPrinter {
     flag(w, note.author_write_only, note.author_write_only_byte);
     const std::string_view body = host_text(w, bytes_of(text), bytes_of(text), texts.decoded[1]);
     w.integer(static_cast<std::int64_t>(text.size()));
-    const std::string_view title_form = search_column(w, title, texts.searched[0]);
-    const std::string_view body_form = search_column(w, body, texts.searched[1]);
-    w.end();
-    search_row(w, rows.data_set_id(), "note", &title_form, body_form);
-    rows.row_done();
+    end_searched("note", &title, body);
   }
 };
 
@@ -306,7 +302,7 @@ struct LibraryRows : RowPrinter {
     BatchWriter& w = rows.row();
     w.begin(Statement::library);
     w.integer(rows.data_set_id());
-    local_text(w, library.library_dir, texts.scratch);
+    local_text(w, library.library_dir);
     w.end();
     rows.row_done();
   }
@@ -350,11 +346,7 @@ struct LibraryRows : RowPrinter {
     else
       w.blob(texts.stored);
     w.integer(static_cast<std::int64_t>(texts.stored.size()));
-    const std::string_view desc_form = search_column(w, desc, texts.searched[0]);
-    const std::string_view description_form = search_column(w, description, texts.searched[1]);
-    w.end();
-    search_row(w, rows.data_set_id(), "entry", &desc_form, description_form);
-    rows.row_done();
+    end_searched("entry", &desc, description);
   }
 };
 
@@ -366,8 +358,8 @@ struct TalkRows : RowPrinter {
     BatchWriter& w = rows.row();
     w.begin(Statement::room);
     w.integer(rows.data_set_id());
-    local_text(w, room.room, texts.scratch);
-    local_text(w, room.talk_dir, texts.scratch);
+    local_text(w, room.room);
+    local_text(w, room.talk_dir);
     if (room.room_header != nullptr) {
       counted(w, room.room_header->room_title, texts.scratch);
       w.integer(room.line_count);
@@ -416,10 +408,7 @@ struct TalkRows : RowPrinter {
     date(w, line.line_date);
     time(w, line.line_time);
     const std::string_view text = counted(w, line.line_text, texts.decoded[0]);
-    const std::string_view form = search_column(w, text, texts.searched[0]);
-    w.end();
-    search_row(w, rows.data_set_id(), "line", nullptr, form);
-    rows.row_done();
+    end_searched("line", nullptr, text);
   }
 };
 

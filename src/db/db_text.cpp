@@ -3,6 +3,7 @@
 #include "encoding/cp932_blocks.h"
 #include "encoding/text_decoding.h"
 
+#include "json/utf8_check.h"
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -32,9 +33,7 @@ Cp932Table& shared_table() {
 }
 
 char* put_entry(const Cp932Table::Entry& entry, char* d, std::uint32_t& seen) {
-  seen |= std::uint32_t{entry.flags} << 24;
-  std::memcpy(d, entry.utf8, sizeof entry.utf8);
-  return d + (entry.flags & Cp932Table::length_bits);
+  return cp932_blocks::put_entry<PlainStops>(entry, d, seen);
 }
 
 // Converts from `p` to `end` at `d`, which is moved on; returns where it
@@ -45,20 +44,7 @@ const unsigned char* convert(Cp932Table& table, const unsigned char* p, const un
   if (table.lead_ranges > 0 && table.ascii_plain)
     return cp932_blocks::convert_text<PlainStops>(table, p, end, d, seen);
 #endif
-  while (p < end) {
-    const Cp932Table::Entry& single = table.single[*p];
-    if (!(single.flags & Cp932Table::lead)) {
-      d = put_entry(single, d, seen);
-      ++p;
-      continue;
-    }
-    if (p + 1 == end)
-      break;
-    const Cp932Table::Entry& code = pair(table, p[0], p[1]);
-    d = put_entry(code, d, seen);
-    p += code.flags & Cp932Table::one_byte ? 1 : 2;
-  }
-  return p;
+  return cp932_blocks::convert_bytewise<PlainStops>(table, p, end, d, seen);
 }
 
 // Room for the UTF-8 of `n` bytes at the end of `out`, and what the
@@ -108,6 +94,16 @@ void PieceDecoder::add(std::span<const unsigned char> piece) {
     held_ = *stop;
   out_.resize(static_cast<std::size_t>(d - out_.data()));
   exact_ = exact_ && !(seen & not_reversible_seen);
+}
+
+void local_text(BatchWriter& row, std::string_view text) {
+  if (json::is_valid_utf8(text)) {
+    row.text(text);
+    row.null();
+  } else {
+    row.text(json::replace_invalid_utf8(text));
+    row.blob(text);
+  }
 }
 
 bool PieceDecoder::end() {

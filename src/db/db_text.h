@@ -5,6 +5,8 @@
 // shared by every thread, filled whole before the first text.
 #pragma once
 
+#include "db/row_batch.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,5 +34,10 @@ private:
   int held_ = -1;
   bool exact_ = true;
 };
+
+// A command-line word or a path (the local system's text), as the export
+// takes it: as text when it is UTF-8; else with each bad byte as U+FFFD,
+// and its bytes beside it. Two values of the row.
+void local_text(BatchWriter& row, std::string_view text);
 
 } // namespace zudezuv::db

@@ -1,5 +1,7 @@
 #include "db/db_writer.h"
 
+#include "db/db_text.h"
+
 #include "json/json_values.h"
 #include "json/utf8_check.h"
 #include <cerrno>
@@ -47,19 +49,6 @@ bool read_all_at(int fd, char* p, std::size_t n, std::uint64_t at) {
     at += static_cast<std::uint64_t>(got);
   }
   return true;
-}
-
-// A command-line word or a path: as text when it is UTF-8, else with each
-// bad byte as U+FFFD and its bytes beside it.
-void local_text(BatchWriter& row, std::string_view text) {
-  if (json::is_valid_utf8(text)) {
-    row.text(text);
-    row.null();
-  } else {
-    const std::string replaced = json::replace_invalid_utf8(text);
-    row.text(replaced);
-    row.blob(text);
-  }
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -91,13 +90,6 @@ public:
 private:
   sqlite3* db_ = nullptr;
 };
-
-std::string read_file(const fs::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  std::ostringstream content;
-  content << stream.rdbuf();
-  return content.str();
-}
 
 std::string unhex(const std::string& hex) {
   std::string bytes;
@@ -400,7 +392,7 @@ TEST(HostDb, EveryRowIsTheExportsRecordFieldByField) {
   EXPECT_EQ(h.written.status, h.exported.status);
   EXPECT_EQ(h.written.err, h.exported.err);
   Database db(h.file);
-  const json manifest = json::parse(read_file(h.out + "/manifest.json"));
+  const json manifest = json::parse(fixture::read_file(h.out + "/manifest.json"));
   const json& sets = manifest["data_sets"];
   const std::vector<Row> data_sets = db.rows("SELECT * FROM data_sets ORDER BY id");
   ASSERT_EQ(data_sets.size(), sets.size());
@@ -433,7 +425,7 @@ TEST(HostDb, EveryRowIsTheExportsRecordFieldByField) {
 
     // Every record of its export, in order, against its row.
     const std::vector<json> records =
-        json_lines(read_file(h.out + "/" + set["output"].get<std::string>()));
+        json_lines(fixture::read_file(h.out + "/" + set["output"].get<std::string>()));
     std::map<std::string, std::vector<Row>> tables;
     tables["note"] = db.rows("SELECT n.*, t.entry, t.base_record FROM notes n LEFT JOIN threads t "
                              "ON t.id = n.thread_id WHERE n.data_set_id = ? ORDER BY n.id",
@@ -498,7 +490,7 @@ TEST(HostDb, TextsGiveBackTheBytesOfTheFiles) {
   };
   std::size_t kept = 0;
   for (const auto& t : texts) {
-    const std::string file = read_file(h.host.path / t.file);
+    const std::string file = fixture::read_file(h.host.path / t.file);
     for (const Row& row : db.rows(t.sql)) {
       const std::string raw = file.substr(static_cast<std::size_t>(row.at("at").number),
                                           static_cast<std::size_t>(row.at("n").number));
@@ -633,7 +625,7 @@ TEST(HostDb, FileIsMadeWholeOrNotAtAll) {
   const ToolRun kept = run_host({"db", "-q", "host/", "old.sqlite"}, here);
   EXPECT_EQ(kept.status, 2);
   EXPECT_EQ(kept.err, "zudezuv-host: old.sqlite: exists (--force replaces it)\n");
-  EXPECT_EQ(read_file(work.path / "old.sqlite"), "old");
+  EXPECT_EQ(fixture::read_file(work.path / "old.sqlite"), "old");
   const ToolRun forced = run_host({"db", "-q", "--force", "host/", "old.sqlite"}, here);
   EXPECT_EQ(forced.status, 3);
   EXPECT_EQ(Database(work.dir() + "old.sqlite").one("PRAGMA integrity_check").bytes, "ok");
@@ -655,12 +647,7 @@ TEST(HostDb, FileIsMadeWholeOrNotAtAll) {
 TEST(HostDb, AnInterruptedRunLeavesNothing) {
   fixture::TempDir work;
   fixture::write_fixture_host(work.path / "host");
-  const std::string line =
-      fixture::talk_line("speaker", {2000, 1, 1, 0, 0, 0}, std::string(70, 'x')).bytes;
-  std::string lines = fixture::talk_room_header("big").bytes;
-  for (int i = 0; i < 400'000; ++i)
-    lines += line;
-  fixture::write_file(work.path / "host" / "TALK" / "R9.IDX", lines);
+  fixture::write_file(work.path / "host" / "TALK" / "R9.IDX", fixture::long_line_file(400'000));
   const std::string script = std::string("'") + ZUDEZUV_HOST_BINARY +
                              "' db -j 1 host/ h.sqlite & pid=$!\n"
                              "until [ -s .h.sqlite.incomplete-* ]; do :; done\n"
