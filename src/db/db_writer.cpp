@@ -54,9 +54,7 @@ bool read_all_at(int fd, char* p, std::size_t n, std::uint64_t at) {
 } // namespace
 
 SetRows::SetRows(DatabaseWriter& db, std::size_t index)
-    : db_(db), index_(index), data_set_id_(static_cast<std::int64_t>(index) + 1) {
-  batch_.reserve(batch_size + batch_size / 4);
-}
+    : db_(db), index_(index), data_set_id_(static_cast<std::int64_t>(index) + 1) {}
 
 bool SetRows::failed() const {
   return db_.failed_.load(std::memory_order_relaxed);
@@ -127,6 +125,7 @@ void SetRows::finish(const DataSetRecord& set, std::span<const FileRecord> files
     w.end();
   }
   hand_over();
+  std::string().swap(batch_); // no room kept for a data set that is done
   db_.close_channel(index_);
 }
 

@@ -539,6 +539,30 @@ TEST(HostDb, TheSameDumpWhateverTheJobsAndAWholeDatabase) {
             0);
 }
 
+// A data set read long before the writer reaches it (with one job, the
+// largest goes first, and it is the last data set) waits in its spill file:
+// the same database as with several jobs, every line of it there.
+TEST(HostDb, RowsThatWaitForTheWriterGoInTheSame) {
+  fixture::TempDir work;
+  fixture::write_fixture_host(work.path / "host");
+  fixture::write_file(work.path / "host" / "TALK" / "R9.IDX", fixture::long_line_file(100'000));
+  std::string dumps[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string file = work.dir() + std::to_string(i) + ".sqlite";
+    EXPECT_EQ(run_host({"db", "-q", "-j", i == 0 ? "1" : "3", work.dir() + "host/", file}).status,
+              3);
+    Database db(file);
+    EXPECT_EQ(db.one("SELECT count(*) FROM lines l JOIN data_sets d ON d.id = l.data_set_id "
+                     "WHERE d.name = '9'")
+                  .number,
+              100'000);
+    EXPECT_EQ(db.one("SELECT max(record_number) FROM lines").number, 100'000);
+    dumps[i] = run_program("/usr/bin/sqlite3", {file, ".dump"}).out;
+  }
+  EXPECT_GT(dumps[0].size(), 10'000'000u);
+  EXPECT_TRUE(dumps[0] == dumps[1]);
+}
+
 // Texts in the other width found by a query in the search form, and by
 // LIKE for one or two characters.
 TEST(HostDb, AQueryInOneWidthFindsTextInTheOther) {
