@@ -165,10 +165,12 @@ CREATE VIRTUAL TABLE search USING fts5 (
   kind UNINDEXED, data_set_id UNINDEXED, title, text,
   content = 'search_source', content_rowid = 'id', tokenize = 'trigram'
 );
--- Fewer, larger segments while it is filled: a trigram index is several
--- times its text, and merging small segments over and over would write it
--- many times.
-INSERT INTO search (search, rank) VALUES ('hashsize', 33554432);
+-- Its segments merged sixteen at a time, not four: a trigram index is
+-- several times its text, and merging over and over writes it many times.
+-- Its pending terms flushed at 4 MiB: Japanese text has so many distinct
+-- trigrams that a larger table of them is slower to fill (twice as slow at
+-- 32 MiB), where ASCII text gains little.
+INSERT INTO search (search, rank) VALUES ('hashsize', 4194304);
 INSERT INTO search (search, rank) VALUES ('automerge', 16);
 )sql";
 
