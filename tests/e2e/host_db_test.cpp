@@ -629,6 +629,51 @@ TEST(HostDb, HostileNamesAndTextsAreStoredAsTheyAre) {
   EXPECT_EQ(db.one("SELECT count(*) FROM sqlite_schema WHERE name = 'notes'").number, 1);
 }
 
+// A board whose name is Shift-JIS, no text of the local file system: its
+// name as UTF-8 with U+FFFD, its bytes beside it, its command quoted.
+TEST(HostDb, ANameThatIsNoUtf8KeepsItsBytes) {
+  fixture::TempDir host, work;
+  const std::string name = fixture::cp932("掲示");
+  fixture::write_note_file_set(host.path / "BBS", name,
+                               fixture::lay_out_threads({{{{.title = "t"}, "x\r\n"}}}));
+  const std::string file = work.dir() + "h.sqlite";
+  EXPECT_EQ(run_host({"db", "-q", host.dir(), file}).status, 3);
+  Database db(file);
+  const std::vector<Row> set = db.rows("SELECT name, name_bytes, command FROM data_sets");
+  ASSERT_EQ(set.size(), 1u);
+  EXPECT_EQ(set[0].at("name_bytes").bytes, name);
+  EXPECT_EQ(set[0].at("name").bytes, "\xEF\xBF\xBD"
+                                     "f\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(set[0].at("command").bytes, "zudezuv-json /BA $'\\x8cf\\x8e\\xa6' " + host.dir() +
+                                            "BBS/ " + host.dir() + "OTHERS/");
+  EXPECT_EQ(db.one("SELECT name_bytes FROM boards").bytes, name);
+}
+
+// A read that fails part way (tests/shim/read_faults.cpp): status 3, and
+// the data set and its file say so.
+TEST(HostDb, AReadErrorIsNamedAndMarked) {
+  fixture::TempDir work;
+  fixture::write_fixture_host(work.path / "host");
+  const std::string cmp = work.dir() + "host/BBS/GENERAL.CMP";
+  RunOptions failing{.env = {"LD_PRELOAD=" ZUDEZUV_READ_FAULTS,
+                             "ASAN_OPTIONS=verify_asan_link_order=0",
+                             "ZUDEZUV_FAULT_READ_FILE=" + cmp, "ZUDEZUV_FAULT_READ_AT=3"}};
+  const std::string file = work.dir() + "h.sqlite";
+  const ToolRun run = run_host({"db", "-q", "-j", "3", work.dir() + "host", file}, failing);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("zudezuv-host: " + cmp + ": read error: Input/output error\n"),
+            std::string::npos)
+      << run.err;
+  Database db(file);
+  EXPECT_EQ(db.one("SELECT status FROM data_sets WHERE name = 'GENERAL'").bytes, "read_error");
+  const std::vector<Row> failed = db.rows("SELECT role, read_error, read_to FROM files "
+                                          "WHERE read_error IS NOT NULL");
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].at("role").bytes, "note_text_file");
+  EXPECT_EQ(failed[0].at("read_error").bytes, "Input/output error");
+  EXPECT_EQ(failed[0].at("read_to").number, 3);
+}
+
 // FILE is made only whole: not over one that is there without --force; not
 // at all after a write that failed or a run that was stopped; and nothing
 // is left beside it.
