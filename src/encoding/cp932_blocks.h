@@ -20,6 +20,46 @@
 
 namespace zudezuv::cp932_blocks {
 
+// Writes `entry` (a pair's, or a single byte's of row 0) at `d` as the
+// policy `Stops` has it and returns its end; its flags are ORed into
+// `seen`, as the block converter does.
+template <typename Stops>
+inline char* put_entry(const Cp932Table::Entry& entry, char* d, std::uint32_t& seen) {
+  seen |= std::uint32_t{entry.flags} << 24;
+  if constexpr (Stops::slow_flags != 0) {
+    if (entry.flags & Stops::slow_flags) [[unlikely]]
+      return Stops::write_slow(d, entry);
+  }
+  std::memcpy(d, entry.utf8, sizeof entry.utf8);
+  return d + (entry.flags & Cp932Table::length_bits);
+}
+
+// One byte or pair at a time from `p` to `end`, for a table the block
+// converter cannot take, to `dest`, which is moved past what was written;
+// returns where it stopped: at `end`, or at a lead byte that is the last
+// byte before it. A pair that is no character gives the U+FFFD of its lead
+// byte, and its second byte is read again on its own.
+template <typename Stops>
+const unsigned char* convert_bytewise(Cp932Table& table, const unsigned char* p,
+                                      const unsigned char* end, char*& dest, std::uint32_t& seen) {
+  char* d = dest;
+  while (p < end) {
+    const Cp932Table::Entry& single = table.pairs[*p];
+    if (!(single.flags & Cp932Table::lead)) {
+      d = put_entry<Stops>(single, d, seen);
+      ++p;
+      continue;
+    }
+    if (p + 1 == end)
+      break;
+    const Cp932Table::Entry& code = pair(table, p[0], p[1]);
+    d = put_entry<Stops>(code, d, seen);
+    p += code.flags & Cp932Table::one_byte ? 1 : 2;
+  }
+  dest = d;
+  return p;
+}
+
 #if defined(__SSE2__)
 // The listings' UTF-8 form: converts blocks of 64 bytes from `p` on, while
 // a whole block is left before `end` and at least 128 bytes may be read

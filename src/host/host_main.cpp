@@ -4,6 +4,7 @@
 #include "command/exit_status.h"
 #include "command/program_main.h"
 #include "common/diagnostics.h"
+#include "host/db_verb.h"
 #include "host/export_verb.h"
 #include "host/host_options.h"
 #include "host/list_verb.h"
@@ -21,6 +22,9 @@ constexpr std::string_view help_text =
     "Usage: zudezuv-host [OPTIONS] list ROOT/\n"
     "       zudezuv-host [OPTIONS] export ROOT/ OUT/\n"
     "       zudezuv-host [OPTIONS] site ROOT/ OUT/\n"
+#if defined(ZUDEZUV_DB)
+    "       zudezuv-host [OPTIONS] db ROOT/ FILE\n"
+#endif
     "       zudezuv-host --help | --version\n"
     "\n"
     "Reads a whole copy of a kiv BBS host: the note files of its BBS directory\n"
@@ -39,6 +43,11 @@ constexpr std::string_view help_text =
     "      a static website of the host in OUT: a page of every board, thread,\n"
     "      library and room, with indexes by author and by date; OUT must not\n"
     "      exist or be empty\n"
+#if defined(ZUDEZUV_DB)
+    "  db ROOT/ FILE\n"
+    "      the whole host as one SQLite database, with a full-text index of its\n"
+    "      texts; FILE must not exist (--force replaces it)\n"
+#endif
     "\n"
     "Options:\n"
     "  --bbs DIR/, --others DIR/, --filer DIR/, --talk DIR/\n"
@@ -49,6 +58,8 @@ constexpr std::string_view help_text =
     "      list: as JSON Lines\n"
     "  --search, --pagefind PROGRAM\n"
     "      site: index the pages for searching with Pagefind (npm install -g pagefind)\n"
+    "  --force\n"
+    "      db: replace FILE when it exists\n"
     "  --progress\n"
     "      show progress on standard error even when it is no terminal\n"
     "  -q, --quiet\n"
@@ -79,7 +90,18 @@ constexpr Verb verbs[] = {
     {"list", 1, "ROOT/", run_list},
     {"export", 2, "ROOT/ OUT/", run_export},
     {"site", 2, "ROOT/ OUT/", run_site},
+#if defined(ZUDEZUV_DB)
+    {"db", 2, "ROOT/ FILE", run_db},
+#endif
 };
+
+// The verbs' names, `between` each two and `last` before the last.
+std::string verb_names(std::string_view between, std::string_view last) {
+  std::string names;
+  for (std::size_t i = 0; i < std::size(verbs); ++i)
+    names.append(i == 0 ? "" : i + 1 == std::size(verbs) ? last : between).append(verbs[i].name);
+  return names;
+}
 
 int run(Output& out, int argc, char** argv) {
   HostOptions options;
@@ -95,7 +117,7 @@ int run(Output& out, int argc, char** argv) {
     return exit_ok;
   }
   if (options.verb.empty())
-    return usage_mistake("no verb given: list, export or site");
+    return usage_mistake("no verb given: " + verb_names(", ", " or "));
   for (const Verb& verb : verbs) {
     if (options.verb != verb.name)
       continue;
@@ -108,8 +130,8 @@ int run(Output& out, int argc, char** argv) {
       return usage_mistake(std::string(verb.name) + " takes " + std::string(verb.words_text));
     return verb.run(options, out);
   }
-  return usage_mistake("unknown verb " + quote(options.verb) +
-                       " (the verbs are list, export, site)");
+  return usage_mistake("unknown verb " + quote(options.verb) + " (the verbs are " +
+                       verb_names(", ", ", ") + ")");
 }
 
 } // namespace

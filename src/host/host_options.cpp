@@ -18,6 +18,7 @@ enum OptionId {
   json_option,
   search_option,
   pagefind_option,
+  force_option,
   help_option,
   version_option,
 };
@@ -28,6 +29,7 @@ constexpr OptionSpec specs[] = {
     {"--jobs", "-j", true, jobs_option},    {"--progress", "", false, progress_option},
     {"--quiet", "-q", false, quiet_option}, {"--json", "", false, json_option},
     {"--search", "", false, search_option}, {"--pagefind", "", true, pagefind_option},
+    {"--force", "", false, force_option},
     {"--help", "-h", false, help_option},   {"--version", "", false, version_option},
 };
 
@@ -41,6 +43,7 @@ constexpr VerbOnly verb_only[] = {
     {json_option, "list"},
     {search_option, "site"},
     {pagefind_option, "site"},
+    {force_option, "db"},
 };
 
 bool read_jobs(std::string_view text, int& jobs) {
@@ -117,6 +120,9 @@ std::string parse_options(int argc, const char* const* argv, HostOptions& option
         return "option '--pagefind' needs a program";
       options.pagefind = value;
       options.search = true;
+      break;
+    case force_option:
+      options.force = true;
       break;
     case help_option:
       options.help = true;

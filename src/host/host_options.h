@@ -22,6 +22,7 @@ struct HostOptions {
   bool json = false;
   bool search = false;  // site: make the search index with Pagefind
   std::string pagefind; // site: the Pagefind program, when named
+  bool force = false;   // db: replace FILE when it exists
 
   bool help = false;
   bool version = false;

@@ -39,6 +39,16 @@ std::string sha256sum_line(std::string_view hex, std::string_view path) {
   return line + '\n';
 }
 
+std::string iso_utc(std::int64_t seconds, long nanoseconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&time, &utc);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%09ldZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, nanoseconds);
+  return text;
+}
+
 namespace {
 
 // Writes `content` as file `name` of `dir`.
@@ -65,16 +75,6 @@ std::string write_whole(const OutputDir& dir, const char* name, std::string_view
   if (::close(fd) != 0)
     return std::strerror(errno);
   return {};
-}
-
-std::string iso_utc(std::int64_t seconds, long nanoseconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm utc{};
-  gmtime_r(&time, &utc);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%09ldZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, nanoseconds);
-  return text;
 }
 
 void write_input(json::ExportWork& work, const FileFacts& facts, const std::string& sha256,

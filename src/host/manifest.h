@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "host/output_dir.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -22,6 +23,9 @@ std::string write_manifest(const OutputDir& dir, const Host& host,
 
 // `path` with `root` taken off its front, when it begins with it.
 std::string under_root(std::string_view path, std::string_view root);
+
+// A file's modification time as ISO 8601 in UTC, to the nanosecond.
+std::string iso_utc(std::int64_t seconds, long nanoseconds);
 
 // One line of a sha256sum list: the digest, two spaces and the path; a
 // path holding a backslash or a line feed is escaped as sha256sum escapes

@@ -33,6 +33,31 @@ bool is_empty_directory(const std::string& path, std::error_code& error) {
   return !error && entries == std::filesystem::directory_iterator();
 }
 
+
+// The temporary name beside OUT, ".NAME.incomplete-XXXXXX", or empty when
+// OUT names nothing that can be made.
+std::string temp_pattern(const std::string& final_path) {
+  const std::filesystem::path path(final_path);
+  const std::string name = path.filename().string();
+  if (name.empty() || name == "." || name == "..")
+    return {};
+  const std::string parent = path.parent_path().string();
+  return (parent.empty() ? "" : parent + "/") + "." + name + ".incomplete-XXXXXX";
+}
+
+// Opens OUT's parent, for the rename to be written to disk after it.
+int open_parent(const std::string& final_path) {
+  const std::string parent = std::filesystem::path(final_path).parent_path().string();
+  return ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void sync_and_close(int fd) {
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 } // namespace
 
 int out_inside_host(std::string_view out, const HostTree& tree) {
@@ -59,13 +84,10 @@ std::string open_output_dir(OutputDir& dir, std::string_view out, bool& usage) {
     usage = false;
     return std::strerror(errno);
   }
-  const std::filesystem::path final_path(dir.final_path);
-  const std::string name = final_path.filename().string();
-  if (name.empty() || name == "." || name == "..")
+  std::string pattern = temp_pattern(dir.final_path);
+  if (pattern.empty())
     return "names no directory that can be made";
   usage = false;
-  std::string parent = final_path.parent_path().string();
-  std::string pattern = (parent.empty() ? "" : parent + "/") + "." + name + ".incomplete-XXXXXX";
   // Made in place: nothing is allocated between making the directory and
   // the caller's keeping its path for an emergency.
   dir.temp_path = std::move(pattern);
@@ -80,6 +102,59 @@ std::string open_output_dir(OutputDir& dir, std::string_view out, bool& usage) {
     dir.temp_path.clear();
     return std::strerror(error);
   }
+  return {};
+}
+
+
+std::string open_output_file(OutputDir& dir, std::string_view out, bool replace, bool& usage) {
+  usage = true;
+  dir.typed = std::string(out);
+  dir.final_path = without_slashes(out);
+  struct stat status;
+  if (::lstat(dir.final_path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode))
+      return "is a directory";
+    if (!replace)
+      return "exists (--force replaces it)";
+  } else if (errno != ENOENT) {
+    usage = false;
+    return std::strerror(errno);
+  }
+  std::string pattern = temp_pattern(dir.final_path);
+  if (pattern.empty())
+    return "names no file that can be made";
+  usage = false;
+  // Made in place, as the directory is.
+  dir.temp_path = std::move(pattern);
+  const int fd = ::mkostemp(dir.temp_path.data(), O_CLOEXEC);
+  if (fd < 0) {
+    dir.temp_path.clear();
+    return std::strerror(errno);
+  }
+  // The mode a file made now would get, not mkstemp's 0600.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const bool made = ::fchmod(fd, 0666 & ~mask) == 0;
+  const int error = errno;
+  ::close(fd);
+  return made ? std::string() : std::strerror(error);
+}
+
+std::string commit_output_file(OutputDir& dir, bool replace, bool& usage) {
+  usage = false;
+  const int parent_fd = open_parent(dir.final_path);
+  const int renamed =
+      replace ? ::rename(dir.temp_path.c_str(), dir.final_path.c_str())
+              : ::renameat2(AT_FDCWD, dir.temp_path.c_str(), AT_FDCWD, dir.final_path.c_str(),
+                            RENAME_NOREPLACE);
+  if (renamed != 0) {
+    const int error = errno;
+    if (parent_fd >= 0)
+      ::close(parent_fd);
+    usage = error == EEXIST;
+    return usage ? "exists (--force replaces it)" : std::strerror(error);
+  }
+  sync_and_close(parent_fd);
   return {};
 }
 
@@ -115,9 +190,7 @@ std::string commit_output_dir(OutputDir& dir) {
     return std::strerror(errno);
   // OUT's parent, opened first: once the rename is done, nothing may fail
   // (memory included) that would say the run failed with OUT in place.
-  const std::string parent = std::filesystem::path(dir.final_path).parent_path().string();
-  const int parent_fd =
-      ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int parent_fd = open_parent(dir.final_path);
   if (::rename(dir.temp_path.c_str(), dir.final_path.c_str()) != 0) {
     const int error = errno;
     if (parent_fd >= 0)
@@ -125,10 +198,7 @@ std::string commit_output_dir(OutputDir& dir) {
     return std::strerror(error);
   }
   // The rename itself, on disk.
-  if (parent_fd >= 0) {
-    ::fsync(parent_fd);
-    ::close(parent_fd);
-  }
+  sync_and_close(parent_fd);
   return {};
 }
 
@@ -177,6 +247,8 @@ void empty_directory(int fd, int depth) {
 } // namespace
 
 void remove_tree_at_once(const char* path) {
+  if (::unlink(path) == 0)
+    return;
   // Other threads may still be writing into it: a few passes take what
   // they make meanwhile.
   for (int pass = 0; pass < 100; ++pass) {

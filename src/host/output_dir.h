@@ -36,6 +36,16 @@ int out_inside_host(std::string_view out, const HostTree& tree);
 // empty directory) from a failure of the system.
 std::string open_output_dir(OutputDir& dir, std::string_view out, bool& usage);
 
+// The same for an OUT that is one file (a database): it must not exist, or
+// exist as a file and `replace` be set; its temporary file is made beside
+// it, empty, and left closed (fd -1).
+std::string open_output_file(OutputDir& dir, std::string_view out, bool replace, bool& usage);
+
+// Renames the temporary file to OUT, over an OUT that exists only when
+// `replace` is set. Returns an error text, or empty; `usage` when OUT was
+// made meanwhile and is not to be replaced.
+std::string commit_output_file(OutputDir& dir, bool replace, bool& usage);
+
 // Makes directory `name` (one plain name) in the temporary directory.
 std::string make_output_subdir(const OutputDir& dir, const std::string& name);
 
@@ -49,11 +59,11 @@ int create_output_file(const OutputDir& dir, const std::string& folder, const st
 // empty.
 std::string commit_output_dir(OutputDir& dir);
 
-// Removes the temporary directory and all it holds.
+// Removes the temporary directory and all it holds, or the temporary file.
 void discard_output_dir(const std::string& temp_path);
 
-// Removes the tree at `path` without allocating memory: what is left to do
-// when memory ran out. Best effort.
+// Removes the file, or the tree, at `path` without allocating memory: what
+// is left to do when memory ran out. Best effort.
 void remove_tree_at_once(const char* path);
 
 } // namespace zudezuv::host

@@ -211,7 +211,10 @@ int run_verb(const Verb& verb, VerbWork& work, const HostOptions& options, Outpu
   OutputDir* out_dir = nullptr;
   if (writes) {
     bool usage = false;
-    if (const std::string error = open_output_dir(dir, options.words[1], usage); !error.empty()) {
+    const std::string error = verb.out_is_file
+                                  ? open_output_file(dir, options.words[1], verb.replace, usage)
+                                  : open_output_dir(dir, options.words[1], usage);
+    if (!error.empty()) {
       report(quote_if_needed(options.words[1]) + ": " + error);
       return usage ? exit_usage : exit_system_failed;
     }
@@ -250,9 +253,13 @@ int run_verb(const Verb& verb, VerbWork& work, const HostOptions& options, Outpu
     return end_failed(out_dir);
   status = *ended;
   if (writes) {
-    if (const std::string error = commit_output_dir(dir); !error.empty()) {
+    bool usage = false;
+    const std::string error =
+        verb.out_is_file ? commit_output_file(dir, verb.replace, usage) : commit_output_dir(dir);
+    if (!error.empty()) {
       report(quote_if_needed(dir.typed) + ": " + error);
-      return end_failed(out_dir);
+      end_failed(out_dir);
+      return usage ? exit_usage : exit_system_failed;
     }
     guard_output(nullptr);
   }

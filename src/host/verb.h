@@ -43,6 +43,8 @@ public:
 struct Verb {
   std::string_view name;   // "export"
   std::string_view writes; // what it writes in OUT ("export", "site"); empty: no OUT
+  bool out_is_file = false; // OUT is one file (a database), not a directory
+  bool replace = false;     // an OUT file that exists is replaced (db --force)
 };
 
 // Runs `verb` over ROOT (options.words[0]) and, for a verb that writes, OUT

@@ -12,37 +12,8 @@ using host_text_detail::JsonStops;
 
 constexpr std::uint32_t not_reversible_seen = std::uint32_t{Cp932Table::not_reversible} << 24;
 
-// Writes `entry` (a pair's, or a single byte's of row 0) at `d` and returns
-// its end; its flags are ORed into `seen`, as the block converter does.
 char* put_entry(const Cp932Table::Entry& entry, char* d, std::uint32_t& seen) {
-  seen |= std::uint32_t{entry.flags} << 24;
-  if (entry.flags & Cp932Table::own_form) [[unlikely]]
-    return JsonStops::write_slow(d, entry);
-  std::memcpy(d, entry.utf8, sizeof entry.utf8);
-  return d + (entry.flags & Cp932Table::length_bits);
-}
-
-// One byte or pair at a time, for a table the block converter cannot take.
-const unsigned char* escape_bytewise(Cp932Table& table, const unsigned char* p,
-                                     const unsigned char* end, char*& dest, std::uint32_t& seen) {
-  char* d = dest;
-  while (p < end) {
-    const Cp932Table::Entry& single = table.pairs[*p];
-    if (!(single.flags & Cp932Table::lead)) {
-      d = put_entry(single, d, seen);
-      ++p;
-      continue;
-    }
-    if (p + 1 == end)
-      break;
-    const Cp932Table::Entry& code = pair(table, p[0], p[1]);
-    d = put_entry(code, d, seen);
-    // A pair that is no character gives the U+FFFD of its lead byte, and
-    // its second byte is read again on its own.
-    p += code.flags & Cp932Table::one_byte ? 1 : 2;
-  }
-  dest = d;
-  return p;
+  return cp932_blocks::put_entry<JsonStops>(entry, d, seen);
 }
 
 // Writes the escaped UTF-8 from `p` to `end` at `d` (host_json_room of the
@@ -57,7 +28,7 @@ const unsigned char* escape_bytewise(Cp932Table& table, const unsigned char* p,
   if (table.lead_ranges > 0 && table.ascii_plain)
     return cp932_blocks::convert_text<JsonStops>(table, p, end, d, seen);
 #endif
-  return escape_bytewise(table, p, end, d, seen);
+  return cp932_blocks::convert_bytewise<JsonStops>(table, p, end, d, seen);
 }
 
 } // namespace

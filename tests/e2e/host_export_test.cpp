@@ -239,12 +239,7 @@ TEST(HostExport, AnInterruptedExportRemovesWhatItWrote) {
   fixture::write_fixture_host(work.path / "host");
   // A room large enough to be exported for a while: the largest data set,
   // its job begins first.
-  const std::string line =
-      fixture::talk_line("speaker", {2000, 1, 1, 0, 0, 0}, std::string(70, 'x')).bytes;
-  std::string lines = fixture::talk_room_header("big").bytes;
-  for (int i = 0; i < 400'000; ++i)
-    lines += line;
-  fixture::write_file(work.path / "host" / "TALK" / "R9.IDX", lines);
+  fixture::write_file(work.path / "host" / "TALK" / "R9.IDX", fixture::long_line_file(400'000));
   const std::string script = std::string("'") + ZUDEZUV_HOST_BINARY +
                              "' export -j 1 host/ OUT & pid=$!\n"
                              "until [ -e .OUT.incomplete-*/talk/9.jsonl ]; do :; done\n"

@@ -96,7 +96,7 @@ int allocations_of(const Work& work, const std::string& verb) {
 TEST(HostFailures, MemoryThatRunsOutAtAnyAllocationLeavesNothing) {
   if (system_faults.empty())
     GTEST_SKIP() << "no allocation failures under the sanitizers";
-  for (const std::string verb : {"list", "export", "site"}) {
+  for (const std::string verb : {"list", "export", "site", "db"}) {
     Work work;
     const int total = allocations_of(work, verb);
     std::vector<int> points;

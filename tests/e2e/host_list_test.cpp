@@ -220,10 +220,13 @@ TEST(HostList, UsageMistakesAndAnEmptyDirectory) {
     int status;
     std::string err;
   } cases[] = {
-      {{}, 2, "zudezuv-host: no verb given: list, export or site (try 'zudezuv-host --help')\n"},
+      {{},
+       2,
+       "zudezuv-host: no verb given: list, export, site or db (try 'zudezuv-host --help')\n"},
       {{"lost", "x/"},
        2,
-       "zudezuv-host: unknown verb 'lost' (the verbs are list, export, site) (try 'zudezuv-host "
+       "zudezuv-host: unknown verb 'lost' (the verbs are list, export, site, db) (try "
+       "'zudezuv-host "
        "--help')\n"},
       {{"list"}, 2, "zudezuv-host: list takes ROOT/ (try 'zudezuv-host --help')\n"},
       {{"list", "-j", "0", "x/"},
