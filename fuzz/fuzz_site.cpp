@@ -49,7 +49,8 @@ const std::vector<std::string> names = {"n.BAS",         "n.IDX",       "n.CMP",
 const std::set<std::string_view> elements = {
     "html",    "head", "meta", "title", "link",  "body",  "header", "main", "footer", "a",
     "nav",     "p",    "h1",   "h2",    "table", "thead", "tbody",  "tr",   "th",     "td",
-    "article", "dl",   "dt",   "dd",    "div",   "span",  "ul",     "li",   "strong", "code"};
+    "article", "dl",   "dt",   "dd",    "div",   "span",  "ul",     "li",   "strong", "code",
+    "ol"};
 const std::set<std::string_view> attributes = {"lang",
                                                "charset",
                                                "name",
@@ -63,7 +64,11 @@ const std::set<std::string_view> attributes = {"lang",
                                                "scope",
                                                "aria-label",
                                                "data-pagefind-body",
-                                               "data-pagefind-meta"};
+                                               "data-pagefind-meta",
+                                               "data-label",
+                                               "aria-current",
+                                               "aria-hidden",
+                                               "hidden"};
 const std::set<std::string_view> references = {"&lt;", "&gt;", "&amp;", "&quot;", "&#39;"};
 
 bool valid_utf8(std::string_view s) {
@@ -205,10 +210,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fd = open((root / "site").c_str(), O_RDONLY | O_DIRECTORY);
   require(fd >= 0, "the site's directory opens");
   site::SiteErrors errors;
+  // With the search's folded texts, and a host name that is not UTF-8.
+  const site::SiteOptions options{"host \xff<name>", true, "", 0};
   std::vector<site::SetSummary> summaries;
   for (const site::SiteDataSet& set : sets)
-    summaries.push_back(site::write_data_set_pages(fd, table, set, errors));
-  site::write_front_page(fd, table, sets, summaries, errors);
+    summaries.push_back(site::write_data_set_pages(fd, table, set, options, errors));
+  site::write_front_page(fd, table, sets, summaries, options, errors);
   close(fd);
   require(errors.error == 0, "the pages are written");
 

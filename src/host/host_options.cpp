@@ -68,6 +68,10 @@ std::string parse_options(int argc, const char* const* argv, HostOptions& option
         return "option '--pagefind' needs a program";
       options.pagefind = value;
       options.search = true;
+    } else if (name == "--title") {
+      if (!take_value() || value.empty())
+        return "option '--title' needs a name";
+      options.title = value;
     } else if (name == "-j" || name == "--jobs") {
       if (!take_value() || !read_jobs(value, options.jobs))
         return "option '" + std::string(name) + "' needs a number of jobs from 1 to 1024";

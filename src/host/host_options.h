@@ -20,6 +20,7 @@ struct HostOptions {
   bool json = false;
   bool search = false;  // site: make the search index with Pagefind
   std::string pagefind; // site: the Pagefind program, when named
+  std::string title;    // site: the host's name on its pages, when given
 
   bool help = false;
   bool version = false;

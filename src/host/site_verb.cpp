@@ -8,7 +8,9 @@
 #include "host/safe_name.h"
 #include "site/site.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <spawn.h>
@@ -60,6 +62,7 @@ std::string find_pagefind(const HostOptions& options) {
 // Runs Pagefind over the pages in `site`; its own report goes to standard
 // error, or nowhere when `quiet`. Returns an error text, or empty.
 std::string run_pagefind(const std::string& program, const std::string& site, bool quiet) {
+  std::string glob(site::searched_pages());
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -71,7 +74,7 @@ std::string run_pagefind(const std::string& program, const std::string& site, bo
   }
   std::string site_arg = site;
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("--site"),
-                             site_arg.data(), nullptr};
+                             site_arg.data(), const_cast<char*>("--glob"), glob.data(), nullptr};
   pid_t pid = 0;
   const int error =
       program.find('/') != std::string::npos
@@ -88,6 +91,29 @@ std::string run_pagefind(const std::string& program, const std::string& site, bo
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return quote_if_needed(program) + " could not make the search index";
   return {};
+}
+
+// The host's name for the site: the last name of ROOT's real path.
+std::string host_title(const std::string& root) {
+  char* real = ::realpath(root.c_str(), nullptr);
+  std::string path = real != nullptr ? real : root;
+  std::free(real);
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos || path.size() == 1 ? path : path.substr(slash + 1);
+}
+
+// The time the site is made: now, or SOURCE_DATE_EPOCH for a build that
+// must come out the same each time.
+std::time_t build_time() {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    char* end = nullptr;
+    const long long value = std::strtoll(epoch, &end, 10);
+    if (*end == '\0' && value >= 0)
+      return static_cast<std::time_t>(value);
+  }
+  return std::time(nullptr);
 }
 
 constexpr std::string_view install_pagefind =
@@ -121,13 +147,17 @@ int run_site(const HostOptions& options, Output&) {
     sets.push_back({site_kind(set.kind), set.name,
                     std::string(kind_name(set.kind)) + "/" + safe_name(set.name), set.dir,
                     set.others});
+  site::SiteOptions site_options;
+  site_options.title = !options.title.empty() ? options.title : host_title(root);
+  site_options.search = !pagefind.empty();
+  site_options.built = build_time();
   std::vector<site::SetSummary> summaries(sets.size());
   std::vector<site::SiteErrors> errors(sets.size());
   Progress progress;
   const RunResult run = run_host_jobs(
       host.sets, options,
       [&](const DataSet&, std::size_t i) {
-        summaries[i] = site::write_data_set_pages(dir.fd, *table, sets[i], errors[i]);
+        summaries[i] = site::write_data_set_pages(dir.fd, *table, sets[i], site_options, errors[i]);
         return errors[i].error == 0;
       },
       progress);
@@ -135,7 +165,7 @@ int run_site(const HostOptions& options, Output&) {
 
   site::SiteErrors front;
   if (!run.stopped)
-    site::write_front_page(dir.fd, *table, sets, summaries, front);
+    site::write_front_page(dir.fd, *table, sets, summaries, site_options, front);
   errors.push_back(front);
   for (const site::SiteErrors& error : errors) {
     if (error.error != 0) {

@@ -1,5 +1,7 @@
 #include "site/html_text.h"
 
+#include "search/search_form.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -281,6 +283,36 @@ void put_url_segment(Output& out, std::string_view segment) {
       put(out, std::string_view(escaped, sizeof escaped));
     }
   }
+}
+
+void append_utf8(std::string& to, Cp932Table& table, std::span<const unsigned char> bytes) {
+  const unsigned char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n;) {
+    const Cp932Table::Entry* entry = &table.single[p[i]];
+    std::size_t taken = 1;
+    if ((entry->flags & Cp932Table::lead) != 0 && i + 1 < n) {
+      entry = &pair(table, p[i], p[i + 1]);
+      taken = (entry->flags & Cp932Table::one_byte) != 0 ? 1 : 2;
+    }
+    const std::size_t length = entry->flags & Cp932Table::length_bits;
+    const auto first = static_cast<unsigned char>(entry->utf8[0]);
+    const bool c1 = length == 2 && first == 0xC2 && static_cast<unsigned char>(entry->utf8[1]) < 0xA0;
+    if ((length == 1 && (first < 0x20 || first == 0x7F)) || c1)
+      to += ' ';
+    else
+      to.append(entry->utf8, length);
+    i += taken;
+  }
+}
+
+void put_search_form(Output& out, const std::string& plain) {
+  const std::string folded = search_form(plain);
+  if (folded == plain)
+    return;
+  put(out, "<div class=\"fold\" hidden>");
+  put_escaped(out, folded);
+  put(out, "</div>\n");
 }
 
 } // namespace zudezuv::site

@@ -1,5 +1,6 @@
-// The pages of one board: its thread index, one page per thread, the
-// author and date indexes, and pages for the notes no thread reaches.
+// The pages of one board: its thread index in pages, each thread in pages
+// of a hundred notes, the year-and-month index with each month's notes, and
+// pages for the notes no thread reaches.
 #pragma once
 
 #include "site/site.h"
@@ -7,6 +8,6 @@
 namespace zudezuv::site {
 
 SetSummary write_board_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                             SiteErrors& errors);
+                             const SiteOptions& options, SiteErrors& errors);
 
 } // namespace zudezuv::site

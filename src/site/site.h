@@ -1,7 +1,9 @@
 // A static website of a whole host: a front page of its boards, libraries
-// and rooms, and below it the pages of each. Each data set's pages are made
-// by one walk over its files, written as the walk goes; what the front page
-// shows of a data set is handed back in its summary.
+// and rooms, and below it the pages of each, and an index of everyone who
+// wrote across them. Each data set's pages are made by one walk over its
+// files (a board's by two: the first counts each thread's notes), written as
+// the walk goes; what the front page shows of a data set, and the notes and
+// lines of its people, are handed back in its summary.
 #pragma once
 
 #include "common/packed_datetime.h"
@@ -9,7 +11,8 @@
 #include "site/site_files.h"
 
 #include <cstdint>
-#include <optional>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,16 @@ struct SiteDataSet {
   std::string others; // the OTHERS directory (boards only)
 };
 
+// What the whole site is made with.
+struct SiteOptions {
+  std::string title;    // the host's name on every page (UTF-8): ROOT's name, or --title
+  bool search = false;  // a search page, and a link to it on every page
+  std::string exported; // "" or the folder ("data") where the host's export lies in the site,
+                        // as the export lays it out: FOLDER/manifest.json, and each
+                        // data set's JSON Lines at FOLDER/<its folder>.jsonl
+  std::time_t built = 0; // the time the site is made, shown on its front page
+};
+
 // The first and last of a run of dates.
 struct DateRange {
   bool any = false;
@@ -34,7 +47,8 @@ struct DateRange {
 
 void widen(DateRange& range, const PackedDate& date);
 
-// What the front page shows of one data set.
+// What the front page shows of one data set, and what the index of people
+// takes from it.
 struct SetSummary {
   std::string title;        // host text: the board's title, the room's title
   std::string display_name; // host text: the board's display name, the room's label
@@ -43,15 +57,25 @@ struct SetSummary {
   std::uint64_t bytes = 0;  // libraries: the sizes of their entries
   DateRange dates;
   bool readable = true; // false when its main file could not be read
+  // Every note and line of the data set under its writer, in walk order
+  // (records of site/people.h); null for a library.
+  std::shared_ptr<Spool> people;
 };
 
 // Writes the pages of one data set below `dir_fd`, with `table` (every row
 // filled, so that threads may share it).
 SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                                SiteErrors& errors);
+                                const SiteOptions& options, SiteErrors& errors);
 
-// Writes the front page, the stylesheet and the search page.
+// Writes the front page, the index of people and their pages, the
+// stylesheet, and the search page and its script (with options.search).
 void write_front_page(int dir_fd, Cp932Table& table, const std::vector<SiteDataSet>& sets,
-                      const std::vector<SetSummary>& summaries, SiteErrors& errors);
+                      const std::vector<SetSummary>& summaries, const SiteOptions& options,
+                      SiteErrors& errors);
+
+// The pages Pagefind is to index, as its --glob takes them: those that hold
+// the host's own text (threads, notes no thread reaches, library entries,
+// days of talk), not the indexes.
+std::string_view searched_pages();
 
 } // namespace zudezuv::site

@@ -1,6 +1,8 @@
 #include "site/site_files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -74,12 +76,17 @@ void close_site_file(SiteFile& file, SiteErrors& errors) {
 }
 
 std::int64_t copy_into_site(int dir_fd, const std::string& source, std::string relative,
-                            SiteErrors& errors) {
-  const int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0)
+                            SiteErrors& errors, int& read_error) {
+  read_error = 0;
+  const int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) {
+    read_error = errno;
     return -1;
+  }
   struct stat st;
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool stated = fstat(in, &st) == 0;
+  if (!stated || !S_ISREG(st.st_mode)) {
+    read_error = stated ? EINVAL : errno;
     close(in);
     return -1;
   }
@@ -97,6 +104,8 @@ std::int64_t copy_into_site(int dir_fd, const std::string& source, std::string r
       continue;
     if (got <= 0) {
       ok = got == 0;
+      if (!ok)
+        read_error = errno;
       break;
     }
     for (ssize_t done = 0; done < got;) {
@@ -148,6 +157,14 @@ bool read_record(Spool& spool, std::uint64_t index, void* record) {
          static_cast<ssize_t>(spool.record_size);
 }
 
+bool rewind_spool(Spool& spool) {
+  return std::fflush(spool.file) == 0 && std::fseek(spool.file, 0, SEEK_SET) == 0;
+}
+
+bool read_next(Spool& spool, void* record) {
+  return std::fread(record, spool.record_size, 1, spool.file) == 1;
+}
+
 bool sort_into_buckets(Spool& from, Spool& to, const std::vector<std::uint64_t>& counts,
                        const std::vector<std::uint32_t>& bucket_order,
                        std::uint32_t (*bucket_of)(const void* record)) {
@@ -171,6 +188,160 @@ bool sort_into_buckets(Spool& from, Spool& to, const std::vector<std::uint64_t>&
   }
   to.records = from.records;
   return std::fseek(to.file, 0, SEEK_SET) == 0;
+}
+
+namespace {
+
+// Runs merged at once: each holds a stdio buffer and one record.
+constexpr std::size_t merge_width = 48;
+
+} // namespace
+
+SortedSpool::SortedSpool(std::size_t record_size, Less less, std::size_t memory)
+    : record_size_(record_size), less_(less), in_memory_(std::max<std::size_t>(memory / record_size, 2)),
+      buffer_(record_size * in_memory_) {
+  order_.reserve(in_memory_);
+}
+
+SortedSpool::~SortedSpool() {
+  for (Run& run : runs_)
+    if (run.file != nullptr)
+      std::fclose(run.file);
+}
+
+bool SortedSpool::add(const void* record) {
+  if (failed_)
+    return false;
+  if (held_ == in_memory_ && !spill())
+    return false;
+  std::memcpy(buffer_.data() + held_ * record_size_, record, record_size_);
+  ++held_;
+  return true;
+}
+
+// Sorts what is held into order_.
+static void sort_held(std::vector<std::uint32_t>& order, std::size_t held,
+                      const unsigned char* buffer, std::size_t size, SortedSpool::Less less) {
+  order.resize(held);
+  for (std::size_t i = 0; i < held; ++i)
+    order[i] = static_cast<std::uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return less(buffer + a * size, buffer + b * size);
+  });
+}
+
+bool SortedSpool::spill() {
+  sort_held(order_, held_, buffer_.data(), record_size_, less_);
+  Run run;
+  run.file = std::tmpfile();
+  if (run.file == nullptr) {
+    failed_ = true;
+    return false;
+  }
+  for (const std::uint32_t i : order_) {
+    if (std::fwrite(buffer_.data() + i * record_size_, record_size_, 1, run.file) != 1) {
+      std::fclose(run.file);
+      failed_ = true;
+      return false;
+    }
+  }
+  runs_.push_back(std::move(run));
+  held_ = 0;
+  return true;
+}
+
+bool SortedSpool::advance(Run& run) {
+  run.more = std::fread(run.head.data(), record_size_, 1, run.file) == 1;
+  if (!run.more && std::ferror(run.file))
+    failed_ = true;
+  return run.more;
+}
+
+void SortedSpool::start_merge(std::vector<Run>& runs, std::size_t from, std::size_t to,
+                              std::vector<std::uint32_t>& heap) {
+  heap.clear();
+  for (std::size_t i = from; i < to; ++i)
+    if (runs[i].more)
+      heap.push_back(static_cast<std::uint32_t>(i));
+  std::make_heap(heap.begin(), heap.end(), heap_order(runs));
+}
+
+bool SortedSpool::take_least(std::vector<Run>& runs, std::vector<std::uint32_t>& heap,
+                             void* record) {
+  if (heap.empty())
+    return false;
+  const auto order = heap_order(runs);
+  std::pop_heap(heap.begin(), heap.end(), order);
+  Run& run = runs[heap.back()];
+  std::memcpy(record, run.head.data(), record_size_);
+  if (advance(run))
+    std::push_heap(heap.begin(), heap.end(), order);
+  else
+    heap.pop_back();
+  return true;
+}
+
+bool SortedSpool::merge_into(std::vector<Run>& runs, std::size_t from, std::size_t to,
+                             std::FILE* out) {
+  std::vector<unsigned char> record(record_size_);
+  std::vector<std::uint32_t> heap;
+  start_merge(runs, from, to, heap);
+  while (take_least(runs, heap, record.data()))
+    if (std::fwrite(record.data(), record_size_, 1, out) != 1)
+      return false;
+  return !failed_;
+}
+
+bool SortedSpool::finish() {
+  if (failed_)
+    return false;
+  if (runs_.empty()) {
+    sort_held(order_, held_, buffer_.data(), record_size_, less_);
+    return true;
+  }
+  if (held_ > 0 && !spill())
+    return false;
+  buffer_ = std::vector<unsigned char>(); // the runs hold it all now
+  // Every merge but the last writes a run that takes the place of those it
+  // merged, until few enough remain to be merged as they are read.
+  while (!failed_) {
+    for (Run& run : runs_) {
+      run.head.resize(record_size_);
+      if (std::fflush(run.file) != 0 || std::fseek(run.file, 0, SEEK_SET) != 0)
+        failed_ = true;
+      else
+        advance(run);
+    }
+    if (failed_ || runs_.size() <= merge_width)
+      break;
+    std::vector<Run> merged;
+    for (std::size_t from = 0; from < runs_.size() && !failed_; from += merge_width) {
+      Run run;
+      run.file = std::tmpfile();
+      if (run.file == nullptr ||
+          !merge_into(runs_, from, std::min(from + merge_width, runs_.size()), run.file))
+        failed_ = true;
+      merged.push_back(std::move(run));
+    }
+    for (Run& run : runs_)
+      if (run.file != nullptr)
+        std::fclose(run.file);
+    runs_ = std::move(merged);
+  }
+  start_merge(runs_, 0, runs_.size(), heap_);
+  return !failed_;
+}
+
+bool SortedSpool::next(void* record) {
+  if (failed_)
+    return false;
+  if (runs_.empty()) {
+    if (served_ == order_.size())
+      return false;
+    std::memcpy(record, buffer_.data() + order_[served_++] * record_size_, record_size_);
+    return true;
+  }
+  return take_least(runs_, heap_, record);
 }
 
 } // namespace zudezuv::site

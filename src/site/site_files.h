@@ -43,9 +43,10 @@ bool open_site_file(SiteFile& file, int dir_fd, std::string path, SiteErrors& er
 void close_site_file(SiteFile& file, SiteErrors& errors);
 
 // Copies the regular file `source` to `relative` below `dir_fd`; returns
-// the bytes copied, or -1 when it could not be read or written.
+// the bytes copied, or -1 when it could not be read (`read_error` then
+// holds why) or written (noted in `errors`).
 std::int64_t copy_into_site(int dir_fd, const std::string& source, std::string relative,
-                            SiteErrors& errors);
+                            SiteErrors& errors, int& read_error);
 
 // Records of one fixed size, appended during a walk and read back after
 // it, optionally sorted into buckets (each record names its bucket) by a
@@ -66,6 +67,9 @@ bool open_spool(Spool& spool, std::size_t record_size);
 bool append(Spool& spool, const void* record);
 // Reads record `index` into `record`.
 bool read_record(Spool& spool, std::uint64_t index, void* record);
+// Reads the records in order, from the first after rewind_spool.
+bool rewind_spool(Spool& spool);
+bool read_next(Spool& spool, void* record);
 
 // Moves the records of `from` into `to` grouped by bucket, in the order of
 // `bucket_order` (bucket_order[k] is the k-th bucket to come); `bucket_of`
@@ -73,5 +77,61 @@ bool read_record(Spool& spool, std::uint64_t index, void* record);
 bool sort_into_buckets(Spool& from, Spool& to, const std::vector<std::uint64_t>& counts,
                        const std::vector<std::uint32_t>& bucket_order,
                        std::uint32_t (*bucket_of)(const void* record));
+
+// Records of one size, added in any order and read back sorted by `less`,
+// with at most a fixed number of them in memory: each full load is sorted
+// and written to a run of its own (an unnamed temporary file), and the
+// runs are merged as they are read, a few dozen at a time, so that memory
+// does not grow with the records however many there are.
+class SortedSpool {
+public:
+  using Less = bool (*)(const void* a, const void* b);
+
+  // `memory`: the bytes of records held at once.
+  SortedSpool(std::size_t record_size, Less less, std::size_t memory = 4 << 20);
+  ~SortedSpool();
+  SortedSpool(const SortedSpool&) = delete;
+  SortedSpool& operator=(const SortedSpool&) = delete;
+
+  bool add(const void* record);
+  // After the last add: false when a temporary file failed.
+  bool finish();
+  // The next record in order into `record`; false after the last (or when
+  // a temporary file failed: see failed).
+  bool next(void* record);
+  bool failed() const { return failed_; }
+
+private:
+  struct Run {
+    std::FILE* file = nullptr;
+    std::vector<unsigned char> head; // its next record
+    bool more = false;
+  };
+
+  bool spill();
+  bool merge_into(std::vector<Run>& runs, std::size_t from, std::size_t to, std::FILE* out);
+  bool advance(Run& run);
+  // A heap of the runs from..to that have a record left, the least on top;
+  // take_least moves its record out and the run on.
+  void start_merge(std::vector<Run>& runs, std::size_t from, std::size_t to,
+                   std::vector<std::uint32_t>& heap);
+  bool take_least(std::vector<Run>& runs, std::vector<std::uint32_t>& heap, void* record);
+  auto heap_order(const std::vector<Run>& runs) const {
+    return [this, &runs](std::uint32_t a, std::uint32_t b) {
+      return less_(runs[b].head.data(), runs[a].head.data());
+    };
+  }
+
+  std::size_t record_size_;
+  Less less_;
+  std::size_t in_memory_;
+  std::vector<unsigned char> buffer_;
+  std::vector<std::uint32_t> order_; // of the records in buffer_, once sorted
+  std::size_t held_ = 0;             // records in buffer_
+  std::size_t served_ = 0;           // of those, read back (when there is no run)
+  std::vector<Run> runs_;
+  std::vector<std::uint32_t> heap_; // of the last merge, as next reads it
+  bool failed_ = false;
+};
 
 } // namespace zudezuv::site

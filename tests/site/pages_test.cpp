@@ -38,15 +38,16 @@ Cp932Table& table() {
 // `out`, and reads them all back.
 std::map<std::string, std::string> write_site(const fixture::TempDir& out, std::string_view name,
                                               const std::vector<SiteDataSet>& sets,
-                                              std::vector<SetSummary>* summaries = nullptr) {
+                                              std::vector<SetSummary>* summaries = nullptr,
+                                              const SiteOptions& options = {"Host", false, "", 0}) {
   const fs::path dir = out.path / name;
   fs::create_directory(dir);
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   SiteErrors errors;
   std::vector<SetSummary> made;
   for (const SiteDataSet& set : sets)
-    made.push_back(write_data_set_pages(fd, table(), set, errors));
-  write_front_page(fd, table(), sets, made, errors);
+    made.push_back(write_data_set_pages(fd, table(), set, options, errors));
+  write_front_page(fd, table(), sets, made, options, errors);
   close(fd);
   EXPECT_EQ(errors.error, 0) << errors.path;
   if (summaries != nullptr)

@@ -1,0 +1,67 @@
+// A note or a line of talk as an index lists it: who wrote it and when,
+// its title or text, and where its page shows it. Mentions are spooled in
+// this fixed size while a walk goes on and read back sorted after it (the
+// months of a board, the index of people), so that memory does not grow
+// with the host.
+#pragma once
+
+#include "common/packed_datetime.h"
+#include "site/page.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace zudezuv::site {
+
+enum class MentionKind : std::uint8_t {
+  note,      // a note of a thread: `where` its entry, `page` its page, `anchor` its place
+  unreached, // a note no thread reaches: `where` its page, `anchor` its record
+  line,      // a line of talk: `where` its record, `page` its day's part
+};
+
+struct Mention {
+  std::uint64_t order = 0; // what sorts it after its key: see each spool
+  std::int64_t where = 0;
+  std::int32_t page = 0;
+  std::int32_t anchor = 0;
+  std::int16_t year = 0;
+  std::uint8_t month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
+  MentionKind kind = MentionKind::note;
+  bool deleted = false;
+  std::uint8_t id_length = 0, handle_length = 0, text_length = 0;
+  char id[8] = {};
+  char handle[16] = {};
+  char text[80] = {};
+
+  std::string_view id_text() const { return {id, id_length}; }
+  std::string_view handle_text() const { return {handle, handle_length}; }
+  std::string_view text_text() const { return {text, text_length}; }
+  PackedDate date() const { return {year, month, day}; }
+  PackedTime time() const { return {hours, minutes, seconds}; }
+};
+
+// Copies at most `N` bytes of `from` into `to`, and sets `length`.
+template <std::size_t N>
+void set_text(char (&to)[N], std::uint8_t& length, std::string_view from) {
+  length = static_cast<std::uint8_t>(from.size() < N ? from.size() : N);
+  std::memcpy(to, from.data(), length);
+}
+
+inline void set_when(Mention& m, const PackedDate& date, const PackedTime& time) {
+  m.year = static_cast<std::int16_t>(date.year);
+  m.month = static_cast<std::uint8_t>(date.month);
+  m.day = static_cast<std::uint8_t>(date.day);
+  m.hours = static_cast<std::uint8_t>(time.hours);
+  m.minutes = static_cast<std::uint8_t>(time.minutes);
+  m.seconds = static_cast<std::uint8_t>(time.seconds);
+}
+
+// The page and anchor where the mention is shown, from the site's root, for
+// the data set in `set_folder`.
+std::string mention_path(const Mention& m, std::string_view set_folder);
+
+// Orders by date and time, then by `order`.
+bool earlier(const Mention& a, const Mention& b);
+
+} // namespace zudezuv::site
