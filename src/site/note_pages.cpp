@@ -664,7 +664,9 @@ struct BoardPrinter : SetPages {
         put_page_links(file, "この月のページ", page, pages,
                        [&](std::int64_t n) { return month_path(bucket, n); });
         put(out, "<ol class=\"mentions\">\n");
-        for (std::int64_t i = 0; i < notes_per_month_page && have; ++i) {
+        const std::int64_t on_page =
+            std::min(notes_per_month_page, count - (page - 1) * notes_per_month_page);
+        for (std::int64_t i = 0; i < on_page && have; ++i) {
           put_month_row(file, m);
           have = by_month.next(&m);
         }
@@ -770,7 +772,7 @@ SetSummary write_board_pages(int dir_fd, Cp932Table& table, const SiteDataSet& s
     note_error(errors, errno, "(temporary file)");
     return {};
   }
-  ThreadCounter counter{printer->threads};
+  ThreadCounter counter{printer->threads, false, {}};
   walk_note_file(set.name, set.dir, set.others, WalkDepth::thread_links, counter);
   counter.end_thread();
   if (counter.failed) {

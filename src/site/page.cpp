@@ -47,12 +47,13 @@ std::size_t utf8_length(const unsigned char* p, std::size_t n) {
 
 } // namespace
 
-PageFrame frame_of(std::string_view path, bool searchable) {
+PageFrame frame_of(std::string_view path) {
   PageFrame frame;
-  for (const char c : path.substr(0, path.find('#')))
+  const std::string_view file = path.substr(0, path.find('#'));
+  for (const char c : file)
     if (c == '/')
       frame.root += "../";
-  frame.searchable = searchable;
+  frame.folder = file.substr(0, file.rfind('/') + 1);
   return frame;
 }
 
@@ -83,10 +84,7 @@ void begin_page(Output& out, const SiteOptions& options, const PageFrame& frame,
     put_link_open(out, frame, "search.html");
     put(out, "検索</a>");
   }
-  put(out, "</nav></header>\n<main");
-  if (frame.searchable)
-    put(out, " data-pagefind-body");
-  put(out, ">\n");
+  put(out, "</nav></header>\n<main>\n");
 }
 
 void end_page(Output& out) {
@@ -130,10 +128,19 @@ void put_date_range(Output& out, const PackedDate& first, const PackedDate& last
 }
 
 void put_href(Output& out, const PageFrame& frame, std::string_view path) {
-  put(out, frame.root);
   const std::size_t anchor = path.find('#');
   const std::string_view file = path.substr(0, anchor);
-  std::size_t from = 0;
+  // The folders that the page and the target share are left out, and a
+  // "../" for each other folder of the page's.
+  const std::string_view folder = frame.folder;
+  std::size_t shared = 0;
+  for (std::size_t i = 0; i < folder.size() && i < file.size() && folder[i] == file[i]; ++i)
+    if (folder[i] == '/')
+      shared = i + 1;
+  for (std::size_t i = shared; i < folder.size(); ++i)
+    if (folder[i] == '/')
+      put(out, "../");
+  std::size_t from = shared;
   while (true) {
     const std::size_t slash = file.find('/', from);
     put_url_segment(out, file.substr(from, slash - from));

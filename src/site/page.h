@@ -21,15 +21,14 @@ namespace zudezuv::site {
 // The tool's version, shown in every footer.
 std::string_view tool_version();
 
-// A page's place: the way up from it to the site's root, and whether the
-// search index takes its text (see searched_pages).
+// A page's place: its folder, and the way up from it to the site's root.
 struct PageFrame {
-  std::string root; // "" or "../" repeated
-  bool searchable = false;
+  std::string root;   // "" or "../" repeated
+  std::string folder; // from the site's root, "" or ending with '/'
 };
 
 // The frame of the page at `path` (from the site's root).
-PageFrame frame_of(std::string_view path, bool searchable = false);
+PageFrame frame_of(std::string_view path);
 
 // Writes a page's <title> text (in Place::attribute); begin_page ends it
 // with the host's name.
@@ -55,8 +54,9 @@ void put_two(Output& out, int value);                          // at least two d
 void put_date_range(Output& out, const PackedDate& first, const PackedDate& last);
 
 // The relative URL from the page of `frame` to `path` (from the site's
-// root; it may end with "#anchor"), each segment escaped as a URL's path
-// segment; then the opening of a link to it.
+// root; it may end with "#anchor"): up to the folder both lie in, then down
+// to it, each segment escaped as a URL's path segment; then the opening of
+// a link to it.
 void put_href(Output& out, const PageFrame& frame, std::string_view path);
 void put_link_open(Output& out, const PageFrame& frame, std::string_view path);
 // The tool's own text of a link, and its end.

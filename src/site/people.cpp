@@ -28,6 +28,12 @@ bool by_person(const void* a, const void* b) {
 }
 
 struct PeopleWriter {
+  PeopleWriter(int dir_fd_, Cp932Table& table_, const std::vector<SiteDataSet>& sets_,
+               const std::vector<SetSummary>& summaries_, const SiteOptions& options_,
+               SiteErrors& errors_)
+      : dir_fd(dir_fd_), table(table_), sets(sets_), summaries(summaries_), options(options_),
+        errors(errors_) {}
+
   int dir_fd;
   Cp932Table& table;
   const std::vector<SiteDataSet>& sets;
@@ -305,7 +311,7 @@ void write_people_pages(int dir_fd, Cp932Table& table, const std::vector<SiteDat
     note_error(errors, errno, "(temporary file)");
     return;
   }
-  PeopleWriter writer{dir_fd, table, sets, summaries, options, errors};
+  PeopleWriter writer(dir_fd, table, sets, summaries, options, errors);
   bool any = false;
   while (errors.error == 0 && sorted.next(&m)) {
     if (!any || m.id_text() != writer.id) {
