@@ -178,8 +178,7 @@ std::set<std::string> entries_of(const fs::path& dir) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Cp932Table& table = *[] {
     auto* t = new Cp932Table;
-    open_table(*t);
-    fill_rows(*t);
+    site::open_site_table(*t);
     return t;
   }();
   const auto slices = fuzz::split_slices(data, size, slice_count);
@@ -212,10 +211,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   site::SiteErrors errors;
   // With the search's folded texts, and a host name that is not UTF-8.
   const site::SiteOptions options{"host \xff<name>", true, "", 0};
+  site::PeopleIndex people;
   std::vector<site::SetSummary> summaries;
   for (const site::SiteDataSet& set : sets)
-    summaries.push_back(site::write_data_set_pages(fd, table, set, options, errors));
-  site::write_front_page(fd, table, sets, summaries, options, errors);
+    summaries.push_back(
+        site::write_data_set_pages(fd, table, set, summaries.size(), options, people, errors));
+  site::write_front_page(fd, table, sets, summaries, options, people, errors);
   close(fd);
   require(errors.error == 0, "the pages are written");
 

@@ -140,8 +140,7 @@ int run_site(const HostOptions& options, Output&) {
 
   // One table for every job: filled whole first, it is only read after.
   auto table = std::make_unique<Cp932Table>();
-  open_table(*table);
-  fill_rows(*table);
+  site::open_site_table(*table);
   std::vector<site::SiteDataSet> sets;
   for (const DataSet& set : host.sets)
     sets.push_back({site_kind(set.kind), set.name,
@@ -153,11 +152,13 @@ int run_site(const HostOptions& options, Output&) {
   site_options.built = build_time();
   std::vector<site::SetSummary> summaries(sets.size());
   std::vector<site::SiteErrors> errors(sets.size());
+  site::PeopleIndex people;
   Progress progress;
   const RunResult run = run_host_jobs(
       host.sets, options,
       [&](const DataSet&, std::size_t i) {
-        summaries[i] = site::write_data_set_pages(dir.fd, *table, sets[i], site_options, errors[i]);
+        summaries[i] = site::write_data_set_pages(dir.fd, *table, sets[i], i, site_options, people,
+                                                  errors[i]);
         return errors[i].error == 0;
       },
       progress);
@@ -165,7 +166,7 @@ int run_site(const HostOptions& options, Output&) {
 
   site::SiteErrors front;
   if (!run.stopped)
-    site::write_front_page(dir.fd, *table, sets, summaries, site_options, front);
+    site::write_front_page(dir.fd, *table, sets, summaries, site_options, people, front);
   errors.push_back(front);
   for (const site::SiteErrors& error : errors) {
     if (error.error != 0) {

@@ -3,12 +3,14 @@
 #include "notes/note_walk.h"
 #include "site/html_text.h"
 #include "site/mentions.h"
+#include "site/people.h"
 #include "site/set_pages.h"
 #include "site/site_paths.h"
 
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zudezuv::site {
@@ -150,6 +152,7 @@ struct BoardPrinter : SetPages {
                        }};
   std::array<std::int64_t, month_buckets> month_counts{};
   std::uint64_t mentions = 0;
+  std::optional<MentionBatch> people;
 
   // For the search index, the text of a note in UTF-8.
   std::string plain;
@@ -169,9 +172,6 @@ struct BoardPrinter : SetPages {
     summary.title = title;
     const std::string_view cmp = notes.paths.note_text_file;
     text_file = cmp.substr(cmp.rfind('/') + 1);
-    summary.people = std::make_shared<Spool>();
-    if (!open_spool(*summary.people, sizeof(Mention)))
-      temporary_failed();
     if (!rewind_spool(threads))
       temporary_failed();
     more_threads = read_thread(next_thread);
@@ -406,7 +406,7 @@ struct BoardPrinter : SetPages {
     set_text(m.handle, m.handle_length, note.author_name.text());
     set_text(m.text, m.text_length, note.title.text());
     ++month_counts[static_cast<std::size_t>(month_bucket(note.note_date))];
-    if (!by_month.add(&m) || !append(*summary.people, &m))
+    if (!by_month.add(&m) || !people->add(m))
       temporary_failed();
   }
 
@@ -589,6 +589,8 @@ struct BoardPrinter : SetPages {
   // After the walk: the last pages, then the indexes by month and the
   // board's own page.
   void finish_board() {
+    if (!people->flush())
+      temporary_failed();
     close_thread_page();
     if (index.fd < 0 && errors.error == 0)
       begin_index_page(); // a board without threads still has its (empty) index
@@ -765,9 +767,11 @@ struct BoardPrinter : SetPages {
 } // namespace
 
 SetSummary write_board_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                             const SiteOptions& options, SiteErrors& errors) {
+                             std::size_t index, const SiteOptions& options, PeopleIndex& people,
+                             SiteErrors& errors) {
   // Off the stack: the printer holds four pages' buffers.
   std::unique_ptr<BoardPrinter> printer(new BoardPrinter(dir_fd, table, set, options, errors));
+  printer->people.emplace(people, index);
   if (!open_spool(printer->threads, sizeof(ThreadFacts))) {
     note_error(errors, errno, "(temporary file)");
     return {};

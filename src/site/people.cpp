@@ -6,6 +6,7 @@
 #include "site/site_paths.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace zudezuv::site {
 namespace {
@@ -26,6 +27,44 @@ bool by_person(const void* a, const void* b) {
   const int c = x.id_text().compare(y.id_text());
   return c != 0 ? c < 0 : x.order < y.order;
 }
+
+} // namespace
+
+struct PeopleIndex::Sorted {
+  std::mutex mutex;
+  SortedSpool spool{sizeof(Mention), by_person};
+  bool failed = false;
+};
+
+PeopleIndex::PeopleIndex() : sorted(std::make_unique<Sorted>()) {}
+PeopleIndex::~PeopleIndex() = default;
+
+namespace {
+constexpr std::size_t batch_size = 2048;
+} // namespace
+
+MentionBatch::MentionBatch(PeopleIndex& people, std::size_t set_index)
+    : people_(people), set_order_(static_cast<std::uint64_t>(set_index) << (64 - set_bits)) {
+  held_.reserve(batch_size);
+}
+
+bool MentionBatch::add(Mention m) {
+  m.order = set_order_ | next_++;
+  held_.push_back(m);
+  return held_.size() < batch_size || flush();
+}
+
+bool MentionBatch::flush() {
+  PeopleIndex::Sorted& sorted = *people_.sorted;
+  const std::lock_guard lock(sorted.mutex);
+  for (const Mention& m : held_)
+    if (!sorted.spool.add(&m))
+      sorted.failed = true;
+  held_.clear();
+  return !sorted.failed;
+}
+
+namespace {
 
 struct PeopleWriter {
   PeopleWriter(int dir_fd_, Cp932Table& table_, const std::vector<SiteDataSet>& sets_,
@@ -284,33 +323,13 @@ struct PeopleWriter {
 
 void write_people_pages(int dir_fd, Cp932Table& table, const std::vector<SiteDataSet>& sets,
                         const std::vector<SetSummary>& summaries, const SiteOptions& options,
-                        SiteErrors& errors) {
-  SortedSpool sorted(sizeof(Mention), by_person);
-  Mention m;
-  for (std::size_t s = 0; s < summaries.size(); ++s) {
-    Spool* spool = summaries[s].people.get();
-    if (spool == nullptr)
-      continue;
-    if (!rewind_spool(*spool)) {
-      note_error(errors, errno, "(temporary file)");
-      return;
-    }
-    for (std::uint64_t i = 0; i < spool->records; ++i) {
-      if (!read_next(*spool, &m)) {
-        note_error(errors, EIO, "(temporary file)");
-        return;
-      }
-      m.order = (static_cast<std::uint64_t>(s) << (64 - set_bits)) | i;
-      if (!sorted.add(&m)) {
-        note_error(errors, errno, "(temporary file)");
-        return;
-      }
-    }
-  }
-  if (!sorted.finish()) {
+                        PeopleIndex& people, SiteErrors& errors) {
+  SortedSpool& sorted = people.sorted->spool;
+  if (people.sorted->failed || !sorted.finish()) {
     note_error(errors, errno, "(temporary file)");
     return;
   }
+  Mention m;
   PeopleWriter writer(dir_fd, table, sets, summaries, options, errors);
   bool any = false;
   while (errors.error == 0 && sorted.next(&m)) {

@@ -26,14 +26,15 @@ void widen(DateRange& range, const PackedDate& date) {
 }
 
 SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                                const SiteOptions& options, SiteErrors& errors) {
+                                std::size_t index, const SiteOptions& options,
+                                PeopleIndex& people, SiteErrors& errors) {
   switch (set.kind) {
   case SetKind::notes:
-    return write_board_pages(dir_fd, table, set, options, errors);
+    return write_board_pages(dir_fd, table, set, index, options, people, errors);
   case SetKind::library:
     return write_library_pages(dir_fd, table, set, options, errors);
   case SetKind::talk:
-    return write_room_pages(dir_fd, table, set, options, errors);
+    return write_room_pages(dir_fd, table, set, index, options, people, errors);
   }
   return {};
 }
@@ -369,8 +370,8 @@ void write_file(int dir_fd, const char* name, std::string_view bytes, SiteErrors
 
 void write_front_page(int dir_fd, Cp932Table& table, const std::vector<SiteDataSet>& sets,
                       const std::vector<SetSummary>& summaries, const SiteOptions& options,
-                      SiteErrors& errors) {
-  write_people_pages(dir_fd, table, sets, summaries, options, errors);
+                      PeopleIndex& people, SiteErrors& errors) {
+  write_people_pages(dir_fd, table, sets, summaries, options, people, errors);
   SiteFile front;
   if (open_site_file(front, dir_fd, "index.html", errors)) {
     put_front_page(front.out, table, sets, summaries, options);

@@ -57,21 +57,39 @@ struct SetSummary {
   std::uint64_t bytes = 0;  // libraries: the sizes of their entries
   DateRange dates;
   bool readable = true; // false when its main file could not be read
-  // Every note and line of the data set under its writer, in walk order
-  // (records of site/people.h); null for a library.
-  std::shared_ptr<Spool> people;
 };
 
-// Writes the pages of one data set below `dir_fd`, with `table` (every row
-// filled, so that threads may share it).
-SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                                const SiteOptions& options, SiteErrors& errors);
+// Everyone who wrote: each note and line of the host, gathered as the data
+// sets' pages are written (by jobs at once: its additions are locked) and
+// sorted on disk by writer (see site/people.h).
+class PeopleIndex {
+public:
+  PeopleIndex();
+  ~PeopleIndex();
+  PeopleIndex(const PeopleIndex&) = delete;
+  PeopleIndex& operator=(const PeopleIndex&) = delete;
 
-// Writes the front page, the index of people and their pages, the
-// stylesheet, and the search page and its script (with options.search).
+  struct Sorted; // defined in site/people.cpp
+  std::unique_ptr<Sorted> sorted;
+};
+
+// Opens and fills `table` for the pages: with the forms that the pages'
+// block converter gives some single bytes (see html_text.cpp). Filled
+// whole, it is only read after, so that threads may share it.
+void open_site_table(Cp932Table& table);
+
+// Writes the pages of data set `index` of the site below `dir_fd`, with
+// `table` (made by open_site_table), giving its notes and lines to `people`.
+SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
+                                std::size_t index, const SiteOptions& options,
+                                PeopleIndex& people, SiteErrors& errors);
+
+// After every data set: writes the index of people and their pages, the
+// front page, the stylesheet, and the search page and its script (with
+// options.search).
 void write_front_page(int dir_fd, Cp932Table& table, const std::vector<SiteDataSet>& sets,
                       const std::vector<SetSummary>& summaries, const SiteOptions& options,
-                      SiteErrors& errors);
+                      PeopleIndex& people, SiteErrors& errors);
 
 // The pages Pagefind is to index, as its --glob takes them: those that hold
 // the host's own text (threads, notes no thread reaches, library entries,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -131,13 +132,31 @@ std::int64_t copy_into_site(int dir_fd, const std::string& source, std::string r
   return ok ? copied : -1;
 }
 
+std::FILE* temporary_file() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string dir = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string name = dir + "/zudezuv-site-XXXXXX";
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+      return nullptr;
+    unlink(name.c_str());
+  }
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr)
+    close(fd);
+  return file;
+}
+
 Spool::~Spool() {
   if (file != nullptr)
     std::fclose(file);
 }
 
 bool open_spool(Spool& spool, std::size_t record_size) {
-  spool.file = std::tmpfile();
+  spool.file = temporary_file();
   spool.record_size = record_size;
   spool.records = 0;
   return spool.file != nullptr;
@@ -233,7 +252,7 @@ static void sort_held(std::vector<std::uint32_t>& order, std::size_t held,
 bool SortedSpool::spill() {
   sort_held(order_, held_, buffer_.data(), record_size_, less_);
   Run run;
-  run.file = std::tmpfile();
+  run.file = temporary_file();
   if (run.file == nullptr) {
     failed_ = true;
     return false;
@@ -247,7 +266,41 @@ bool SortedSpool::spill() {
   }
   runs_.push_back(std::move(run));
   held_ = 0;
+  // As soon as merge_width runs of one size are there, they are merged into
+  // one of the next size, so that only a few dozen files are open however
+  // many records come.
+  while (runs_.size() >= merge_width &&
+         runs_[runs_.size() - merge_width].level == runs_.back().level) {
+    const std::size_t from = runs_.size() - merge_width;
+    Run merged;
+    merged.level = runs_.back().level + 1;
+    merged.file = temporary_file();
+    if (merged.file == nullptr || !rewind_runs(from) ||
+        !merge_into(runs_, from, runs_.size(), merged.file)) {
+      if (merged.file != nullptr)
+        std::fclose(merged.file);
+      failed_ = true;
+      return false;
+    }
+    for (std::size_t i = from; i < runs_.size(); ++i)
+      std::fclose(runs_[i].file);
+    runs_.resize(from);
+    runs_.push_back(std::move(merged));
+  }
   return true;
+}
+
+bool SortedSpool::rewind_runs(std::size_t from) {
+  for (std::size_t i = from; i < runs_.size(); ++i) {
+    Run& run = runs_[i];
+    run.head.resize(record_size_);
+    if (std::fflush(run.file) != 0 || std::fseek(run.file, 0, SEEK_SET) != 0) {
+      failed_ = true;
+      return false;
+    }
+    advance(run);
+  }
+  return !failed_;
 }
 
 bool SortedSpool::advance(Run& run) {
@@ -305,19 +358,12 @@ bool SortedSpool::finish() {
   // Every merge but the last writes a run that takes the place of those it
   // merged, until few enough remain to be merged as they are read.
   while (!failed_) {
-    for (Run& run : runs_) {
-      run.head.resize(record_size_);
-      if (std::fflush(run.file) != 0 || std::fseek(run.file, 0, SEEK_SET) != 0)
-        failed_ = true;
-      else
-        advance(run);
-    }
-    if (failed_ || runs_.size() <= merge_width)
+    if (!rewind_runs(0) || runs_.size() <= merge_width)
       break;
     std::vector<Run> merged;
     for (std::size_t from = 0; from < runs_.size() && !failed_; from += merge_width) {
       Run run;
-      run.file = std::tmpfile();
+      run.file = temporary_file();
       if (run.file == nullptr ||
           !merge_into(runs_, from, std::min(from + merge_width, runs_.size()), run.file))
         failed_ = true;

@@ -63,6 +63,9 @@ struct Spool {
   ~Spool();
 };
 
+// An unnamed temporary file in TMPDIR (or /tmp), read and written.
+std::FILE* temporary_file();
+
 bool open_spool(Spool& spool, std::size_t record_size);
 bool append(Spool& spool, const void* record);
 // Reads record `index` into `record`.
@@ -104,12 +107,15 @@ public:
 private:
   struct Run {
     std::FILE* file = nullptr;
+    int level = 0; // merged from merge_width runs of the level below
     std::vector<unsigned char> head; // its next record
     bool more = false;
   };
 
   bool spill();
   bool merge_into(std::vector<Run>& runs, std::size_t from, std::size_t to, std::FILE* out);
+  // Each run from `from` on read again from its start.
+  bool rewind_runs(std::size_t from);
   bool advance(Run& run);
   // A heap of the runs from..to that have a record left, the least on top;
   // take_least moves its record out and the run on.

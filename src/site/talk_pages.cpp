@@ -2,12 +2,14 @@
 
 #include "site/html_text.h"
 #include "site/mentions.h"
+#include "site/people.h"
 #include "site/set_pages.h"
 #include "site/site_paths.h"
 #include "talk/talk_walk.h"
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zudezuv::site {
@@ -62,7 +64,7 @@ struct RoomPrinter : SetPages {
   std::vector<std::uint16_t> parts = std::vector<std::uint16_t>(month_buckets * 32, 0);
   std::array<std::int64_t, month_buckets> month_lines{};
   SortedSpool days{sizeof(DayPage), day_earlier, 1 << 20};
-  std::uint64_t mentions = 0;
+  std::optional<MentionBatch> people;
   std::string plain;
 
   static constexpr talk::TalkHooks hooks{};
@@ -93,9 +95,6 @@ struct RoomPrinter : SetPages {
     if (room.user_header != nullptr)
       summary.display_name = room.user_header->room_label.text();
     summary.readable = room.room_header != nullptr;
-    summary.people = std::make_shared<Spool>();
-    if (!open_spool(*summary.people, sizeof(Mention)))
-      temporary_failed();
     if (!open_page(index, path("index.html"), [&](Output& out) { put_room_title(out); }))
       return;
     Output& out = index.out;
@@ -235,14 +234,13 @@ struct RoomPrinter : SetPages {
     ++month_lines[static_cast<std::size_t>(month_bucket(line.line_date))];
     widen(summary.dates, line.line_date);
     Mention m;
-    m.order = mentions++;
     m.kind = MentionKind::line;
     m.where = record;
     m.page = this_day.part;
     set_when(m, line.line_date, line.line_time);
     set_text(m.id, m.id_length, line.speaker_id.text());
     set_text(m.text, m.text_length, line.line_text.text());
-    if (!append(*summary.people, &m))
+    if (!people->add(m))
       temporary_failed();
     if (day.fd < 0)
       return;
@@ -383,6 +381,8 @@ struct RoomPrinter : SetPages {
   }
 
   void finish_room() {
+    if (!people->flush())
+      temporary_failed();
     if (day_pages > 0)
       end_day_page({});
     if (errors.error == 0 && summary.readable)
@@ -405,8 +405,10 @@ struct RoomPrinter : SetPages {
 } // namespace
 
 SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                            const SiteOptions& options, SiteErrors& errors) {
+                            std::size_t index, const SiteOptions& options, PeopleIndex& people,
+                            SiteErrors& errors) {
   std::unique_ptr<RoomPrinter> printer(new RoomPrinter(dir_fd, table, set, options, errors));
+  printer->people.emplace(people, index);
   talk::walk_talk_room(set.name, set.dir, *printer);
   printer->finish_room();
   return printer->summary;

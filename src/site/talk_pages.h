@@ -8,6 +8,7 @@
 namespace zudezuv::site {
 
 SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                            const SiteOptions& options, SiteErrors& errors);
+                            std::size_t index, const SiteOptions& options, PeopleIndex& people,
+                            SiteErrors& errors);
 
 } // namespace zudezuv::site

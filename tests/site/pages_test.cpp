@@ -23,8 +23,7 @@ using fixture::Note;
 struct Table {
   Cp932Table table;
   Table() {
-    open_table(table);
-    fill_rows(table);
+    open_site_table(table);
   }
 };
 
@@ -46,10 +45,11 @@ Pages write_site(const fixture::TempDir& out, std::string_view name,
   fs::create_directory(dir);
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   SiteErrors errors;
+  PeopleIndex people;
   std::vector<SetSummary> made;
   for (const SiteDataSet& set : sets)
-    made.push_back(write_data_set_pages(fd, table(), set, options, errors));
-  write_front_page(fd, table(), sets, made, options, errors);
+    made.push_back(write_data_set_pages(fd, table(), set, made.size(), options, people, errors));
+  write_front_page(fd, table(), sets, made, options, people, errors);
   close(fd);
   EXPECT_EQ(errors.error, 0) << errors.path;
   if (summaries != nullptr)
