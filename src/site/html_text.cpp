@@ -172,31 +172,45 @@ struct HtmlStops {
   static constexpr bool track_flags = true;
   static constexpr std::uint8_t slow_flags = Cp932Table::own_form;
   static char* write_slow(char* o, const Cp932Table::Entry& entry) {
-    return copy(o, reference_of(static_cast<unsigned char>(entry.utf8[0])));
+    // A CR is given to the converter only before an LF: the LF is the line end.
+    const char* reference = reference_of(static_cast<unsigned char>(entry.utf8[0]));
+    return reference != nullptr ? copy(o, reference) : o;
   }
 };
 #endif
 
-// The place of the first control byte (below 0x20 but the tab, or DEL) of
-// the `n` at `p`, or n.
-std::size_t find_control(const unsigned char* p, std::size_t n) {
+// The place of the first byte of the `n` at `p` that the block converter is
+// not to see, or n: a control byte (below 0x20 but the tab, or DEL), but for
+// a text with lines (`line_ends`) an LF and a CR that an LF follows.
+std::size_t find_control(const unsigned char* p, std::size_t n, bool line_ends) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
+  for (; i + 17 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i allowed = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
+    if (line_ends) {
+      // The bytes after each, to tell a CR of a CR LF.
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+      const __m128i crlf = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                         _mm_cmpeq_epi8(next, _mm_set1_epi8('\n')));
+      allowed = _mm_or_si128(allowed, _mm_or_si128(crlf, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    }
     const __m128i control =
         _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
-    const __m128i tab = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
     const __m128i del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
-    const auto stops =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(tab, control), del)));
+    const auto stops = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(allowed, control), del)));
     if (stops != 0)
       return i + static_cast<std::size_t>(__builtin_ctz(stops));
   }
 #endif
-  for (; i < n; ++i)
-    if ((p[i] < 0x20 && p[i] != '\t') || p[i] == 0x7F)
+  for (; i < n; ++i) {
+    const unsigned char c = p[i];
+    if (c == '\t' || (line_ends && (c == '\n' || (c == '\r' && i + 1 < n && p[i + 1] == '\n'))))
+      continue;
+    if (c < 0x20 || c == 0x7F)
       return i;
+  }
   return n;
 }
 
@@ -238,9 +252,12 @@ std::size_t put_run(Output& out, Cp932Table& table, const unsigned char* p, std:
     Cursor cursor = begin_write(out, (stop - i + 2) * most_per_byte + 80);
     char* o = cursor.p;
     while (i < stop) {
-      const std::size_t control = i + find_control(p + i, stop - i);
-      if (control > i)
-        i = static_cast<std::size_t>(convert_plain(table, p + i, p + control, o) - p);
+      // Up to the chunk's end, and a byte past it for a CR LF across it.
+      const std::size_t control =
+          i + find_control(p + i, std::min(stop + 1, n) - i, breaks == Breaks::line_end);
+      const std::size_t plain_end = std::min(control, stop);
+      if (plain_end > i)
+        i = static_cast<std::size_t>(convert_plain(table, p + i, p + plain_end, o) - p);
       // What the converter left of the run, then the control byte.
       while (i < stop && i <= control) {
         if (i < control && plain_ascii(p[i])) {
@@ -278,8 +295,12 @@ void open_site_table(Cp932Table& table) {
     Cp932Table::Entry entry = table.single[b];
     const std::size_t length = entry.flags & Cp932Table::length_bits;
     const auto first = static_cast<unsigned char>(entry.utf8[0]);
-    if (length == 1 && reference_of(first) != nullptr)
+    // An LF is a line end where the converter is given one (it is not in
+    // a field), a CR only before an LF.
+    if (length == 1 && (reference_of(first) != nullptr || first == '\r'))
       entry.flags |= Cp932Table::own_form;
+    else if (length == 1 && first == '\n')
+      ;
     else if ((length == 1 && !plain_ascii(first) && first < 0x80) ||
              (length == 2 && first == 0xC2 && static_cast<unsigned char>(entry.utf8[1]) < 0xA0))
       entry.flags |= Cp932Table::not_reversible;

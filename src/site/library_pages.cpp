@@ -159,7 +159,7 @@ struct LibraryPrinter : SetPages {
 
   void end_entries_page(bool more) {
     Output& out = page.out;
-    const PageFrame here = frame(page);
+    const PageFrame& here = frame(page);
     put(out, "</div>\n<nav class=\"pages\" aria-label=\"ページ\"><ul>");
     if (page_number > 1) {
       put(out, "<li>");
@@ -311,7 +311,7 @@ struct LibraryPrinter : SetPages {
         !open_page(index, path("index.html"), [&](Output& out) { put_library_title(out); }))
       return;
     Output& out = index.out;
-    const PageFrame here = frame(index);
+    const PageFrame& here = frame(index);
     put(out, "<p class=\"set\">ライブラリ</p>\n<h1>");
     put_host(out, set.name);
     put(out, "</h1>\n<p class=\"about\">登録 ");

@@ -149,7 +149,8 @@ struct BoardPrinter : SetPages {
                          const auto& x = *static_cast<const Mention*>(a);
                          const auto& y = *static_cast<const Mention*>(b);
                          return earlier(x, y);
-                       }};
+                       },
+                       1 << 20};
   std::array<std::int64_t, month_buckets> month_counts{};
   std::uint64_t mentions = 0;
   std::optional<MentionBatch> people;
@@ -221,7 +222,7 @@ struct BoardPrinter : SetPages {
   void end_index_page(bool more) {
     Output& out = index.out;
     put(out, "</tbody>\n</table>\n<nav class=\"pages\" aria-label=\"スレッド一覧のページ\"><ul>");
-    const PageFrame here = frame(index);
+    const PageFrame& here = frame(index);
     const std::int64_t number = static_cast<std::int64_t>(index_pages.size());
     if (number > 1) {
       put(out, "<li>");
@@ -292,7 +293,7 @@ struct BoardPrinter : SetPages {
                    [&](std::int64_t n) { return thread_page(set.folder, this_thread.entry, n); });
     put(out, top ? "<nav class=\"threads\" aria-label=\"スレッドの移動（上）\"><ul>"
                  : "<nav class=\"threads\" aria-label=\"スレッドの移動（下）\"><ul>");
-    const PageFrame here = frame(thread);
+    const PageFrame& here = frame(thread);
     if (previous_entry >= 0) {
       put(out, "<li>");
       put_link_open(out, here, thread_page(set.folder, previous_entry, 1));
@@ -568,7 +569,7 @@ struct BoardPrinter : SetPages {
       return;
     const std::int64_t page = (unreached_count - 1) / notes_per_unreached_page + 1;
     put(unreached_file.out, "</div>\n<nav class=\"pages\" aria-label=\"ページ\"><ul>");
-    const PageFrame here = frame(unreached_file);
+    const PageFrame& here = frame(unreached_file);
     if (page > 1) {
       put(unreached_file.out, "<li>");
       put_link_open(unreached_file.out, here, unreached_page(set.folder, page - 1));
@@ -636,7 +637,7 @@ struct BoardPrinter : SetPages {
             }))
           return;
         Output& out = file.out;
-        const PageFrame here = frame(file);
+        const PageFrame& here = frame(file);
         put_board_line(file);
         put(out, "<h1>");
         put_number(out, year);
@@ -713,7 +714,7 @@ struct BoardPrinter : SetPages {
     if (!open_page(page, path("index.html"), [&](Output& out) { put_board_title(out); }))
       return;
     Output& out = page.out;
-    const PageFrame here = frame(page);
+    const PageFrame& here = frame(page);
     put(out, "<p class=\"set\">掲示板</p>\n<h1>");
     put_host(out, display_name);
     put(out, " <span class=\"subtitle\">");

@@ -47,16 +47,6 @@ std::size_t utf8_length(const unsigned char* p, std::size_t n) {
 
 } // namespace
 
-PageFrame frame_of(std::string_view path) {
-  PageFrame frame;
-  const std::string_view file = path.substr(0, path.find('#'));
-  for (const char c : file)
-    if (c == '/')
-      frame.root += "../";
-  frame.folder = file.substr(0, file.rfind('/') + 1);
-  return frame;
-}
-
 void put_head_open(Output& out, std::string_view csp) {
   put(out, "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"

@@ -21,15 +21,6 @@ namespace zudezuv::site {
 // The tool's version, shown in every footer.
 std::string_view tool_version();
 
-// A page's place: its folder, and the way up from it to the site's root.
-struct PageFrame {
-  std::string root;   // "" or "../" repeated
-  std::string folder; // from the site's root, "" or ending with '/'
-};
-
-// The frame of the page at `path` (from the site's root).
-PageFrame frame_of(std::string_view path);
-
 // Writes a page's <title> text (in Place::attribute); begin_page ends it
 // with the host's name.
 using TitleWriter = std::function<void(Output&)>;

@@ -102,7 +102,7 @@ struct PeopleWriter {
   bool open(SiteFile& file, const std::string& path, const TitleWriter& title) {
     if (!open_site_file(file, dir_fd, path, errors))
       return false;
-    begin_page(file.out, options, frame_of(path), title);
+    begin_page(file.out, options, file.frame, title);
     return true;
   }
 
@@ -144,7 +144,7 @@ struct PeopleWriter {
     if (index.fd < 0)
       return;
     Output& out = index.out;
-    const PageFrame here = frame_of(index.path);
+    const PageFrame& here = index.frame;
     put(out, "</tbody>\n</table>\n");
     if (people == 0)
       put(out, "<p>記事も発言もありません。</p>\n");
@@ -180,7 +180,7 @@ struct PeopleWriter {
     Output& out = page.out;
     put(out, "<p class=\"set\">");
     // The index page that the person's row will be on.
-    put_link_open(out, frame_of(page.path), people_page(people / people_per_page + 1));
+    put_link_open(out, page.frame, people_page(people / people_per_page + 1));
     put(out, "投稿者一覧</a></p>\n<h1>");
     put_id(out, id);
     if (page_number > 1) {
@@ -195,7 +195,7 @@ struct PeopleWriter {
     if (page.fd < 0)
       return;
     Output& out = page.out;
-    const PageFrame here = frame_of(page.path);
+    const PageFrame& here = page.frame;
     if (last_set != static_cast<std::size_t>(-1))
       put(out, "</ol>\n");
     put(out, "<nav class=\"pages\" aria-label=\"この人のページ\"><ul>");
@@ -222,7 +222,7 @@ struct PeopleWriter {
     const SiteDataSet& set = sets[s];
     put(out, "<h2>");
     put(out, set.kind == SetKind::talk ? "会議室 " : "掲示板 ");
-    put_link_open(out, frame_of(page.path), set.folder + "/index.html");
+    put_link_open(out, page.frame, set.folder + "/index.html");
     put_host(out, summaries[s].display_name.empty() || set.kind == SetKind::talk
                       ? std::string_view(set.name)
                       : std::string_view(summaries[s].display_name));
@@ -271,7 +271,7 @@ struct PeopleWriter {
     put(out, " ");
     put_time(out, m.time(), m.kind == MentionKind::line);
     put(out, "</span> ");
-    put_link_open(out, frame_of(page.path), mention_path(m, sets[s].folder));
+    put_link_open(out, page.frame, mention_path(m, sets[s].folder));
     if (m.kind != MentionKind::line && m.text_text().empty())
       put(out, "(無題)");
     put_host(out, m.text_text());
@@ -298,7 +298,7 @@ struct PeopleWriter {
       return;
     Output& out = index.out;
     put(out, "<tr><td data-label=\"ID\">");
-    put_link_open(out, frame_of(index.path), person_page(id, 1));
+    put_link_open(out, index.frame, person_page(id, 1));
     put_id(out, id);
     put(out, "</a></td><td data-label=\"名前\">");
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -3,14 +3,13 @@
 #include "site/html_text.h"
 #include "site/site_paths.h"
 
-#include <cstdio>
 
 namespace zudezuv::site {
 
 bool SetPages::open_page(SiteFile& page, const std::string& path, const TitleWriter& title) {
   if (!open_site_file(page, dir_fd, path, errors))
     return false;
-  begin_page(page.out, options, frame_of(path), title);
+  begin_page(page.out, options, page.frame, title);
   return true;
 }
 
@@ -44,7 +43,7 @@ void SetPages::put_page_links(SiteFile& page, std::string_view label, std::int64
   if (pages <= 1)
     return;
   Output& out = page.out;
-  const PageFrame here = frame(page);
+  const PageFrame& here = frame(page);
   put(out, "<nav class=\"pages\" aria-label=\"");
   put_escaped(out, label);
   put(out, "\"><ul>");
@@ -81,7 +80,7 @@ void SetPages::put_export_links(SiteFile& page) {
   if (options.exported.empty())
     return;
   Output& out = page.out;
-  const PageFrame here = frame(page);
+  const PageFrame& here = frame(page);
   put(out, "<p class=\"export\">データ: ");
   put_link_open(out, here, options.exported + "/" + set.folder + ".jsonl");
   put(out, "JSON Lines</a>（この");
@@ -102,7 +101,7 @@ void SetPages::write_months_index(const std::array<std::int64_t, month_buckets>&
       }))
     return;
   Output& out = page.out;
-  const PageFrame here = frame(page);
+  const PageFrame& here = frame(page);
   set_line(page);
   put(out, "<h1>年月別一覧</h1>\n");
   int year = -1;
@@ -143,9 +142,9 @@ int next_month(const std::array<std::int64_t, month_buckets>& counts, int bucket
 }
 
 std::string month_label(int bucket) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d", bucket_year(bucket), bucket_month(bucket));
-  return text;
+  // "YYYY-MM" is the stem of the month's page.
+  const std::string page = month_page("", bucket_year(bucket), bucket_month(bucket), 1);
+  return page.substr(page.rfind('/') + 1, 7);
 }
 
 } // namespace zudezuv::site

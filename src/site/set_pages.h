@@ -43,7 +43,7 @@ struct SetPages {
   void close_page(SiteFile& page);
 
   // The frame of the page being written.
-  PageFrame frame(const SiteFile& page) const { return frame_of(page.path); }
+  const PageFrame& frame(const SiteFile& page) const { return page.frame; }
 
   // Opens the line that names the data set: `kind` ("掲示板", ...), then
   // `name` (host text) linked to the data set's index.html. The caller ends

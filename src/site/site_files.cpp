@@ -57,8 +57,19 @@ int create_file(int dir_fd, const std::string& path, SiteErrors& errors) {
 
 } // namespace
 
+PageFrame frame_of(std::string_view path) {
+  PageFrame frame;
+  const std::string_view file = path.substr(0, path.find('#'));
+  for (const char c : file)
+    if (c == '/')
+      frame.root += "../";
+  frame.folder = file.substr(0, file.rfind('/') + 1);
+  return frame;
+}
+
 bool open_site_file(SiteFile& file, int dir_fd, std::string path, SiteErrors& errors) {
   file.path = std::move(path);
+  file.frame = frame_of(file.path);
   file.fd = create_file(dir_fd, file.path, errors);
   if (file.fd < 0)
     return false;

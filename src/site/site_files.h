@@ -28,11 +28,21 @@ void note_error(SiteErrors& errors, int error, std::string_view path);
 // that does not exist yet. Never follows a symbolic link.
 bool make_dirs(int dir_fd, std::string_view relative, SiteErrors& errors);
 
-// A page or other file being written.
+// A page's place: its folder, and the way up from it to the site's root.
+struct PageFrame {
+  std::string root;   // "" or "../" repeated
+  std::string folder; // from the site's root, "" or ending with '/'
+};
+
+// The frame of the page at `path` (from the site's root).
+PageFrame frame_of(std::string_view path);
+
+// A page or other file being written, and its place.
 struct SiteFile {
   Output out;
   int fd = -1;
   std::string path;
+  PageFrame frame;
 };
 
 // Creates `relative` below `dir_fd` (its directories made first), which must

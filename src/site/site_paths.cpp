@@ -1,6 +1,5 @@
 #include "site/site_paths.h"
 
-#include <cstdio>
 
 namespace zudezuv::site {
 namespace {
@@ -12,16 +11,20 @@ std::string part_suffix(std::int64_t page) {
   return page > 1 ? "-" + std::to_string(page) : std::string();
 }
 
-std::string four_digits(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d", value);
+// At least `width` digits, with leading zeros (the values are not negative).
+std::string digits(int value, int width) {
+  std::string text = std::to_string(value);
+  if (static_cast<int>(text.size()) < width)
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
   return text;
 }
 
+std::string four_digits(int value) {
+  return digits(value, 4);
+}
+
 std::string two_digits(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", value);
-  return text;
+  return digits(value, 2);
 }
 
 std::string joined(std::string_view folder, std::string_view rest) {

@@ -63,7 +63,7 @@ struct RoomPrinter : SetPages {
   // others (a clock set back) gets pages of its own names.
   std::vector<std::uint16_t> parts = std::vector<std::uint16_t>(month_buckets * 32, 0);
   std::array<std::int64_t, month_buckets> month_lines{};
-  SortedSpool days{sizeof(DayPage), day_earlier, 1 << 20};
+  SortedSpool days{sizeof(DayPage), day_earlier, 256 << 10};
   std::optional<MentionBatch> people;
   std::string plain;
 
@@ -159,7 +159,7 @@ struct RoomPrinter : SetPages {
     if (day.fd < 0)
       return;
     Output& out = day.out;
-    const PageFrame here = frame(day);
+    const PageFrame& here = frame(day);
     put(out, "</div>\n</div>\n<nav class=\"days\" aria-label=\"日の移動\"><ul>");
     if (!previous_day.empty()) {
       put(out, "<li>");
@@ -344,7 +344,7 @@ struct RoomPrinter : SetPages {
         }))
       return false;
     Output& out = file.out;
-    const PageFrame here = frame(file);
+    const PageFrame& here = frame(file);
     put_room_line(file);
     put(out, "<h1>");
     put_number(out, year);
