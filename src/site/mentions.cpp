@@ -13,7 +13,8 @@ std::string mention_path(const Mention& m, std::string_view set_folder) {
   case MentionKind::line:
     break;
   }
-  return day_page(set_folder, m.date(), m.page) + "#" + line_anchor(m.where);
+  // A line's page is named by its first date, packed in `anchor`.
+  return day_page(set_folder, unpacked_date(m.anchor), m.page) + "#" + line_anchor(m.where);
 }
 
 bool earlier(const Mention& a, const Mention& b) {

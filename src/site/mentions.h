@@ -17,7 +17,8 @@ namespace zudezuv::site {
 enum class MentionKind : std::uint8_t {
   note,      // a note of a thread: `where` its entry, `page` its page, `anchor` its place
   unreached, // a note no thread reaches: `where` its page, `anchor` its record
-  line,      // a line of talk: `where` its record, `page` its day's part
+  line,      // a line of talk: `where` its record; its page's first date packed in
+             // `anchor` ((year * 16 + month) * 32 + day), and that page's part in `page`
 };
 
 struct Mention {
@@ -55,6 +56,16 @@ inline void set_when(Mention& m, const PackedDate& date, const PackedTime& time)
   m.hours = static_cast<std::uint8_t>(time.hours);
   m.minutes = static_cast<std::uint8_t>(time.minutes);
   m.seconds = static_cast<std::uint8_t>(time.seconds);
+}
+
+// A date packed in one number, in its order, and back (a line's mention
+// names its page by the page's first date so).
+inline std::int32_t packed_date(const PackedDate& date) {
+  return (date.year * 16 + date.month) * 32 + date.day;
+}
+
+inline PackedDate unpacked_date(std::int32_t date) {
+  return {date / 512, date / 32 % 16, date % 32};
 }
 
 // The page and anchor where the mention is shown, from the site's root, for

@@ -15,57 +15,77 @@
 namespace zudezuv::site {
 namespace {
 
-// Lines on one page of a day, days on one page of a month.
+// Lines on one page at most; a page takes the next day too while it has
+// fewer than a fifth of that, so that a room of a few lines a day is not a
+// page for each. Days on one page of a month.
 constexpr std::int64_t lines_per_day_page = 500;
+constexpr std::int64_t lines_to_share_a_page = 100;
 constexpr std::int64_t days_per_month_page = 500;
 
 bool same_day(const PackedDate& a, const PackedDate& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
-// A day's place among every date a room can hold: its month's bucket and
-// its day (0 to 31 as stored).
-std::size_t date_slot(const PackedDate& date) {
-  return static_cast<std::size_t>(month_bucket(date)) * 32 + static_cast<std::size_t>(date.day);
+// A line as the walk found it, spooled to be shown in date order.
+struct SpokenLine {
+  std::int64_t record = 0;
+  std::int16_t year = 0;
+  std::uint8_t month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
+  std::uint8_t id_length = 0, text_length = 0;
+  char id[8] = {};
+  char text[80] = {};
+
+  PackedDate date() const { return {year, month, day}; }
+  PackedTime time() const { return {hours, minutes, seconds}; }
+  std::string_view id_text() const { return {id, id_length}; }
+  std::string_view text_text() const { return {text, text_length}; }
+};
+
+// By date, then in the order of the file: a date that comes back after
+// others (a clock set back) is one day all the same.
+bool line_earlier(const void* a, const void* b) {
+  const auto& x = *static_cast<const SpokenLine*>(a);
+  const auto& y = *static_cast<const SpokenLine*>(b);
+  const std::int32_t dx = packed_date(x.date()), dy = packed_date(y.date());
+  return dx != dy ? dx < dy : x.record < y.record;
 }
 
-// One page of a day, as its month's page lists it.
-struct DayPage {
-  std::int16_t year = 0;
-  std::uint8_t month = 0, day = 0;
+// One day's lines on one page, as its month's page lists it.
+struct DayOnPage {
+  PackedDate date{};
+  PackedDate page_date{}; // the page's first date, and its part (see day_page)
   std::int32_t part = 0;
   std::int64_t lines = 0;
   PackedTime first{}, last{};
-  std::uint64_t order = 0;
-
-  PackedDate date() const { return {year, month, day}; }
 };
 
-bool day_earlier(const void* a, const void* b) {
-  const auto& x = *static_cast<const DayPage*>(a);
-  const auto& y = *static_cast<const DayPage*>(b);
-  const auto key = [](const DayPage& d) { return std::array{int(d.year), int(d.month), int(d.day)}; };
-  return key(x) != key(y) ? key(x) < key(y) : x.order < y.order;
+std::string day_anchor(const PackedDate& date) {
+  const std::string page = day_page("", date, 1);
+  return "d" + page.substr(page.rfind('/') + 1, 10);
 }
 
 // The room's own page is written as the walk goes: its heading and users
-// first; each day's pages as its lines come; the months after the walk.
+// first. Its lines are spooled, and written after the walk in date order,
+// in pages of whole days; the months' pages after them.
 struct RoomPrinter : SetPages {
   using SetPages::SetPages;
 
   SiteFile index;
-  SiteFile day;
-  DayPage this_day;
-  std::string previous_day; // the path of the page before, or empty
-  std::string first_day;
-  std::uint64_t day_pages = 0;
-  // Pages made so far for each date, so that a date that comes back after
-  // others (a clock set back) gets pages of its own names.
-  std::vector<std::uint16_t> parts = std::vector<std::uint16_t>(month_buckets * 32, 0);
+  SortedSpool lines{sizeof(SpokenLine), line_earlier, 2 << 20};
   std::array<std::int64_t, month_buckets> month_lines{};
-  SortedSpool days{sizeof(DayPage), day_earlier, 256 << 10};
   std::optional<MentionBatch> people;
   std::string plain;
+
+  // The day page being written: its first date and part, its lines, and
+  // the day being written on it.
+  SiteFile day;
+  PackedDate page_date{};
+  std::int32_t page_part = 0;
+  std::int64_t page_lines = 0;
+  std::string previous_page;
+  std::string first_page;
+  DayOnPage this_day;
+  Spool days;
 
   static constexpr talk::TalkHooks hooks{};
 
@@ -95,6 +115,8 @@ struct RoomPrinter : SetPages {
     if (room.user_header != nullptr)
       summary.display_name = room.user_header->room_label.text();
     summary.readable = room.room_header != nullptr;
+    if (!open_spool(days, sizeof(DayOnPage)))
+      temporary_failed();
     if (!open_page(index, path("index.html"), [&](Output& out) { put_room_title(out); }))
       return;
     Output& out = index.out;
@@ -148,27 +170,61 @@ struct RoomPrinter : SetPages {
 
   void lines_begin() {}
 
-  std::string this_day_path() const {
-    return day_page(set.folder, this_day.date(), this_day.part);
+  void line(const talk::TalkLineRecord& line, std::int64_t record) {
+    ++summary.items;
+    ++month_lines[static_cast<std::size_t>(month_bucket(line.line_date))];
+    widen(summary.dates, line.line_date);
+    SpokenLine spoken;
+    spoken.record = record;
+    spoken.year = static_cast<std::int16_t>(line.line_date.year);
+    spoken.month = static_cast<std::uint8_t>(line.line_date.month);
+    spoken.day = static_cast<std::uint8_t>(line.line_date.day);
+    spoken.hours = static_cast<std::uint8_t>(line.line_time.hours);
+    spoken.minutes = static_cast<std::uint8_t>(line.line_time.minutes);
+    spoken.seconds = static_cast<std::uint8_t>(line.line_time.seconds);
+    set_text(spoken.id, spoken.id_length, line.speaker_id.text());
+    set_text(spoken.text, spoken.text_length, line.line_text.text());
+    if (!lines.add(&spoken))
+      temporary_failed();
   }
 
-  // Ends the day's page, with a link to the one that follows, if any.
-  void end_day_page(const std::string& next) {
-    if (errors.error == 0 && !days.add(&this_day))
+  std::string this_page_path() const { return day_page(set.folder, page_date, page_part); }
+
+  // The day's row for its month's page.
+  void end_day() {
+    if (this_day.lines > 0 && !append(days, &this_day))
       temporary_failed();
+    this_day.lines = 0;
+  }
+
+  void close_day_section() {
+    if (day.fd >= 0 && this_day.lines > 0)
+      put(day.out, "</div>\n</section>\n");
+  }
+
+  // Ends the day page, with a link to the one that follows, if any.
+  void end_day_page(const std::string& next) {
+    close_day_section();
+    end_day();
     if (day.fd < 0)
       return;
     Output& out = day.out;
+    put(out, "</div>\n");
+    put_day_nav(next);
+    close_page(day);
+  }
+
+  void put_day_nav(const std::string& next) {
+    Output& out = day.out;
     const PageFrame& here = frame(day);
-    put(out, "</div>\n</div>\n<nav class=\"days\" aria-label=\"日の移動\"><ul>");
-    if (!previous_day.empty()) {
+    put(out, "<nav class=\"days\" aria-label=\"日の移動\"><ul>");
+    if (!previous_page.empty()) {
       put(out, "<li>");
-      put_link_open(out, here, previous_day);
+      put_link_open(out, here, previous_page);
       put(out, "前のページ</a></li>");
     }
     put(out, "<li>");
-    put_link_open(out, here,
-                  month_page(set.folder, this_day.year, this_day.month, 1));
+    put_link_open(out, here, month_page(set.folder, page_date.year, page_date.month, 1));
     put(out, "この月の日</a></li><li>");
     put_link_open(out, here, path("index.html"));
     put(out, "部屋の目次</a></li>");
@@ -178,91 +234,103 @@ struct RoomPrinter : SetPages {
       put(out, "次のページ</a></li>");
     }
     put(out, "</ul></nav>\n");
-    close_page(day);
   }
 
-  void begin_day_page(const PackedDate& date) {
-    DayPage next;
-    next.year = static_cast<std::int16_t>(date.year);
-    next.month = static_cast<std::uint8_t>(date.month);
-    next.day = static_cast<std::uint8_t>(date.day);
-    std::uint16_t& made = parts[date_slot(date)];
-    if (made < 0xFFFF)
-      ++made;
-    next.part = made;
-    next.order = day_pages++;
-    const std::string next_path = day_page(set.folder, date, next.part);
-    if (day_pages > 1) {
-      end_day_page(next_path);
-      previous_day = this_day_path();
+  // A page whose first line is `line`: the part of its date that it is.
+  void begin_day_page(const SpokenLine& line, bool same_date) {
+    const std::int32_t part = same_date ? page_part + 1 : 1;
+    const std::string next = day_page(set.folder, line.date(), part);
+    if (page_part > 0) {
+      end_day_page(next);
+      previous_page = this_page_path();
     } else {
-      first_day = next_path;
+      first_page = next;
     }
-    this_day = next;
-    if (!open_page(day, next_path, [&](Output& out) {
-          put_date(out, date);
-          if (next.part > 1) {
+    page_date = line.date();
+    page_part = part;
+    page_lines = 0;
+    if (!open_page(day, next, [&](Output& out) {
+          put_date(out, page_date);
+          if (part > 1) {
             put(out, "（");
-            put_number(out, next.part);
+            put_number(out, part);
             put(out, "）");
           }
-          put(out, " の発言 — ");
+          put(out, " からの発言 — ");
           put_room_title(out);
         }))
       return;
     Output& out = day.out;
     put_room_line(day, true);
     put(out, "<div data-pagefind-body>\n<h1>");
-    put_date(out, date);
-    if (next.part > 1) {
+    put_date(out, page_date);
+    if (part > 1) {
       put(out, " <span class=\"part\">（");
-      put_number(out, next.part);
+      put_number(out, part);
       put(out, "）</span>");
     }
-    put(out, "</h1>\n<div class=\"lines\">\n");
+    put(out, " からの発言</h1>\n");
   }
 
-  void line(const talk::TalkLineRecord& line, std::int64_t record) {
-    if (day_pages == 0 || !same_day(line.line_date, this_day.date()) ||
-        this_day.lines == lines_per_day_page)
-      begin_day_page(line.line_date);
-    if (this_day.lines == 0)
-      this_day.first = line.line_time;
-    this_day.last = line.line_time;
+  void begin_day(const SpokenLine& line) {
+    close_day_section();
+    end_day();
+    this_day = {line.date(), page_date, page_part, 0, line.time(), line.time()};
+    if (day.fd < 0)
+      return;
+    Output& out = day.out;
+    put(out, "<section>\n<h2 id=\"");
+    put(out, day_anchor(line.date()));
+    put(out, "\">");
+    put_date(out, line.date());
+    put(out, "</h2>\n<div class=\"lines\">\n");
+  }
+
+  void show_line(const SpokenLine& line) {
+    const bool same_date = page_part > 0 && same_day(line.date(), this_day.date);
+    if (page_part == 0 || page_lines == lines_per_day_page ||
+        (!same_date && page_lines >= lines_to_share_a_page)) {
+      begin_day_page(line, same_date);
+      begin_day(line);
+    } else if (!same_date) {
+      begin_day(line);
+    }
+    ++page_lines;
     ++this_day.lines;
-    ++summary.items;
-    ++month_lines[static_cast<std::size_t>(month_bucket(line.line_date))];
-    widen(summary.dates, line.line_date);
+    this_day.last = line.time();
     Mention m;
     m.kind = MentionKind::line;
-    m.where = record;
-    m.page = this_day.part;
-    set_when(m, line.line_date, line.line_time);
-    set_text(m.id, m.id_length, line.speaker_id.text());
-    set_text(m.text, m.text_length, line.line_text.text());
+    m.where = line.record;
+    m.page = page_part;
+    m.anchor = packed_date(page_date);
+    set_when(m, line.date(), line.time());
+    set_text(m.id, m.id_length, line.id_text());
+    set_text(m.text, m.text_length, line.text_text());
     if (!people->add(m))
       temporary_failed();
     if (day.fd < 0)
       return;
     Output& out = day.out;
-    const std::string anchor = line_anchor(record);
-    put(out, "<div class=\"line\"><h2 id=\"");
+    const std::string anchor = line_anchor(line.record);
+    put(out, "<div class=\"line\"><h3 id=\"");
     put(out, anchor);
     put(out, "\"><a class=\"time\" href=\"#");
     put(out, anchor);
-    put(out, "\">");
-    put_time(out, line.line_time, true);
+    put(out, "\"><span class=\"hidden-date\">");
+    put_date(out, line.date());
+    put(out, " </span>");
+    put_time(out, line.time(), true);
     put(out, "</a> ");
-    put_link_open(out, frame(day), person_page(line.speaker_id.text(), 1));
-    if (line.speaker_id.text().empty())
+    put_link_open(out, frame(day), person_page(line.id_text(), 1));
+    if (line.id_text().empty())
       put(out, "(ID なし)");
-    put_host(out, line.speaker_id.text());
-    put(out, "</a></h2><p>");
-    put_host(out, line.line_text.text());
+    put_host(out, line.id_text());
+    put(out, "</a></h3><p>");
+    put_host(out, line.text_text());
     put(out, "</p>");
     if (options.search) {
       plain.clear();
-      const std::string_view text = line.line_text.text();
+      const std::string_view text = line.text_text();
       append_utf8(plain, table,
                   std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
       put_search_form(out, plain);
@@ -270,17 +338,31 @@ struct RoomPrinter : SetPages {
     put(out, "</div>\n");
   }
 
-  // A month's days, in date order, each linked to its page.
-  void write_month_pages() {
-    if (!days.finish()) {
+  void write_day_pages() {
+    if (!lines.finish()) {
       temporary_failed();
       return;
     }
-    DayPage d;
-    bool have = days.next(&d);
+    SpokenLine line;
+    while (errors.error == 0 && lines.next(&line))
+      show_line(line);
+    if (lines.failed())
+      temporary_failed();
+    if (page_part > 0)
+      end_day_page({});
+  }
+
+  // A month's days, in date order, each linked to where its page shows it.
+  void write_month_pages() {
+    if (!rewind_spool(days)) {
+      temporary_failed();
+      return;
+    }
+    DayOnPage d;
+    bool have = read_next(days, &d);
     int previous = -1;
     while (have && errors.error == 0) {
-      const int bucket = month_bucket(d.date());
+      const int bucket = month_bucket(d.date);
       const int following = next_month(month_lines, bucket);
       SiteFile file;
       const int year = bucket_year(bucket), month = bucket_month(bucket);
@@ -288,7 +370,7 @@ struct RoomPrinter : SetPages {
       if (!open_month_page(file, bucket, page, previous, following))
         return;
       std::int64_t listed = 0;
-      while (have && month_bucket(d.date()) == bucket) {
+      while (have && month_bucket(d.date) == bucket) {
         if (listed == days_per_month_page) {
           put(file.out, "</tbody>\n</table>\n");
           put_month_page_link(file, year, month, page + 1, "この月の次のページ");
@@ -299,13 +381,9 @@ struct RoomPrinter : SetPages {
         }
         Output& out = file.out;
         put(out, "<tr><td data-label=\"日付\">");
-        put_link_open(out, frame(file), day_page(set.folder, d.date(), d.part));
-        put_date(out, d.date());
-        if (d.part > 1) {
-          put(out, "（");
-          put_number(out, d.part);
-          put(out, "）");
-        }
+        put_link_open(out, frame(file),
+                      day_page(set.folder, d.page_date, d.part) + "#" + day_anchor(d.date));
+        put_date(out, d.date);
         put(out, "</a></td><td data-label=\"行\">");
         put_number(out, d.lines);
         put(out, "</td><td data-label=\"時刻\">");
@@ -314,14 +392,12 @@ struct RoomPrinter : SetPages {
         put_time(out, d.last, false);
         put(out, "</td></tr>\n");
         ++listed;
-        have = days.next(&d);
+        have = read_next(days, &d);
       }
       put(file.out, "</tbody>\n</table>\n");
       close_page(file);
       previous = bucket;
     }
-    if (days.failed())
-      temporary_failed();
   }
 
   void put_month_page_link(SiteFile& file, int year, int month, std::int64_t page,
@@ -381,10 +457,10 @@ struct RoomPrinter : SetPages {
   }
 
   void finish_room() {
+    if (errors.error == 0)
+      write_day_pages();
     if (!people->flush())
       temporary_failed();
-    if (day_pages > 0)
-      end_day_page({});
     if (errors.error == 0 && summary.readable)
       write_month_pages();
     if (errors.error == 0 && summary.readable)
@@ -393,9 +469,9 @@ struct RoomPrinter : SetPages {
           [&](SiteFile& page) { put_room_line(page); }, "行");
     if (index.fd < 0)
       return;
-    if (!first_day.empty()) {
+    if (!first_page.empty()) {
       put(index.out, "<p>");
-      put_link_open(index.out, frame(index), first_day);
+      put_link_open(index.out, frame(index), first_page);
       put(index.out, "最初の日から読む</a></p>\n");
     }
     close_page(index);

@@ -276,17 +276,22 @@ TEST(LibraryPages, EntriesWithTheirFilesOrWhyNot) {
   EXPECT_TRUE(has(pages, "library/LIB/index.html", "登録番号 1–7</a>"));
 }
 
-// A room's days are named by their date, in folders by year and month; a
-// date that comes back after another gets a page of its own; a month's page
-// lists its days.
+// A room's lines in date order (a date that comes back after another is
+// one day all the same), in pages of whole days named by their first date,
+// in folders by year and month: a few days of a few lines share a page, a
+// long day has pages of its own; a month's page links each day where it is.
 TEST(RoomPages, DaysByDateAndMonthsOfDays) {
   fixture::TempDir host;
-  const fixture::TalkLine lines[] = {
+  std::vector<fixture::TalkLine> lines = {
       {"sysop", {2001, 2, 3, 21, 2, 10}, "hello <all>"},
       {"tanaka", {2001, 2, 3, 23, 59, 58}, "late"},
-      {"sysop", {2001, 2, 4, 0, 0, 2}, "next day"},
-      {"sysop", {2001, 2, 3, 9, 0, 0}, "the clock went back"},
   };
+  for (int i = 0; i < 120; ++i)
+    lines.push_back({"sysop", {2001, 2, 4, 1, i / 60, i % 60}, "on the 4th"});
+  lines.push_back({"sysop", {2001, 2, 3, 23, 59, 59}, "the clock went back"});
+  for (int i = 0; i < 600; ++i)
+    lines.push_back({"tanaka", {2001, 2, 5, 2, i / 60, i % 60}, "on the 5th"});
+  lines.push_back({"sysop", {2001, 2, 6, 0, 0, 0}, "the 6th"});
   const fixture::TalkUser users[] = {{"sysop", "Op", fixture::mark_s | fixture::mark_k}};
   fixture::write_talk_room(host.path / "TALK", "07", fixture::talk_line_file("Title", lines),
                            fixture::talk_user_file("Label", users));
@@ -295,19 +300,26 @@ TEST(RoomPages, DaysByDateAndMonthsOfDays) {
   const Pages pages =
       write_site(out, "site", {{SetKind::talk, "07", "talk/07", host.dir() + "TALK/", ""}},
                  plain_site, &summaries);
-  EXPECT_EQ(summaries[0].items, 4);
+  EXPECT_EQ(summaries[0].items, 724);
   EXPECT_EQ(summaries[0].display_name, "Label");
   const std::string first = "talk/07/d/2001/02/2001-02-03.html";
-  EXPECT_TRUE(has(pages, first, "<title>2001-02-03 の発言 — 会議室 07 Label — Host</title>"));
-  EXPECT_TRUE(has(pages, first, "<h2 id=\"l1\"><a class=\"time\" href=\"#l1\">21:02:10</a>"));
+  EXPECT_TRUE(has(pages, first, "<title>2001-02-03 からの発言 — 会議室 07 Label — Host</title>"));
+  EXPECT_TRUE(has(pages, first, "<h3 id=\"l1\"><a class=\"time\" href=\"#l1\">"));
   EXPECT_TRUE(has(pages, first, "hello &lt;all&gt;"));
-  EXPECT_TRUE(has(pages, first, "<a href=\"2001-02-04.html\">次のページ</a>"));
-  EXPECT_TRUE(has(pages, "talk/07/d/2001/02/2001-02-04.html", "<a href=\"2001-02-03-2.html\">"));
-  EXPECT_TRUE(has(pages, "talk/07/d/2001/02/2001-02-03-2.html", "the clock went back"));
+  EXPECT_TRUE(has(pages, first, "<h2 id=\"d2001-02-04\">"));
+  const std::string& shared = pages.at(first);
+  EXPECT_LT(shared.find("late"), shared.find("the clock went back"));
+  EXPECT_LT(shared.find("the clock went back"), shared.find("on the 4th"));
+  EXPECT_TRUE(has(pages, first, "<a href=\"2001-02-05.html\">次のページ</a>"));
+  EXPECT_TRUE(has(pages, "talk/07/d/2001/02/2001-02-05.html", "<a href=\"2001-02-05-2.html\">"));
+  EXPECT_TRUE(has(pages, "talk/07/d/2001/02/2001-02-05-2.html", "<a href=\"2001-02-06.html\">"));
+  EXPECT_FALSE(has(pages, "talk/07/d/2001/02/2001-02-05-2.html", "the 6th"));
+  EXPECT_EQ(pages.count("talk/07/d/2001/02/2001-02-04.html"), 0u);
   const std::string month = "talk/07/m/2001/2001-02.html";
-  EXPECT_TRUE(has(pages, month, "href=\"../../d/2001/02/2001-02-03.html\">2001-02-03</a>"));
-  EXPECT_TRUE(has(pages, month, "href=\"../../d/2001/02/2001-02-03-2.html\">2001-02-03（2）"));
-  EXPECT_TRUE(has(pages, "talk/07/months.html", "2001年2月</a> <span class=\"count\">4 行"));
+  EXPECT_TRUE(has(pages, month, "href=\"../../d/2001/02/2001-02-03.html#d2001-02-04\">2001-02-04"));
+  EXPECT_TRUE(
+      has(pages, month, "href=\"../../d/2001/02/2001-02-05-2.html#d2001-02-05\">2001-02-05"));
+  EXPECT_TRUE(has(pages, "talk/07/months.html", "2001年2月</a> <span class=\"count\">724 行"));
   EXPECT_TRUE(has(pages, "talk/07/index.html", "<td data-label=\"印\">SK</td>"));
 }
 
