@@ -50,6 +50,27 @@ bool line_earlier(const void* a, const void* b) {
   return dx != dy ? dx < dy : x.record < y.record;
 }
 
+// A first walk, of the lines' dates alone: whether they come in date order,
+// as a room's lines mostly do; then the second shows them as they come,
+// without sorting them.
+struct DateOrder {
+  bool in_order = true;
+  std::int32_t last = 0;
+
+  static constexpr talk::TalkHooks hooks{};
+
+  bool stopped() const { return !in_order; }
+  void data_set(const talk::TalkDataSet&) {}
+  void user(const talk::TalkUserRecord&, const talk::TalkUserPlace&) {}
+  void users_end(std::int64_t) {}
+  void lines_begin() {}
+  void line(const talk::TalkLineRecord& line, std::int64_t) {
+    const std::int32_t date = packed_date(line.line_date);
+    in_order = date >= last;
+    last = date;
+  }
+};
+
 // One day's lines on one page, as its month's page lists it.
 struct DayOnPage {
   PackedDate date{};
@@ -71,6 +92,7 @@ struct RoomPrinter : SetPages {
   using SetPages::SetPages;
 
   SiteFile index;
+  bool in_order = true; // the lines come in date order: shown as they come
   SortedSpool lines{sizeof(SpokenLine), line_earlier, 2 << 20};
   std::array<std::int64_t, month_buckets> month_lines{};
   std::optional<MentionBatch> people;
@@ -184,7 +206,9 @@ struct RoomPrinter : SetPages {
     spoken.seconds = static_cast<std::uint8_t>(line.line_time.seconds);
     set_text(spoken.id, spoken.id_length, line.speaker_id.text());
     set_text(spoken.text, spoken.text_length, line.line_text.text());
-    if (!lines.add(&spoken))
+    if (in_order)
+      show_line(spoken);
+    else if (!lines.add(&spoken))
       temporary_failed();
   }
 
@@ -339,6 +363,11 @@ struct RoomPrinter : SetPages {
   }
 
   void write_day_pages() {
+    if (in_order) {
+      if (page_part > 0)
+        end_day_page({});
+      return;
+    }
     if (!lines.finish()) {
       temporary_failed();
       return;
@@ -485,6 +514,9 @@ SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteDataSet& se
                             SiteErrors& errors) {
   std::unique_ptr<RoomPrinter> printer(new RoomPrinter(dir_fd, table, set, options, errors));
   printer->people.emplace(people, index);
+  DateOrder order;
+  talk::walk_talk_room(set.name, set.dir, order);
+  printer->in_order = order.in_order;
   talk::walk_talk_room(set.name, set.dir, *printer);
   printer->finish_room();
   return printer->summary;
