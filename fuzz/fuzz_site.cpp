@@ -10,6 +10,7 @@
 #include "site/site.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -50,7 +51,7 @@ const std::set<std::string_view> elements = {
     "html",    "head", "meta", "title", "link",  "body",  "header", "main", "footer", "a",
     "nav",     "p",    "h1",   "h2",    "table", "thead", "tbody",  "tr",   "th",     "td",
     "article", "dl",   "dt",   "dd",    "div",   "span",  "ul",     "li",   "strong", "code",
-    "ol"};
+    "ol",      "h3",   "section"};
 const std::set<std::string_view> attributes = {"lang",
                                                "charset",
                                                "name",
@@ -123,6 +124,8 @@ void check_link(const fs::path& site, const fs::path& page, std::string_view hre
   const fs::path target = fs::weakly_canonical(page.parent_path() / decoded);
   require(target.string().starts_with(fs::canonical(site).string() + "/"),
           "a link that leads outside the site");
+  if (!fs::is_regular_file(target))
+    std::fprintf(stderr, "%s links %s\n", page.c_str(), std::string(href).c_str());
   require(fs::is_regular_file(target), "a link to a file that is not there");
 }
 

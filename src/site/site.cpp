@@ -82,7 +82,9 @@ th { white-space: nowrap; }
 .lines { margin: 1rem 0; }
 .line { display: grid; grid-template-columns: 11rem 1fr; gap: 0 1rem;
   border-bottom: 1px solid #eee; padding: 0.15rem 0; }
-.line h2 { font-size: 0.9rem; font-weight: normal; margin: 0; }
+.line h3 { font-size: 0.9rem; font-weight: normal; margin: 0; }
+.hidden-date { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%);
+  white-space: nowrap; }
 .line p { margin: 0; min-width: 0; overflow-wrap: anywhere; }
 .notice { border: 2px solid #8a1c1c; padding: 0.5rem 1rem; }
 .notice code { overflow-wrap: anywhere; }

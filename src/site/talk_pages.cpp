@@ -170,10 +170,10 @@ struct RoomPrinter : SetPages {
     if (index.fd < 0)
       return;
     Output& out = index.out;
+    // Not linked to a page of theirs: a user who never spoke has none.
     put(out, "<tr><td data-label=\"ID\">");
-    put_link_open(out, frame(index), person_page(user.user_id.text(), 1));
     put_host(out, user.user_id.text());
-    put(out, "</a></td><td data-label=\"名前\">");
+    put(out, "</td><td data-label=\"名前\">");
     put_host(out, user.user_name.text());
     put(out, "</td><td data-label=\"印\">");
     put(out, user.marks.s ? "S" : "");
