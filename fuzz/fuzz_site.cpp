@@ -7,6 +7,7 @@
 // values that hold no markup; every link must lead to a file of the site;
 // and nothing may be written anywhere but inside the site's directory.
 #include "fuzz_support.h"
+#include "kinds/format_table.h"
 #include "site/site.h"
 
 #include <cstdint>
@@ -205,10 +206,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::set<std::string> before = entries_of(root);
 
   const std::string dir = root.string() + "/";
-  const std::vector<site::SiteDataSet> sets = {
-      {site::SetKind::notes, "n", "notes/n", dir, dir},
-      {site::SetKind::library, "lib", "library/lib", dir + "lib/", ""},
-      {site::SetKind::talk, "1", "talk/1", dir + "talk/", ""}};
+  const DataSet data_sets[] = {make_data_set(DataSetKind::notes, "n", dir, dir),
+                               make_data_set(DataSetKind::library, "lib", dir + "lib/"),
+                               make_data_set(DataSetKind::talk, "1", dir + "talk/")};
+  const std::vector<site::SiteSet> sets = {
+      {&data_sets[0], "notes/n"}, {&data_sets[1], "library/lib"}, {&data_sets[2], "talk/1"}};
   const int fd = open((root / "site").c_str(), O_RDONLY | O_DIRECTORY);
   require(fd >= 0, "the site's directory opens");
   site::SiteErrors errors;
@@ -216,9 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const site::SiteOptions options{"host \xff<name>", true, "", 0};
   site::PeopleIndex people;
   std::vector<site::SetSummary> summaries;
-  for (const site::SiteDataSet& set : sets)
-    summaries.push_back(
-        site::write_data_set_pages(fd, table, set, summaries.size(), options, people, errors));
+  for (const site::SiteSet& set : sets) {
+    DataSetRun run;
+    summaries.push_back(site::write_data_set_pages(fd, table, set, summaries.size(), options,
+                                                   people, errors, run));
+  }
   site::write_front_page(fd, table, sets, summaries, options, people, errors);
   close(fd);
   require(errors.error == 0, "the pages are written");

@@ -1,30 +1,21 @@
 // zudezuv-host: a whole copy of a kiv BBS host at once. `list` says what
 // it holds; `export` writes every data set as zudezuv-json writes it, with
 // a manifest of what was read.
+#include "command/exit_status.h"
+#include "command/program_main.h"
 #include "common/diagnostics.h"
 #include "host/export_verb.h"
 #include "host/host_options.h"
-#include "host/host_setup.h"
 #include "host/list_verb.h"
 #include "host/site_verb.h"
 #include "output/output.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <exception>
-#include <new>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
 using namespace zudezuv;
 using namespace zudezuv::host;
-
-Output standard_output; // static: its buffer is too large for the stack
-Output standard_error;
 
 constexpr std::string_view help_text =
     "Usage: zudezuv-host [OPTIONS] list ROOT/\n"
@@ -55,7 +46,7 @@ constexpr std::string_view help_text =
     "  -j N, --jobs N\n"
     "      read N data sets at once (default: the processors it may use)\n"
     "  --json\n"
-    "      list as JSON Lines\n"
+    "      list: as JSON Lines\n"
     "  --search, --pagefind PROGRAM\n"
     "      site: index the pages for searching with Pagefind (npm install -g pagefind)\n"
     "  --title NAME\n"
@@ -67,9 +58,10 @@ constexpr std::string_view help_text =
     "\n"
     "Exit status:\n"
     "  0  every data file was read\n"
-    "  1  the output could not be written\n"
+    "  1  the output could not be written or made, or memory ran out\n"
     "  2  a mistake on the command line\n"
     "  3  a data file could not be opened or read; the rest was still done\n"
+    "  129, 130, 143  interrupted by SIGHUP, SIGINT or SIGTERM; OUT was not written\n"
     "\n"
     "The manual: man zudezuv-host\n";
 
@@ -91,17 +83,17 @@ constexpr Verb verbs[] = {
     {"site", 2, "ROOT/ OUT/", run_site},
 };
 
-int run(int argc, char** argv) {
+int run(Output& out, int argc, char** argv) {
   HostOptions options;
   const std::string mistake = parse_options(argc, argv, options);
   if (!mistake.empty())
     return usage_mistake(mistake);
   if (options.help) {
-    put(standard_output, help_text);
+    put(out, help_text);
     return exit_ok;
   }
   if (options.version) {
-    put(standard_output, "zudezuv-host " ZUDEZUV_VERSION "\n");
+    put(out, "zudezuv-host " ZUDEZUV_VERSION "\n");
     return exit_ok;
   }
   if (options.verb.empty())
@@ -109,9 +101,14 @@ int run(int argc, char** argv) {
   for (const Verb& verb : verbs) {
     if (options.verb != verb.name)
       continue;
+    for (const auto& [option, only] : options.verb_options) {
+      if (only != verb.name)
+        return usage_mistake(std::string(verb.name) + " takes no option '" + std::string(option) +
+                             "' (only " + std::string(only) + " does)");
+    }
     if (options.words.size() != verb.words)
       return usage_mistake(std::string(verb.name) + " takes " + std::string(verb.words_text));
-    return verb.run(options, standard_output);
+    return verb.run(options, out);
   }
   return usage_mistake("unknown verb " + quote(options.verb) +
                        " (the verbs are list, export, site)");
@@ -120,29 +117,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-  // A reader that closes the pipe early ends the program quietly, even when
-  // the parent left SIGPIPE ignored.
-  std::signal(SIGPIPE, SIG_DFL);
-  attach_fd(standard_output, STDOUT_FILENO, LineEnds::lf);
-  attach_fd(standard_error, STDERR_FILENO, LineEnds::lf);
-  begin_run("zudezuv-host");
-  run_diagnostics().messages = &standard_error;
-  int status = exit_ok;
-  try {
-    status = run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    flush(standard_output);
-    report("out of memory");
-    return exit_write_error;
-  } catch (const std::exception& e) {
-    flush(standard_output);
-    report(e.what());
-    return exit_write_error;
-  }
-  if (!flush(standard_output)) {
-    if (standard_output.error != EPIPE)
-      report(std::string("write error: ") + std::strerror(standard_output.error));
-    return exit_write_error;
-  }
-  return status;
+  return zudezuv::frame_main(argc, argv, {"zudezuv-host", zudezuv::LineEnds::lf, run});
 }

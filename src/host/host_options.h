@@ -1,5 +1,6 @@
 // The command line of zudezuv-host: a verb, its words, and options, which
-// may stand anywhere before a "--" word.
+// may stand anywhere before a "--" word. Each option says which verbs take
+// it; a verb refuses the others.
 #pragma once
 
 #include "host/host_layout.h"
@@ -7,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zudezuv::host {
@@ -24,6 +26,8 @@ struct HostOptions {
 
   bool help = false;
   bool version = false;
+  // The options given that only one verb takes, each with that verb.
+  std::vector<std::pair<std::string_view, std::string_view>> verb_options;
 };
 
 // Reads `argv` into `options`. Returns the text of a usage mistake (an

@@ -9,6 +9,7 @@
 #include "common/partial_record.h"
 #include "common/printer_hooks.h"
 #include "common/read_error_hook.h"
+#include "dataset/data_set.h"
 #include "notes/note_file_set.h"
 #include "notes/note_record.h"
 
@@ -64,10 +65,9 @@ enum class WalkDepth {
 
 // What the walk knows before the first note.
 struct NoteDataSet {
-  std::string_view name;       // the note file's name, as typed
-  std::string_view bbs_dir;    // as typed
-  std::string_view others_dir; // as typed
-  const NoteFilePaths& paths;
+  std::string_view name;                // the note file's name, as typed
+  std::string_view bbs_dir;             // as typed
+  std::string_view others_dir;          // as typed
   std::string_view display_name;        // from the alias list, up to its first NUL: what is printed
   std::string_view display_name_stored; // all the bytes read of its line (or the upper-cased name)
   std::string_view note_file_title;     // from NAME.MSG, up to its first NUL: what is printed
@@ -204,8 +204,70 @@ inline void set_context(BaseNoteContext& context, const NoteRecord& note) {
   context.author_write_only = note.author_write_only;
 }
 
-// Walks note file `name` of `bbs_dir`, with the alias list of `others_dir`,
-// telling `printer`, in this order:
+// The threads of the walk below, then the records no thread reached.
+template <NotePrinter Printer>
+void walk_threads(NoteWalkWork& work, WalkDepth depth, Printer& printer) {
+  NoteFileSet& files = work.files;
+  std::int64_t entry_number = 0;
+  while (std::optional<BaseNoteEntry> entry = read_base_note_entry(files.base_notes)) {
+    begin_thread(work.guard);
+    NotePlace place{.record_number = entry->base_record,
+                    .thread_head = true,
+                    .entry = entry_number++,
+                    .base_record = entry->base_record,
+                    .shown = NoteShown::index_line,
+                    .kind = NoteKind::other,
+                    .listing_number = std::nullopt,
+                    .context = nullptr};
+    std::optional<NoteRecord> note = read_note_record(files.note_index, place.record_number);
+    if constexpr (Printer::hooks.base_note_entries) {
+      if (printer.stopped())
+        return;
+      printer.base_note_entry(*entry, BaseNoteEntryPlace{place.entry, note.has_value()});
+    }
+    // A record is read before it is known to be the first of its thread:
+    // only a thread that leads back into itself reads one more than it tells.
+    while (note && first_in_thread(work.guard, place.record_number)) {
+      if (printer.stopped())
+        return;
+      if (depth == WalkDepth::heads_only) {
+        place.listing_number = note->note_number + 1;
+        printer.note(*note, place, std::span<const unsigned char>());
+        break;
+      }
+      work.told[static_cast<std::size_t>(place.record_number)] = true;
+      if (note->deleted) {
+        place.shown = NoteShown::deleted;
+        place.kind = NoteKind::other;
+        place.listing_number = std::nullopt;
+        place.context = nullptr;
+      } else {
+        place.kind = kind_of(*note);
+        if (place.kind == NoteKind::base)
+          set_context(work.context, *note);
+        place.shown = NoteShown::in_full;
+        place.listing_number = work.context.shown_number;
+        place.context = &work.context;
+      }
+      printer.note(*note, place,
+                   depth == WalkDepth::whole_threads ? read_note_text(files.note_texts, *note)
+                                                     : std::span<const unsigned char>());
+      if (note->next_record <= 0)
+        break;
+      place.record_number = note->next_record;
+      place.thread_head = false;
+      note = read_note_record(files.note_index, place.record_number);
+    }
+  }
+
+  if constexpr (Printer::hooks.unreached) {
+    if (depth == WalkDepth::whole_threads)
+      tell_unreached(files, work.told, printer);
+  }
+}
+
+// Walks the board `set` (a data set of kind notes), telling `printer`, in
+// this order:
 //   data_set(NoteDataSet)       once the display name and title are read and
 //                               the files of the walk are open (NAME.CMP only
 //                               with WalkDepth::whole_threads)
@@ -229,15 +291,15 @@ inline void set_context(BaseNoteContext& context, const NoteRecord& note) {
 // printer.stopped() is asked before each note; once it is true the walk
 // ends. A thread ends at a record that cannot be read whole (it is not
 // told), at one already told in this thread, and after a note whose
-// next_record is 0 or negative.
+// next_record is 0 or negative. Returns what became of each file.
 template <NotePrinter Printer>
-void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string_view others_dir,
-                    WalkDepth depth, Printer& printer) {
-  const NoteFilePaths paths = note_file_paths(name, bbs_dir, others_dir);
+DataSetRun walk_note_file(const DataSet& set, WalkDepth depth, Printer& printer) {
   FileFacts alias_facts;
   FileFacts title_facts;
-  const std::string display_line = lookup_display_name(name, paths.alias_list, &alias_facts);
-  const std::string title_line = read_note_file_title(paths.title_file, &title_facts);
+  const std::string display_line =
+      lookup_display_name(set.name, set.files[note_file::alias_list], &alias_facts);
+  const std::string title_line =
+      read_note_file_title(set.files[note_file::title_file], &title_facts);
   // What a %s of each prints: up to its first NUL.
   const std::string_view display_name =
       std::string_view(display_line).substr(0, display_line.find('\0'));
@@ -248,76 +310,32 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
   work->context = BaseNoteContext();
   NoteFileSet& files = work->files;
   const bool with_texts = depth == WalkDepth::whole_threads;
-  open_note_file_set(files, paths, with_texts);
+  open_note_file_set(files, set, with_texts);
   const DataFile data_files[] = {
-      {"alias_list", paths.alias_list, &alias_facts},
-      {"title_file", paths.title_file, &title_facts},
-      {"base_note_table", paths.base_note_table, &files.base_notes.file.facts},
-      {"note_index", paths.note_index, &files.note_index.file.facts},
-      {"note_text_file", paths.note_text_file, with_texts ? &files.note_texts.file.facts : nullptr},
+      {"alias_list", set.files[note_file::alias_list].path, &alias_facts},
+      {"title_file", set.files[note_file::title_file].path, &title_facts},
+      {"base_note_table", set.files[note_file::base_note_table].path, &files.base_notes.file.facts},
+      {"note_index", set.files[note_file::note_index].path, &files.note_index.file.facts},
+      {"note_text_file", set.files[note_file::note_text_file].path,
+       with_texts ? &files.note_texts.file.facts : nullptr},
   };
-  printer.data_set(NoteDataSet{name, bbs_dir, others_dir, paths, display_name, display_line,
+  printer.data_set(NoteDataSet{set.name, set.dir, set.others, display_name, display_line,
                                note_file_title, title_line, data_files});
-
-  std::int64_t entry_number = 0;
-  while (std::optional<BaseNoteEntry> entry = read_base_note_entry(files.base_notes)) {
-    begin_thread(work->guard);
-    NotePlace place{.record_number = entry->base_record,
-                    .thread_head = true,
-                    .entry = entry_number++,
-                    .base_record = entry->base_record,
-                    .shown = NoteShown::index_line,
-                    .kind = NoteKind::other,
-                    .listing_number = std::nullopt,
-                    .context = nullptr};
-    std::optional<NoteRecord> note = read_note_record(files.note_index, place.record_number);
-    if constexpr (Printer::hooks.base_note_entries) {
-      if (printer.stopped())
-        return;
-      printer.base_note_entry(*entry, BaseNoteEntryPlace{place.entry, note.has_value()});
-    }
-    // A record is read before it is known to be the first of its thread:
-    // only a thread that leads back into itself reads one more than it tells.
-    while (note && first_in_thread(work->guard, place.record_number)) {
-      if (printer.stopped())
-        return;
-      if (depth == WalkDepth::heads_only) {
-        place.listing_number = note->note_number + 1;
-        printer.note(*note, place, std::span<const unsigned char>());
-        break;
-      }
-      work->told[static_cast<std::size_t>(place.record_number)] = true;
-      if (note->deleted) {
-        place.shown = NoteShown::deleted;
-        place.kind = NoteKind::other;
-        place.listing_number = std::nullopt;
-        place.context = nullptr;
-      } else {
-        place.kind = kind_of(*note);
-        if (place.kind == NoteKind::base)
-          set_context(work->context, *note);
-        place.shown = NoteShown::in_full;
-        place.listing_number = work->context.shown_number;
-        place.context = &work->context;
-      }
-      printer.note(*note, place,
-                   with_texts ? read_note_text(files.note_texts, *note)
-                              : std::span<const unsigned char>());
-      if (note->next_record <= 0)
-        break;
-      place.record_number = note->next_record;
-      place.thread_head = false;
-      note = read_note_record(files.note_index, place.record_number);
-    }
+  walk_threads(*work, depth, printer);
+  if (!printer.stopped()) {
+    tell_partial_record<base_note_entry::size>(printer, "base_note_table", files.base_notes.file);
+    tell_partial_record<note_record::size>(printer, "note_index", files.note_index.file);
+    tell_read_errors(printer, data_files);
   }
-
-  if constexpr (Printer::hooks.unreached) {
-    if (depth == WalkDepth::whole_threads)
-      tell_unreached(files, work->told, printer);
-  }
-  tell_partial_record<base_note_entry::size>(printer, "base_note_table", files.base_notes.file);
-  tell_partial_record<note_record::size>(printer, "note_index", files.note_index.file);
-  tell_read_errors(printer, data_files);
+  DataSetRun run;
+  run.file_count = note_file::count;
+  take_file_run(run, note_file::alias_list, alias_facts);
+  take_file_run(run, note_file::title_file, title_facts);
+  take_file_run(run, note_file::base_note_table, files.base_notes.file, base_note_entry::size);
+  take_file_run(run, note_file::note_index, files.note_index.file, note_record::size);
+  if (with_texts)
+    take_file_run(run, note_file::note_text_file, files.note_texts.file, 0);
+  return run;
 }
 
 } // namespace zudezuv

@@ -1,12 +1,12 @@
 #include "site/library_pages.h"
 
+#include "common/host_tree.h"
 #include "library/library_walk.h"
 #include "site/html_text.h"
 #include "site/set_pages.h"
 #include "site/site_paths.h"
 
 #include <cstring>
-#include <dirent.h>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -25,8 +25,10 @@ std::string upper_ascii(std::string_view name) {
 }
 
 // What the library directory holds under a name: a regular file is copied;
-// anything else is shown, with what it is, and not copied.
-enum class FileType { regular, directory, link, fifo, other };
+// anything else is shown, with what it is, and not copied. In a host, a
+// link counts as what it leads to inside the host, or as one that leads
+// out of it; a library named alone has its links not followed.
+enum class FileType { regular, directory, link, fifo, other, outside };
 
 struct DirectoryFile {
   std::string name;
@@ -69,26 +71,59 @@ FileType type_of(mode_t mode) {
   return FileType::other;
 }
 
-DirectoryFiles list_files(const std::string& dir) {
-  DirectoryFiles files;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr)
-    return files;
-  while (const dirent* e = readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (name == "." || name == "..")
-      continue;
-    struct stat st;
-    const std::string path = dir + e->d_name;
-    if (lstat(path.c_str(), &st) == 0)
-      files.by_upper[upper_ascii(name)].push_back({std::string(name), type_of(st.st_mode), 0});
+// The library's directory below its tree's directory ("NAME/"), for a
+// library found in a host; its files are read only inside the host.
+std::string dir_in_tree(const DataPath& index_file) {
+  return index_file.beneath.substr(0, index_file.beneath.rfind('/') + 1);
+}
+
+FileType type_of_entry(TreeEntry::Type type) {
+  switch (type) {
+  case TreeEntry::Type::regular:
+    return FileType::regular;
+  case TreeEntry::Type::directory:
+    return FileType::directory;
+  case TreeEntry::Type::outside:
+    return FileType::outside;
+  case TreeEntry::Type::other:
+    break;
   }
-  closedir(d);
+  return FileType::other;
+}
+
+DirectoryFiles list_files(const DataSet& set) {
+  DirectoryFiles files;
+  const DataPath& index_file = set.files[library_file::index_file];
+  if (index_file.tree != nullptr) {
+    std::vector<TreeEntry> entries;
+    read_tree_dir(*index_file.tree, index_file.tree_dir, dir_in_tree(index_file), entries);
+    for (const TreeEntry& entry : entries)
+      files.by_upper[upper_ascii(entry.name)].push_back({entry.name, type_of_entry(entry.type), 0});
+  } else {
+    for (const std::string& name : directory_names(set.dir)) {
+      struct stat st;
+      if (lstat((set.dir + name).c_str(), &st) == 0)
+        files.by_upper[upper_ascii(name)].push_back({name, type_of(st.st_mode), 0});
+    }
+  }
   std::int64_t rank = 0;
   for (auto& [upper, names] : files.by_upper)
     for (DirectoryFile& file : names)
       file.rank = rank++;
   return files;
+}
+
+// The file `name` of the library, to be opened as its data files are.
+DataPath library_file_path(const DataSet& set, const std::string& name) {
+  DataPath file{set.dir + name};
+  const DataPath& index_file = set.files[library_file::index_file];
+  if (index_file.tree != nullptr) {
+    file.tree = index_file.tree;
+    file.tree_dir = index_file.tree_dir;
+    file.beneath = dir_in_tree(index_file) + name;
+    file.found = file.path;
+  }
+  return file;
 }
 
 // Why a file is not copied, in words.
@@ -100,6 +135,8 @@ std::string_view not_copied(FileType type) {
     return "シンボリックリンクなので写していません（リンクはたどりません。ホストの外を指すことがあるため）";
   case FileType::fifo:
     return "FIFO（名前付きパイプ）なので写していません";
+  case FileType::outside:
+    return "ホストの外を指すリンクなので写していません";
   case FileType::other:
   case FileType::regular:
     break;
@@ -108,22 +145,25 @@ std::string_view not_copied(FileType type) {
 }
 
 struct LibraryPrinter : SetPages {
-  LibraryPrinter(int dir_fd_, Cp932Table& table_, const SiteDataSet& set_,
+  LibraryPrinter(int dir_fd_, Cp932Table& table_, const SiteSet& set_,
                  const SiteOptions& options_, SiteErrors& errors_)
-      : SetPages(dir_fd_, table_, set_, options_, errors_), files(list_files(set.dir)) {}
+      : SetPages(dir_fd_, table_, set_, options_, errors_), files(list_files(set)) {}
 
   DirectoryFiles files;
   // A file of the library copied: the bytes copied, or -1 and the error.
   struct Copied {
     std::int64_t bytes = -1;
-    int error = 0;
+    bool outside = false; // a link that leads out of the host
+    std::string why;      // why it was not read
   };
   std::map<std::string, Copied> copied;
+  std::vector<FileFacts> unread_files; // entries' files that could not be read
   SiteFile page;
   std::int64_t page_number = 0;
   std::int64_t listed = 0;
   struct PageRange {
     int first_number = 0, last_number = 0;
+    std::int64_t count = 0;
     DateRange dates;
   };
   std::vector<PageRange> ranges;
@@ -142,7 +182,7 @@ struct LibraryPrinter : SetPages {
     ++page_number;
     ranges.emplace_back();
     const std::int64_t first = (page_number - 1) * entries_per_page + 1;
-    if (!open_page(page, entries_page(set.folder, page_number), [&](Output& out) {
+    if (!open_page(page, entries_page(folder, page_number), [&](Output& out) {
           put(out, "登録 ");
           put_number(out, first);
           put(out, " 件目から — ");
@@ -163,7 +203,7 @@ struct LibraryPrinter : SetPages {
     put(out, "</div>\n<nav class=\"pages\" aria-label=\"ページ\"><ul>");
     if (page_number > 1) {
       put(out, "<li>");
-      put_link_open(out, here, entries_page(set.folder, page_number - 1));
+      put_link_open(out, here, entries_page(folder, page_number - 1));
       put(out, "前のページ</a></li>");
     }
     put(out, "<li>");
@@ -171,7 +211,7 @@ struct LibraryPrinter : SetPages {
     put(out, "ライブラリの目次</a></li>");
     if (more) {
       put(out, "<li>");
-      put_link_open(out, here, entries_page(set.folder, page_number + 1));
+      put_link_open(out, here, entries_page(folder, page_number + 1));
       put(out, "次のページ</a></li>");
     }
     put(out, "</ul></nav>\n");
@@ -200,24 +240,37 @@ struct LibraryPrinter : SetPages {
       put(out, "</dd>\n");
       return;
     }
-    if (found->type != FileType::regular) {
+    // A link out of the host is opened too, as a data file is, so that
+    // its refusal is the data set's, said as its own files' are.
+    if (found->type != FileType::regular && found->type != FileType::outside) {
       put_host(out, found->name);
       put(out, "：");
       put(out, not_copied(found->type));
       put(out, "</dd>\n");
       return;
     }
-    const std::string target = library_file(set.folder, found->rank, site_file_name(found->name));
+    const std::string target = library_file(folder, found->rank, site_file_name(found->name));
     auto [at, added] = copied.try_emplace(found->name);
     if (added) {
-      at->second.bytes =
-          copy_into_site(dir_fd, set.dir + found->name, target, errors, at->second.error);
+      const InputFile source = open_input(library_file_path(set, found->name));
+      at->second.bytes = copy_into_site(dir_fd, source, target, errors);
+      if (source.facts.reason == leads_outside_host_text || !source.facts.read_error.empty())
+        unread_files.push_back(source.facts);
+      at->second.outside = source.facts.reason == leads_outside_host_text;
+      at->second.why =
+          !source.facts.read_error.empty() ? source.facts.read_error : source.facts.reason;
     }
     if (at->second.bytes < 0) {
       put_host(out, found->name);
-      put(out, "：読めないので写していません（");
-      put_escaped(out, std::strerror(at->second.error != 0 ? at->second.error : EIO));
-      put(out, "）</dd>\n");
+      if (at->second.outside) {
+        put(out, "：");
+        put(out, not_copied(FileType::outside));
+      } else {
+        put(out, "：読めないので写していません（");
+        put_host(out, at->second.why);
+        put(out, "）");
+      }
+      put(out, "</dd>\n");
       return;
     }
     put_link_open(out, frame(page), target);
@@ -243,12 +296,12 @@ struct LibraryPrinter : SetPages {
     ++listed;
     ++summary.items;
     summary.bytes += entry.file_size;
-    widen(summary.dates, entry.date);
+    take_date(summary.dates, entry.date);
     PageRange& range = ranges.back();
-    if (!range.dates.any)
+    if (range.count++ == 0)
       range.first_number = entry.number;
     range.last_number = entry.number;
-    widen(range.dates, entry.date);
+    take_date(range.dates, entry.date);
     if (page.fd < 0)
       return;
     Output& out = page.out;
@@ -303,7 +356,7 @@ struct LibraryPrinter : SetPages {
     put(out, "</article>\n");
   }
 
-  void finish_library() {
+  void finish_library(const DataSetRun& run) {
     if (page.fd >= 0)
       end_entries_page(false);
     SiteFile index;
@@ -329,7 +382,7 @@ struct LibraryPrinter : SetPages {
     for (std::int64_t p = 1; p <= page_number; ++p) {
       const PageRange& range = ranges[static_cast<std::size_t>(p - 1)];
       put(out, "<li>");
-      put_link_open(out, here, entries_page(set.folder, p));
+      put_link_open(out, here, entries_page(folder, p));
       put(out, "登録番号 ");
       put_number(out, range.first_number);
       put(out, "–");
@@ -340,18 +393,20 @@ struct LibraryPrinter : SetPages {
       put(out, "</span></li>\n");
     }
     put(out, "</ul>\n");
+    put_unread_notice(out, run);
     close_page(index);
   }
 };
 
 } // namespace
 
-SetSummary write_library_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
-                               const SiteOptions& options, SiteErrors& errors) {
+SetSummary write_library_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
+                               const SiteOptions& options, SiteErrors& errors, DataSetRun& run) {
   std::unique_ptr<LibraryPrinter> printer(
       new LibraryPrinter(dir_fd, table, set, options, errors));
-  walk_library(set.dir, Descriptions::read, *printer);
-  printer->finish_library();
+  run = walk_library(*set.data, Descriptions::read, *printer);
+  run.other_files = std::move(printer->unread_files);
+  printer->finish_library(run);
   return printer->summary;
 }
 

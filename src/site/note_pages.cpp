@@ -135,6 +135,7 @@ struct BoardPrinter : SetPages {
   SiteFile index;
   struct IndexPage {
     int first_number = 0, last_number = 0;
+    std::int64_t count = 0;
     DateRange dates;
   };
   std::vector<IndexPage> index_pages;
@@ -171,7 +172,7 @@ struct BoardPrinter : SetPages {
     title = notes.note_file_title;
     summary.display_name = display_name;
     summary.title = title;
-    const std::string_view cmp = notes.paths.note_text_file;
+    const std::string_view cmp = set.files[note_file::note_text_file].path;
     text_file = cmp.substr(cmp.rfind('/') + 1);
     if (!rewind_spool(threads))
       temporary_failed();
@@ -203,7 +204,7 @@ struct BoardPrinter : SetPages {
   void begin_index_page() {
     index_pages.emplace_back();
     const std::int64_t number = static_cast<std::int64_t>(index_pages.size());
-    if (!open_page(index, thread_index_page(set.folder, number), [&](Output& out) {
+    if (!open_page(index, thread_index_page(folder, number), [&](Output& out) {
           put(out, "スレッド一覧 ");
           put_number(out, number);
           put(out, " ページ — ");
@@ -226,7 +227,7 @@ struct BoardPrinter : SetPages {
     const std::int64_t number = static_cast<std::int64_t>(index_pages.size());
     if (number > 1) {
       put(out, "<li>");
-      put_link_open(out, here, thread_index_page(set.folder, number - 1));
+      put_link_open(out, here, thread_index_page(folder, number - 1));
       put(out, "前のページ</a></li>");
     }
     put(out, "<li>");
@@ -234,7 +235,7 @@ struct BoardPrinter : SetPages {
     put(out, "掲示板の目次</a></li>");
     if (more) {
       put(out, "<li>");
-      put_link_open(out, here, thread_index_page(set.folder, number + 1));
+      put_link_open(out, here, thread_index_page(folder, number + 1));
       put(out, "次のページ</a></li>");
     }
     put(out, "</ul></nav>\n");
@@ -256,18 +257,18 @@ struct BoardPrinter : SetPages {
       begin_index_page();
     }
     IndexPage& range = index_pages.back();
-    if (!range.dates.any)
+    if (range.count++ == 0)
       range.first_number = head.note_number + 1;
     range.last_number = head.note_number + 1;
-    widen(range.dates, this_thread.first);
-    widen(range.dates, this_thread.last);
+    take_date(range.dates, this_thread.first);
+    take_date(range.dates, this_thread.last);
     if (index.fd < 0)
       return;
     Output& out = index.out;
     put(out, "<tr><td data-label=\"番号\">");
     put_number(out, head.note_number + 1);
     put(out, "</td><td data-label=\"タイトル\">");
-    put_link_open(out, frame(index), thread_page(set.folder, this_thread.entry, 1));
+    put_link_open(out, frame(index), thread_page(folder, this_thread.entry, 1));
     if (head.title.text().empty())
       put(out, "(無題)");
     put_host(out, head.title.text());
@@ -290,22 +291,22 @@ struct BoardPrinter : SetPages {
     Output& out = thread.out;
     put_page_links(thread, top ? "スレッドのページ（上）" : "スレッドのページ（下）",
                    thread_page_number, thread_pages(),
-                   [&](std::int64_t n) { return thread_page(set.folder, this_thread.entry, n); });
+                   [&](std::int64_t n) { return thread_page(folder, this_thread.entry, n); });
     put(out, top ? "<nav class=\"threads\" aria-label=\"スレッドの移動（上）\"><ul>"
                  : "<nav class=\"threads\" aria-label=\"スレッドの移動（下）\"><ul>");
     const PageFrame& here = frame(thread);
     if (previous_entry >= 0) {
       put(out, "<li>");
-      put_link_open(out, here, thread_page(set.folder, previous_entry, 1));
+      put_link_open(out, here, thread_page(folder, previous_entry, 1));
       put(out, "前のスレッド</a></li>");
     }
     put(out, "<li>");
     put_link_open(out, here,
-                  thread_index_page(set.folder, thread_ordinal / threads_per_index_page + 1));
+                  thread_index_page(folder, thread_ordinal / threads_per_index_page + 1));
     put(out, "スレッド一覧</a></li>");
     if (more_threads) {
       put(out, "<li>");
-      put_link_open(out, here, thread_page(set.folder, next_thread.entry, 1));
+      put_link_open(out, here, thread_page(folder, next_thread.entry, 1));
       put(out, "次のスレッド</a></li>");
     }
     put(out, "</ul></nav>\n");
@@ -322,7 +323,7 @@ struct BoardPrinter : SetPages {
   void open_thread_page() {
     ++thread_page_number;
     const std::int64_t pages = thread_pages();
-    if (!open_page(thread, thread_page(set.folder, this_thread.entry, thread_page_number),
+    if (!open_page(thread, thread_page(folder, this_thread.entry, thread_page_number),
                    [&](Output& out) {
                      put(out, "スレッド「");
                      put_host_title(out, thread_title);
@@ -506,7 +507,7 @@ struct BoardPrinter : SetPages {
     if (place.thread_head)
       begin_thread(note, place);
     ++summary.items;
-    widen(summary.dates, note.note_date);
+    take_date(summary.dates, note.note_date);
     ++ordinal;
     if ((ordinal - 1) % notes_per_thread_page == 0) {
       close_thread_page();
@@ -532,7 +533,7 @@ struct BoardPrinter : SetPages {
     const std::int64_t page = unreached_count / notes_per_unreached_page + 1;
     if (unreached_count % notes_per_unreached_page == 0) {
       end_unreached_page(true);
-      if (open_page(unreached_file, unreached_page(set.folder, page), [&](Output& out) {
+      if (open_page(unreached_file, unreached_page(folder, page), [&](Output& out) {
             put(out, "どのスレッドにもない記事 ");
             put_number(out, page);
             put(out, " ページ — ");
@@ -548,7 +549,7 @@ struct BoardPrinter : SetPages {
     }
     ++unreached_count;
     ++summary.items;
-    widen(summary.dates, note.note_date);
+    take_date(summary.dates, note.note_date);
     mention(note, MentionKind::unreached, page, 0, record_number);
     if (unreached_file.fd < 0)
       return;
@@ -572,7 +573,7 @@ struct BoardPrinter : SetPages {
     const PageFrame& here = frame(unreached_file);
     if (page > 1) {
       put(unreached_file.out, "<li>");
-      put_link_open(unreached_file.out, here, unreached_page(set.folder, page - 1));
+      put_link_open(unreached_file.out, here, unreached_page(folder, page - 1));
       put(unreached_file.out, "前のページ</a></li>");
     }
     put(unreached_file.out, "<li>");
@@ -580,7 +581,7 @@ struct BoardPrinter : SetPages {
     put(unreached_file.out, "掲示板の目次</a></li>");
     if (more) {
       put(unreached_file.out, "<li>");
-      put_link_open(unreached_file.out, here, unreached_page(set.folder, page + 1));
+      put_link_open(unreached_file.out, here, unreached_page(folder, page + 1));
       put(unreached_file.out, "次のページ</a></li>");
     }
     put(unreached_file.out, "</ul></nav>\n");
@@ -588,8 +589,10 @@ struct BoardPrinter : SetPages {
   }
 
   // After the walk: the last pages, then the indexes by month and the
-  // board's own page.
-  void finish_board() {
+  // board's own page, which ends with what of its files could not be read.
+  const DataSetRun* run_ = nullptr;
+  void finish_board(const DataSetRun& run) {
+    run_ = &run;
     if (!people->flush())
       temporary_failed();
     close_thread_page();
@@ -607,7 +610,7 @@ struct BoardPrinter : SetPages {
   }
 
   std::string month_path(int bucket, std::int64_t page) const {
-    return month_page(set.folder, bucket_year(bucket), bucket_month(bucket), page);
+    return month_page(folder, bucket_year(bucket), bucket_month(bucket), page);
   }
 
   // A month's notes in date order, in pages, each linked where it is shown.
@@ -654,7 +657,7 @@ struct BoardPrinter : SetPages {
           put(out, "）</a></li>");
         }
         put(out, "<li>");
-        put_link_open(out, here, months_page(set.folder));
+        put_link_open(out, here, months_page(folder));
         put(out, "年月別一覧</a></li>");
         if (following < month_buckets) {
           put(out, "<li>");
@@ -689,7 +692,7 @@ struct BoardPrinter : SetPages {
     put(out, " ");
     put_time(out, m.time(), false);
     put(out, "</span> ");
-    put_link_open(out, frame(file), mention_path(m, set.folder));
+    put_link_open(out, frame(file), mention_path(m, folder));
     if (m.text_text().empty())
       put(out, "(無題)");
     put_host(out, m.text_text());
@@ -733,8 +736,8 @@ struct BoardPrinter : SetPages {
     for (std::size_t p = 0; p < index_pages.size(); ++p) {
       const IndexPage& range = index_pages[p];
       put(out, "<li>");
-      put_link_open(out, here, thread_index_page(set.folder, static_cast<std::int64_t>(p + 1)));
-      if (!range.dates.any) {
+      put_link_open(out, here, thread_index_page(folder, static_cast<std::int64_t>(p + 1)));
+      if (range.count == 0) {
         put(out, "スレッドはありません</a></li>\n");
         continue;
       }
@@ -743,17 +746,18 @@ struct BoardPrinter : SetPages {
       put(out, "–");
       put_number(out, range.last_number);
       put(out, "</a> <span class=\"when\">");
-      put_date_range(out, range.dates.first, range.dates.last);
+      if (range.dates.any)
+        put_date_range(out, range.dates.first, range.dates.last);
       put(out, "</span></li>\n");
     }
     put(out, "</ul>\n<h2>ほかの一覧</h2>\n<ul>\n<li>");
-    put_link_open(out, here, months_page(set.folder));
+    put_link_open(out, here, months_page(folder));
     put(out, "年月別の記事</a></li>\n");
     const std::int64_t unreached_pages = (unreached_count + notes_per_unreached_page - 1) /
                                          notes_per_unreached_page;
     for (std::int64_t p = 1; p <= unreached_pages; ++p) {
       put(out, "<li>");
-      put_link_open(out, here, unreached_page(set.folder, p));
+      put_link_open(out, here, unreached_page(folder, p));
       put(out, "どのスレッドにもない記事 ");
       put_number(out, (p - 1) * notes_per_unreached_page + 1);
       put(out, "–");
@@ -761,15 +765,16 @@ struct BoardPrinter : SetPages {
       put(out, "</a></li>\n");
     }
     put(out, "</ul>\n");
+    put_unread_notice(out, *run_);
     close_page(page);
   }
 };
 
 } // namespace
 
-SetSummary write_board_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
+SetSummary write_board_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
                              std::size_t index, const SiteOptions& options, PeopleIndex& people,
-                             SiteErrors& errors) {
+                             SiteErrors& errors, DataSetRun& run) {
   // Off the stack: the printer holds four pages' buffers.
   std::unique_ptr<BoardPrinter> printer(new BoardPrinter(dir_fd, table, set, options, errors));
   printer->people.emplace(people, index);
@@ -778,14 +783,14 @@ SetSummary write_board_pages(int dir_fd, Cp932Table& table, const SiteDataSet& s
     return {};
   }
   ThreadCounter counter{printer->threads, false, {}};
-  walk_note_file(set.name, set.dir, set.others, WalkDepth::thread_links, counter);
+  walk_note_file(*set.data, WalkDepth::thread_links, counter);
   counter.end_thread();
   if (counter.failed) {
     note_error(errors, errno, "(temporary file)");
     return {};
   }
-  walk_note_file(set.name, set.dir, set.others, WalkDepth::whole_threads, *printer);
-  printer->finish_board();
+  run = walk_note_file(*set.data, WalkDepth::whole_threads, *printer);
+  printer->finish_board(run);
   return printer->summary;
 }
 

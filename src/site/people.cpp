@@ -67,7 +67,7 @@ bool MentionBatch::flush() {
 namespace {
 
 struct PeopleWriter {
-  PeopleWriter(int dir_fd_, Cp932Table& table_, const std::vector<SiteDataSet>& sets_,
+  PeopleWriter(int dir_fd_, Cp932Table& table_, const std::vector<SiteSet>& sets_,
                const std::vector<SetSummary>& summaries_, const SiteOptions& options_,
                SiteErrors& errors_)
       : dir_fd(dir_fd_), table(table_), sets(sets_), summaries(summaries_), options(options_),
@@ -75,7 +75,7 @@ struct PeopleWriter {
 
   int dir_fd;
   Cp932Table& table;
-  const std::vector<SiteDataSet>& sets;
+  const std::vector<SiteSet>& sets;
   const std::vector<SetSummary>& summaries;
   const SiteOptions& options;
   SiteErrors& errors;
@@ -219,15 +219,16 @@ struct PeopleWriter {
     if (last_set != static_cast<std::size_t>(-1))
       put(out, "</ol>\n");
     last_set = s;
-    const SiteDataSet& set = sets[s];
+    const SiteSet& set = sets[s];
     put(out, "<h2>");
-    put(out, set.kind == SetKind::talk ? "会議室 " : "掲示板 ");
+    const bool room = set.data->kind == DataSetKind::talk;
+    put(out, room ? "会議室 " : "掲示板 ");
     put_link_open(out, page.frame, set.folder + "/index.html");
-    put_host(out, summaries[s].display_name.empty() || set.kind == SetKind::talk
-                      ? std::string_view(set.name)
+    put_host(out, summaries[s].display_name.empty() || room
+                      ? std::string_view(set.data->name)
                       : std::string_view(summaries[s].display_name));
     put(out, "</a>");
-    if (set.kind == SetKind::talk && !summaries[s].display_name.empty()) {
+    if (room && !summaries[s].display_name.empty()) {
       put(out, " ");
       put_host(out, summaries[s].display_name);
     }
@@ -251,7 +252,7 @@ struct PeopleWriter {
     }
     ++on_page;
     (m.kind == MentionKind::line ? lines : notes) += 1;
-    widen(dates, m.date());
+    take_date(dates, m.date());
     if (const std::string_view name = m.handle_text(); !name.empty()) {
       bool known = false;
       for (const std::string& n : names)
@@ -321,7 +322,7 @@ struct PeopleWriter {
 
 } // namespace
 
-void write_people_pages(int dir_fd, Cp932Table& table, const std::vector<SiteDataSet>& sets,
+void write_people_pages(int dir_fd, Cp932Table& table, const std::vector<SiteSet>& sets,
                         const std::vector<SetSummary>& summaries, const SiteOptions& options,
                         PeopleIndex& people, SiteErrors& errors) {
   SortedSpool& sorted = people.sorted->spool;

@@ -31,7 +31,7 @@ private:
   std::vector<Mention> held_;
 };
 
-void write_people_pages(int dir_fd, Cp932Table& table, const std::vector<SiteDataSet>& sets,
+void write_people_pages(int dir_fd, Cp932Table& table, const std::vector<SiteSet>& sets,
                         const std::vector<SetSummary>& summaries, const SiteOptions& options,
                         PeopleIndex& people, SiteErrors& errors);
 

@@ -29,6 +29,31 @@ void SetPages::put_set_line_open(SiteFile& page, std::string_view kind, std::str
   put(out, "</a>");
 }
 
+void SetPages::put_unread_notice(Output& out, const DataSetRun& run) {
+  if (run.complete_input())
+    return;
+  summary.complete = false;
+  put(out, "<section class=\"status\">\n<h2>読めなかったファイル</h2>\n"
+           "<p>つぎのファイルは開けないか、終わりまで読めませんでした。"
+           "このページとその下のページには、読めた分だけがあります。</p>\n<ul>\n");
+  const auto put_file = [&](const FileFacts& file) {
+    if (file.opened && file.read_error.empty())
+      return;
+    put(out, "<li><code>");
+    put_host_text(out, table, file.read, Place::content);
+    put(out, "</code>: ");
+    put_host_text(out, table, file.opened ? file.read_error : file.reason, Place::content);
+    put(out, "</li>\n");
+  };
+  for (const FileRun& file : run.data_files()) {
+    if (file.tried)
+      put_file(file.facts);
+  }
+  for (const FileFacts& file : run.other_files)
+    put_file(file);
+  put(out, "</ul>\n</section>\n");
+}
+
 void SetPages::put_host(Output& out, std::string_view bytes) {
   put_host_text(out, table, bytes, Place::content);
 }
@@ -82,9 +107,11 @@ void SetPages::put_export_links(SiteFile& page) {
   Output& out = page.out;
   const PageFrame& here = frame(page);
   put(out, "<p class=\"export\">データ: ");
-  put_link_open(out, here, options.exported + "/" + set.folder + ".jsonl");
+  put_link_open(out, here, options.exported + "/" + folder + ".jsonl");
   put(out, "JSON Lines</a>（この");
-  put(out, set.kind == SetKind::notes ? "掲示板" : set.kind == SetKind::library ? "ライブラリ" : "会議室");
+  put(out, set.kind == DataSetKind::notes     ? "掲示板"
+           : set.kind == DataSetKind::library ? "ライブラリ"
+                                              : "会議室");
   put(out, "の書き出し）、");
   put_link_open(out, here, options.exported + "/manifest.json");
   put(out, "manifest.json</a>（ホスト全体の目録）</p>\n");
@@ -95,7 +122,7 @@ void SetPages::write_months_index(const std::array<std::int64_t, month_buckets>&
                                   const std::function<void(SiteFile&)>& set_line,
                                   std::string_view unit) {
   SiteFile page;
-  if (!open_page(page, months_page(set.folder), [&](Output& out) {
+  if (!open_page(page, months_page(folder), [&](Output& out) {
         put(out, "年月別一覧 — ");
         set_title(out);
       }))
@@ -117,7 +144,7 @@ void SetPages::write_months_index(const std::array<std::int64_t, month_buckets>&
     }
     put(out, "<li>");
     put_link_open(out, here,
-                  month_page(set.folder, bucket_year(bucket), bucket_month(bucket), 1));
+                  month_page(folder, bucket_year(bucket), bucket_month(bucket), 1));
     put_number(out, year);
     put(out, "年");
     put_number(out, bucket_month(bucket));

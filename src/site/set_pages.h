@@ -18,13 +18,15 @@
 namespace zudezuv::site {
 
 struct SetPages {
-  SetPages(int dir_fd_, Cp932Table& table_, const SiteDataSet& set_, const SiteOptions& options_,
+  SetPages(int dir_fd_, Cp932Table& table_, const SiteSet& set_, const SiteOptions& options_,
            SiteErrors& errors_)
-      : dir_fd(dir_fd_), table(table_), set(set_), options(options_), errors(errors_) {}
+      : dir_fd(dir_fd_), table(table_), set(*set_.data), folder(set_.folder), options(options_),
+        errors(errors_) {}
 
   int dir_fd;
   Cp932Table& table;
-  const SiteDataSet& set;
+  const DataSet& set;
+  const std::string& folder; // the data set's pages' folder below the site
   const SiteOptions& options;
   SiteErrors& errors;
   SetSummary summary;
@@ -33,7 +35,7 @@ struct SetPages {
   bool stopped() const { return errors.error != 0; }
 
   // `rest` (a path below the data set's folder) from the site's root.
-  std::string path(std::string_view rest) const { return set.folder + "/" + std::string(rest); }
+  std::string path(std::string_view rest) const { return folder + "/" + std::string(rest); }
 
   // Creates the page at `path` (from the site's root) and writes its head
   // (begin_page); false, with the error noted, when it could not be created.
@@ -66,6 +68,11 @@ struct SetPages {
   // With the export in the site, the links to the data set's JSON Lines and
   // to the manifest.
   void put_export_links(SiteFile& page);
+
+  // At the end of the data set's own index page: which of its files could
+  // not be opened or read to their end, and so what the pages lack; nothing
+  // when every file was read. Notes it in the summary for the front page.
+  void put_unread_notice(Output& out, const DataSetRun& run);
 
   // The data set's year-and-month index (months_page): a heading per year,
   // and each month with `counts` of `unit` ("記事", "行") linked to its page.

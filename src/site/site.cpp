@@ -13,30 +13,18 @@
 
 namespace zudezuv::site {
 
-void widen(DateRange& range, const PackedDate& date) {
-  const auto key = [](const PackedDate& d) { return (d.year * 16 + d.month) * 32 + d.day; };
-  if (!range.any) {
-    range = {true, date, date};
-    return;
-  }
-  if (key(date) < key(range.first))
-    range.first = date;
-  if (key(date) > key(range.last))
-    range.last = date;
-}
-
-SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
+SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
                                 std::size_t index, const SiteOptions& options,
-                                PeopleIndex& people, SiteErrors& errors) {
-  switch (set.kind) {
-  case SetKind::notes:
-    return write_board_pages(dir_fd, table, set, index, options, people, errors);
-  case SetKind::library:
-    return write_library_pages(dir_fd, table, set, options, errors);
-  case SetKind::talk:
-    return write_room_pages(dir_fd, table, set, index, options, people, errors);
+                                PeopleIndex& people, SiteErrors& errors, DataSetRun& run) {
+  switch (set.data->kind) {
+  case DataSetKind::notes:
+    return write_board_pages(dir_fd, table, set, index, options, people, errors, run);
+  case DataSetKind::library:
+    return write_library_pages(dir_fd, table, set, options, errors, run);
+  case DataSetKind::talk:
+    break;
   }
-  return {};
+  return write_room_pages(dir_fd, table, set, index, options, people, errors, run);
 }
 
 std::string_view searched_pages() {
@@ -114,13 +102,24 @@ void put_range(Output& out, const DateRange& range) {
   put(out, "<td data-label=\"期間\">");
   if (range.any)
     put_date_range(out, range.first, range.last);
+  if (range.impossible > 0) {
+    put(out, range.any ? "（ほかに日付の不正なもの " : "（日付の不正なもの ");
+    put_number(out, static_cast<std::int64_t>(range.impossible));
+    put(out, " 件）");
+  }
   put(out, "</td>");
 }
 
-void put_set_link(Output& out, Cp932Table& table, const SiteDataSet& set, std::string_view shown) {
+// The data set's name linked to its index, marked when some of its files
+// could not be read.
+void put_set_link(Output& out, Cp932Table& table, const SiteSet& set, const SetSummary& summary,
+                  std::string_view shown) {
   put_link_open(out, PageFrame{}, set.folder + "/index.html");
-  put_host_text(out, table, shown.empty() ? std::string_view(set.name) : shown, Place::content);
+  put_host_text(out, table, shown.empty() ? std::string_view(set.data->name) : shown,
+                Place::content);
   put(out, "</a>");
+  if (!summary.complete)
+    put(out, " <span class=\"status\">（一部のファイルを読めません）</span>");
 }
 
 void put_cell_open(Output& out, std::string_view label) {
@@ -129,7 +128,7 @@ void put_cell_open(Output& out, std::string_view label) {
   put(out, "\">");
 }
 
-void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteDataSet>& sets,
+void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteSet>& sets,
                     const std::vector<SetSummary>& summaries, const SiteOptions& options) {
   begin_page(out, options, PageFrame{}, [](Output& o) { put(o, "ホストの記録"); });
   put(out, "<h1>");
@@ -138,8 +137,8 @@ void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteDataSe
   DateRange all;
   for (const SetSummary& s : summaries) {
     if (s.dates.any) {
-      widen(all, s.dates.first);
-      widen(all, s.dates.last);
+      take_date(all, s.dates.first);
+      take_date(all, s.dates.last);
     }
   }
   if (all.any) {
@@ -165,11 +164,11 @@ void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteDataSe
     put(out, "書き出したデータの目録 (manifest.json)</a></li>\n");
   }
   put(out, "</ul>\n");
-  const auto section = [&](SetKind kind, std::string_view heading, std::string_view columns,
+  const auto section = [&](DataSetKind kind, std::string_view heading, std::string_view columns,
                            auto&& row) {
     bool any = false;
     for (std::size_t i = 0; i < sets.size(); ++i) {
-      if (sets[i].kind != kind)
+      if (sets[i].data->kind != kind)
         continue;
       if (!any) {
         put(out, "<h2>");
@@ -186,12 +185,12 @@ void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteDataSe
     if (any)
       put(out, "</tbody>\n</table>\n");
   };
-  section(SetKind::notes, "掲示板",
+  section(DataSetKind::notes, "掲示板",
           "<th scope=\"col\">名前</th><th scope=\"col\">タイトル</th>"
           "<th scope=\"col\">スレッド</th><th scope=\"col\">記事</th><th scope=\"col\">期間</th>",
-          [&](const SiteDataSet& set, const SetSummary& s) {
+          [&](const SiteSet& set, const SetSummary& s) {
             put_cell_open(out, "名前");
-            put_set_link(out, table, set, s.display_name);
+            put_set_link(out, table, set, s, s.display_name);
             put(out, "</td>");
             put_cell_open(out, "タイトル");
             put_host_text(out, table, s.title, Place::content);
@@ -204,12 +203,12 @@ void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteDataSe
             put(out, "</td>");
             put_range(out, s.dates);
           });
-  section(SetKind::library, "ライブラリ",
+  section(DataSetKind::library, "ライブラリ",
           "<th scope=\"col\">名前</th><th scope=\"col\">登録</th><th scope=\"col\">バイト</th>"
           "<th scope=\"col\">期間</th>",
-          [&](const SiteDataSet& set, const SetSummary& s) {
+          [&](const SiteSet& set, const SetSummary& s) {
             put_cell_open(out, "名前");
-            put_set_link(out, table, set, {});
+            put_set_link(out, table, set, s, {});
             put(out, "</td>");
             put_cell_open(out, "登録");
             put_number(out, s.items);
@@ -219,12 +218,12 @@ void put_front_page(Output& out, Cp932Table& table, const std::vector<SiteDataSe
             put(out, "</td>");
             put_range(out, s.dates);
           });
-  section(SetKind::talk, "会議室",
+  section(DataSetKind::talk, "会議室",
           "<th scope=\"col\">部屋</th><th scope=\"col\">ラベル</th><th scope=\"col\">タイトル</th>"
           "<th scope=\"col\">行</th><th scope=\"col\">期間</th>",
-          [&](const SiteDataSet& set, const SetSummary& s) {
+          [&](const SiteSet& set, const SetSummary& s) {
             put_cell_open(out, "部屋");
-            put_set_link(out, table, set, {});
+            put_set_link(out, table, set, s, {});
             put(out, "</td>");
             put_cell_open(out, "ラベル");
             put_host_text(out, table, s.display_name, Place::content);
@@ -370,7 +369,7 @@ void write_file(int dir_fd, const char* name, std::string_view bytes, SiteErrors
 
 } // namespace
 
-void write_front_page(int dir_fd, Cp932Table& table, const std::vector<SiteDataSet>& sets,
+void write_front_page(int dir_fd, Cp932Table& table, const std::vector<SiteSet>& sets,
                       const std::vector<SetSummary>& summaries, const SiteOptions& options,
                       PeopleIndex& people, SiteErrors& errors) {
   write_people_pages(dir_fd, table, sets, summaries, options, people, errors);

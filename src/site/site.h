@@ -7,6 +7,7 @@
 #pragma once
 
 #include "common/packed_datetime.h"
+#include "dataset/data_set.h"
 #include "encoding/text_decoding.h"
 #include "site/site_files.h"
 
@@ -18,15 +19,10 @@
 
 namespace zudezuv::site {
 
-enum class SetKind { notes, library, talk };
-
-// One data set of the host, as found.
-struct SiteDataSet {
-  SetKind kind;
-  std::string name;   // bytes as in the host: board name, library directory, room word
+// One data set of the host, and where its pages go.
+struct SiteSet {
+  const DataSet* data;
   std::string folder; // its pages' folder below the site, a safe name ("notes/NAME")
-  std::string dir;    // the BBS directory, the library directory, the TALK directory
-  std::string others; // the OTHERS directory (boards only)
 };
 
 // What the whole site is made with.
@@ -39,14 +35,6 @@ struct SiteOptions {
   std::time_t built = 0; // the time the site is made, shown on its front page
 };
 
-// The first and last of a run of dates.
-struct DateRange {
-  bool any = false;
-  PackedDate first{}, last{};
-};
-
-void widen(DateRange& range, const PackedDate& date);
-
 // What the front page shows of one data set, and what the index of people
 // takes from it.
 struct SetSummary {
@@ -57,6 +45,7 @@ struct SetSummary {
   std::uint64_t bytes = 0;  // libraries: the sizes of their entries
   DateRange dates;
   bool readable = true; // false when its main file could not be read
+  bool complete = true; // false when some file could not be opened or read to its end
 };
 
 // Everyone who wrote: each note and line of the host, gathered as the data
@@ -79,15 +68,16 @@ public:
 void open_site_table(Cp932Table& table);
 
 // Writes the pages of data set `index` of the site below `dir_fd`, with
-// `table` (made by open_site_table), giving its notes and lines to `people`.
-SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
+// `table` (made by open_site_table), giving its notes and lines to
+// `people`; what became of its files goes in `run`.
+SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
                                 std::size_t index, const SiteOptions& options,
-                                PeopleIndex& people, SiteErrors& errors);
+                                PeopleIndex& people, SiteErrors& errors, DataSetRun& run);
 
 // After every data set: writes the index of people and their pages, the
 // front page, the stylesheet, and the search page and its script (with
 // options.search).
-void write_front_page(int dir_fd, Cp932Table& table, const std::vector<SiteDataSet>& sets,
+void write_front_page(int dir_fd, Cp932Table& table, const std::vector<SiteSet>& sets,
                       const std::vector<SetSummary>& summaries, const SiteOptions& options,
                       PeopleIndex& people, SiteErrors& errors);
 

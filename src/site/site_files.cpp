@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -87,143 +86,170 @@ void close_site_file(SiteFile& file, SiteErrors& errors) {
   file.fd = -1;
 }
 
-std::int64_t copy_into_site(int dir_fd, const std::string& source, std::string relative,
-                            SiteErrors& errors, int& read_error) {
-  read_error = 0;
-  const int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) {
-    read_error = errno;
+std::int64_t copy_into_site(int dir_fd, const InputFile& source, std::string relative,
+                            SiteErrors& errors) {
+  if (source.fd < 0)
     return -1;
-  }
-  struct stat st;
-  const bool stated = fstat(in, &st) == 0;
-  if (!stated || !S_ISREG(st.st_mode)) {
-    read_error = stated ? EINVAL : errno;
-    close(in);
-    return -1;
-  }
   const int out = create_file(dir_fd, relative, errors);
-  if (out < 0) {
-    close(in);
+  if (out < 0)
     return -1;
-  }
-  auto buffer = std::make_unique_for_overwrite<char[]>(64 * 1024);
-  std::int64_t copied = 0;
+  constexpr std::size_t chunk = 64 * 1024;
+  auto buffer = std::make_unique_for_overwrite<unsigned char[]>(chunk);
+  std::uint64_t copied = 0;
   bool ok = true;
-  while (true) {
-    const ssize_t got = read(in, buffer.get(), 64 * 1024);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0) {
-      ok = got == 0;
-      if (!ok)
-        read_error = errno;
+  for (;;) {
+    const std::size_t got = read_at(source, copied, buffer.get(), chunk);
+    if (got == 0)
       break;
-    }
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = write(out, buffer.get() + done, static_cast<std::size_t>(got - done));
+    for (std::size_t done = 0; done < got;) {
+      const ssize_t put = write(out, buffer.get() + done, got - done);
       if (put < 0 && errno == EINTR)
         continue;
       if (put <= 0) {
-        note_error(errors, errno, relative);
+        note_error(errors, put < 0 ? errno : EIO, relative);
         ok = false;
         break;
       }
-      done += put;
+      done += static_cast<std::size_t>(put);
     }
     if (!ok)
       break;
     copied += got;
   }
-  close(in);
-  if (close(out) != 0) {
+  finish_reading(source);
+  if (close(out) != 0 && ok) {
     note_error(errors, errno, relative);
     ok = false;
   }
-  return ok ? copied : -1;
+  // A file that could not be read to its end is no copy of it.
+  if (ok && !source.facts.read_error.empty()) {
+    unlinkat(dir_fd, relative.c_str(), 0);
+    return -1;
+  }
+  return ok ? static_cast<std::int64_t>(copied) : -1;
 }
 
-std::FILE* temporary_file() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  const std::string dir = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    // A file system without unnamed files: a named one, unlinked at once.
-    std::string name = dir + "/zudezuv-site-XXXXXX";
-    fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-      return nullptr;
-    unlink(name.c_str());
+int temporary_file() {
+  const char* dir = std::getenv("TMPDIR");
+  const std::string where = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  int fd = open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: one named, then unlinked.
+    std::string pattern = where + "/zudezuv-XXXXXX";
+    fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0)
+      unlink(pattern.c_str());
   }
-  std::FILE* file = fdopen(fd, "w+b");
-  if (file == nullptr)
-    close(fd);
-  return file;
+  return fd;
 }
+
+namespace {
+
+// The spools' reads and writes, each whole: a transfer cut short or
+// interrupted by a signal goes on. False, with errno set, on a failure (a
+// write that makes no progress is one of a full disk).
+bool write_whole_at(int fd, const unsigned char* bytes, std::size_t n, std::uint64_t offset) {
+  while (n > 0) {
+    const ssize_t put = pwrite(fd, bytes, n, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0) {
+      if (put == 0)
+        errno = ENOSPC;
+      return false;
+    }
+    bytes += put;
+    n -= static_cast<std::size_t>(put);
+    offset += static_cast<std::uint64_t>(put);
+  }
+  return true;
+}
+
+bool read_whole_at(int fd, unsigned char* bytes, std::size_t n, std::uint64_t offset) {
+  while (n > 0) {
+    const ssize_t got = pread(fd, bytes, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0) {
+      if (got == 0)
+        errno = EIO; // the file is shorter than what was written to it
+      return false;
+    }
+    bytes += got;
+    n -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// The records appended since the last write, written.
+bool write_pending(Spool& spool) {
+  if (spool.pending.empty())
+    return true;
+  const std::uint64_t written = spool.records - spool.pending.size() / spool.record_size;
+  if (!write_whole_at(spool.fd, spool.pending.data(), spool.pending.size(),
+                      written * spool.record_size))
+    return false;
+  spool.pending.clear();
+  return true;
+}
+
+constexpr std::size_t spool_buffer = 64 * 1024;
+
+} // namespace
 
 Spool::~Spool() {
-  if (file != nullptr)
-    std::fclose(file);
+  if (fd >= 0)
+    close(fd);
 }
 
 bool open_spool(Spool& spool, std::size_t record_size) {
-  spool.file = temporary_file();
+  spool.fd = temporary_file();
   spool.record_size = record_size;
   spool.records = 0;
-  return spool.file != nullptr;
+  spool.pending.clear();
+  spool.pending.reserve(spool_buffer / record_size * record_size);
+  return spool.fd >= 0;
 }
 
 bool append(Spool& spool, const void* record) {
-  if (std::fwrite(record, spool.record_size, 1, spool.file) != 1)
+  if (spool.pending.size() + spool.record_size > spool.pending.capacity() && !write_pending(spool))
     return false;
+  const auto* bytes = static_cast<const unsigned char*>(record);
+  spool.pending.insert(spool.pending.end(), bytes, bytes + spool.record_size);
   ++spool.records;
   return true;
 }
 
 bool read_record(Spool& spool, std::uint64_t index, void* record) {
-  std::fflush(spool.file);
-  const off_t at = static_cast<off_t>(index * spool.record_size);
-  return pread(fileno(spool.file), record, spool.record_size, at) ==
-         static_cast<ssize_t>(spool.record_size);
+  return write_pending(spool) && read_whole_at(spool.fd, static_cast<unsigned char*>(record),
+                                               spool.record_size, index * spool.record_size);
 }
 
 bool rewind_spool(Spool& spool) {
-  return std::fflush(spool.file) == 0 && std::fseek(spool.file, 0, SEEK_SET) == 0;
+  spool.next = 0;
+  return write_pending(spool);
 }
 
 bool read_next(Spool& spool, void* record) {
-  return std::fread(record, spool.record_size, 1, spool.file) == 1;
-}
-
-bool sort_into_buckets(Spool& from, Spool& to, const std::vector<std::uint64_t>& counts,
-                       const std::vector<std::uint32_t>& bucket_order,
-                       std::uint32_t (*bucket_of)(const void* record)) {
-  std::vector<std::uint64_t> next(counts.size(), 0);
-  std::uint64_t at = 0;
-  for (const std::uint32_t bucket : bucket_order) {
-    next[bucket] = at;
-    at += counts[bucket];
-  }
-  if (std::fflush(from.file) != 0 || std::fseek(from.file, 0, SEEK_SET) != 0)
-    return false;
-  auto record = std::make_unique_for_overwrite<unsigned char[]>(from.record_size);
-  const int to_fd = fileno(to.file);
-  for (std::uint64_t i = 0; i < from.records; ++i) {
-    if (std::fread(record.get(), from.record_size, 1, from.file) != 1)
-      return false;
-    const off_t place = static_cast<off_t>(next[bucket_of(record.get())]++ * from.record_size);
-    if (pwrite(to_fd, record.get(), from.record_size, place) !=
-        static_cast<ssize_t>(from.record_size))
-      return false;
-  }
-  to.records = from.records;
-  return std::fseek(to.file, 0, SEEK_SET) == 0;
+  return spool.next < spool.records && read_record(spool, spool.next++, record);
 }
 
 namespace {
 
 // Runs merged at once: each holds a stdio buffer and one record.
 constexpr std::size_t merge_width = 48;
+
+// A run's file: a temporary file, read and written through stdio.
+std::FILE* temporary_stream() {
+  const int fd = temporary_file();
+  if (fd < 0)
+    return nullptr;
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr)
+    close(fd);
+  return file;
+}
 
 } // namespace
 
@@ -263,7 +289,7 @@ static void sort_held(std::vector<std::uint32_t>& order, std::size_t held,
 bool SortedSpool::spill() {
   sort_held(order_, held_, buffer_.data(), record_size_, less_);
   Run run;
-  run.file = temporary_file();
+  run.file = temporary_stream();
   if (run.file == nullptr) {
     failed_ = true;
     return false;
@@ -285,7 +311,7 @@ bool SortedSpool::spill() {
     const std::size_t from = runs_.size() - merge_width;
     Run merged;
     merged.level = runs_.back().level + 1;
-    merged.file = temporary_file();
+    merged.file = temporary_stream();
     if (merged.file == nullptr || !rewind_runs(from) ||
         !merge_into(runs_, from, runs_.size(), merged.file)) {
       if (merged.file != nullptr)
@@ -374,7 +400,7 @@ bool SortedSpool::finish() {
     std::vector<Run> merged;
     for (std::size_t from = 0; from < runs_.size() && !failed_; from += merge_width) {
       Run run;
-      run.file = temporary_file();
+      run.file = temporary_stream();
       if (run.file == nullptr ||
           !merge_into(runs_, from, std::min(from + merge_width, runs_.size()), run.file))
         failed_ = true;

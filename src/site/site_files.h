@@ -5,6 +5,7 @@
 // that memory does not grow with a board.
 #pragma once
 
+#include "common/input.h"
 #include "output/output.h"
 
 #include <cstddef>
@@ -52,20 +53,21 @@ bool open_site_file(SiteFile& file, int dir_fd, std::string path, SiteErrors& er
 // Flushes and closes; a failed write is noted.
 void close_site_file(SiteFile& file, SiteErrors& errors);
 
-// Copies the regular file `source` to `relative` below `dir_fd`; returns
-// the bytes copied, or -1 when it could not be read (`read_error` then
-// holds why) or written (noted in `errors`).
-std::int64_t copy_into_site(int dir_fd, const std::string& source, std::string relative,
-                            SiteErrors& errors, int& read_error);
+// Copies the data file `source`, opened as data files are, to `relative`
+// below `dir_fd`; returns the bytes copied, or -1 when it could not be
+// opened, read to its end or written (a copy not made whole is removed:
+// why it was not read is in source.facts).
+std::int64_t copy_into_site(int dir_fd, const InputFile& source, std::string relative,
+                            SiteErrors& errors);
 
 // Records of one fixed size, appended during a walk and read back after
-// it, optionally sorted into buckets (each record names its bucket) by a
-// counting pass that moves each record once; the order within a bucket is
-// the order of appending.
+// it.
 struct Spool {
-  std::FILE* file = nullptr;
+  int fd = -1; // a temporary file with no name, in TMPDIR
   std::size_t record_size = 0;
-  std::uint64_t records = 0;
+  std::uint64_t records = 0;            // appended, those in `pending` too
+  std::uint64_t next = 0;               // the record read_next reads
+  std::vector<unsigned char> pending{}; // appended, not yet written
 
   Spool() = default;
   Spool(const Spool&) = delete;
@@ -73,23 +75,18 @@ struct Spool {
   ~Spool();
 };
 
-// An unnamed temporary file in TMPDIR (or /tmp), read and written.
-std::FILE* temporary_file();
-
 bool open_spool(Spool& spool, std::size_t record_size);
 bool append(Spool& spool, const void* record);
 // Reads record `index` into `record`.
 bool read_record(Spool& spool, std::uint64_t index, void* record);
+
 // Reads the records in order, from the first after rewind_spool.
 bool rewind_spool(Spool& spool);
 bool read_next(Spool& spool, void* record);
 
-// Moves the records of `from` into `to` grouped by bucket, in the order of
-// `bucket_order` (bucket_order[k] is the k-th bucket to come); `bucket_of`
-// gives a record's bucket. `counts[b]` is how many records bucket b holds.
-bool sort_into_buckets(Spool& from, Spool& to, const std::vector<std::uint64_t>& counts,
-                       const std::vector<std::uint32_t>& bucket_order,
-                       std::uint32_t (*bucket_of)(const void* record));
+// A temporary file with no name, in the directory TMPDIR names (else /tmp),
+// gone when it is closed; -1 with errno set when none could be made.
+int temporary_file();
 
 // Records of one size, added in any order and read back sorted by `less`,
 // with at most a fixed number of them in memory: each full load is sorted
@@ -149,5 +146,6 @@ private:
   std::vector<std::uint32_t> heap_; // of the last merge, as next reads it
   bool failed_ = false;
 };
+
 
 } // namespace zudezuv::site

@@ -158,7 +158,7 @@ struct RoomPrinter : SetPages {
     put(out, " 行。</p>\n");
     put_export_links(index);
     put(out, "<ul>\n<li>");
-    put_link_open(out, frame(index), months_page(set.folder));
+    put_link_open(out, frame(index), months_page(folder));
     put(out, "年月別の発言</a></li>\n</ul>\n");
     if (room.user_header != nullptr)
       put(out, "<h2>この部屋の人たち</h2>\n<table class=\"list\">\n<thead><tr>"
@@ -195,7 +195,7 @@ struct RoomPrinter : SetPages {
   void line(const talk::TalkLineRecord& line, std::int64_t record) {
     ++summary.items;
     ++month_lines[static_cast<std::size_t>(month_bucket(line.line_date))];
-    widen(summary.dates, line.line_date);
+    take_date(summary.dates, line.line_date);
     SpokenLine spoken;
     spoken.record = record;
     spoken.year = static_cast<std::int16_t>(line.line_date.year);
@@ -212,7 +212,7 @@ struct RoomPrinter : SetPages {
       temporary_failed();
   }
 
-  std::string this_page_path() const { return day_page(set.folder, page_date, page_part); }
+  std::string this_page_path() const { return day_page(folder, page_date, page_part); }
 
   // The day's row for its month's page.
   void end_day() {
@@ -248,7 +248,7 @@ struct RoomPrinter : SetPages {
       put(out, "前のページ</a></li>");
     }
     put(out, "<li>");
-    put_link_open(out, here, month_page(set.folder, page_date.year, page_date.month, 1));
+    put_link_open(out, here, month_page(folder, page_date.year, page_date.month, 1));
     put(out, "この月の日</a></li><li>");
     put_link_open(out, here, path("index.html"));
     put(out, "部屋の目次</a></li>");
@@ -263,7 +263,7 @@ struct RoomPrinter : SetPages {
   // A page whose first line is `line`: the part of its date that it is.
   void begin_day_page(const SpokenLine& line, bool same_date) {
     const std::int32_t part = same_date ? page_part + 1 : 1;
-    const std::string next = day_page(set.folder, line.date(), part);
+    const std::string next = day_page(folder, line.date(), part);
     if (page_part > 0) {
       end_day_page(next);
       previous_page = this_page_path();
@@ -411,7 +411,7 @@ struct RoomPrinter : SetPages {
         Output& out = file.out;
         put(out, "<tr><td data-label=\"日付\">");
         put_link_open(out, frame(file),
-                      day_page(set.folder, d.page_date, d.part) + "#" + day_anchor(d.date));
+                      day_page(folder, d.page_date, d.part) + "#" + day_anchor(d.date));
         put_date(out, d.date);
         put(out, "</a></td><td data-label=\"行\">");
         put_number(out, d.lines);
@@ -432,7 +432,7 @@ struct RoomPrinter : SetPages {
   void put_month_page_link(SiteFile& file, int year, int month, std::int64_t page,
                            std::string_view text) {
     put(file.out, "<p>");
-    put_link_open(file.out, frame(file), month_page(set.folder, year, month, page));
+    put_link_open(file.out, frame(file), month_page(folder, year, month, page));
     put_escaped(file.out, text);
     put(file.out, "</a></p>\n");
   }
@@ -440,7 +440,7 @@ struct RoomPrinter : SetPages {
   bool open_month_page(SiteFile& file, int bucket, std::int64_t page, int previous,
                        int following) {
     const int year = bucket_year(bucket), month = bucket_month(bucket);
-    if (!open_page(file, month_page(set.folder, year, month, page), [&](Output& out) {
+    if (!open_page(file, month_page(folder, year, month, page), [&](Output& out) {
           put_number(out, year);
           put(out, "年");
           put_number(out, month);
@@ -461,18 +461,18 @@ struct RoomPrinter : SetPages {
     if (previous >= 0) {
       put(out, "<li>");
       put_link_open(out, here,
-                    month_page(set.folder, bucket_year(previous), bucket_month(previous), 1));
+                    month_page(folder, bucket_year(previous), bucket_month(previous), 1));
       put(out, "前の月（");
       put(out, month_label(previous));
       put(out, "）</a></li>");
     }
     put(out, "<li>");
-    put_link_open(out, here, months_page(set.folder));
+    put_link_open(out, here, months_page(folder));
     put(out, "年月別一覧</a></li>");
     if (following < month_buckets) {
       put(out, "<li>");
       put_link_open(out, here,
-                    month_page(set.folder, bucket_year(following), bucket_month(following), 1));
+                    month_page(folder, bucket_year(following), bucket_month(following), 1));
       put(out, "次の月（");
       put(out, month_label(following));
       put(out, "）</a></li>");
@@ -485,7 +485,7 @@ struct RoomPrinter : SetPages {
     return true;
   }
 
-  void finish_room() {
+  void finish_room(const DataSetRun& run) {
     if (errors.error == 0)
       write_day_pages();
     if (!people->flush())
@@ -503,22 +503,23 @@ struct RoomPrinter : SetPages {
       put_link_open(index.out, frame(index), first_page);
       put(index.out, "最初の日から読む</a></p>\n");
     }
+    put_unread_notice(index.out, run);
     close_page(index);
   }
 };
 
 } // namespace
 
-SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteDataSet& set,
+SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
                             std::size_t index, const SiteOptions& options, PeopleIndex& people,
-                            SiteErrors& errors) {
+                            SiteErrors& errors, DataSetRun& run) {
   std::unique_ptr<RoomPrinter> printer(new RoomPrinter(dir_fd, table, set, options, errors));
   printer->people.emplace(people, index);
   DateOrder order;
-  talk::walk_talk_room(set.name, set.dir, order);
+  talk::walk_talk_room(*set.data, order);
   printer->in_order = order.in_order;
-  talk::walk_talk_room(set.name, set.dir, *printer);
-  printer->finish_room();
+  run = talk::walk_talk_room(*set.data, *printer);
+  printer->finish_room(run);
   return printer->summary;
 }
 

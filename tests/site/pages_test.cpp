@@ -5,6 +5,7 @@
 #include "fixture/library_fixture.h"
 #include "fixture/notes_fixture.h"
 #include "fixture/talk_fixture.h"
+#include "kinds/format_table.h"
 #include "site/site.h"
 
 #include <fcntl.h>
@@ -36,10 +37,20 @@ using Pages = std::map<std::string, std::string>;
 
 const SiteOptions plain_site{"Host", false, "", 0};
 
-// Writes the pages of `sets` and the front page into a new directory below
+// A data set and the folder of its pages.
+struct PagedSet {
+  DataSet data;
+  std::string folder;
+};
+
+PagedSet board_set(std::string_view name, const std::string& dir, const std::string& others) {
+  return {make_data_set(DataSetKind::notes, name, dir, others), "notes/" + std::string(name)};
+}
+
+// Writes the pages of `paged` and the front page into a new directory below
 // `out`, and reads them all back.
 Pages write_site(const fixture::TempDir& out, std::string_view name,
-                 const std::vector<SiteDataSet>& sets, const SiteOptions& options = plain_site,
+                 const std::vector<PagedSet>& paged, const SiteOptions& options = plain_site,
                  std::vector<SetSummary>* summaries = nullptr) {
   const fs::path dir = out.path / name;
   fs::create_directory(dir);
@@ -47,8 +58,14 @@ Pages write_site(const fixture::TempDir& out, std::string_view name,
   SiteErrors errors;
   PeopleIndex people;
   std::vector<SetSummary> made;
-  for (const SiteDataSet& set : sets)
-    made.push_back(write_data_set_pages(fd, table(), set, made.size(), options, people, errors));
+  std::vector<SiteSet> sets;
+  for (const PagedSet& set : paged)
+    sets.push_back({&set.data, set.folder});
+  for (const SiteSet& set : sets) {
+    DataSetRun run;
+    made.push_back(
+        write_data_set_pages(fd, table(), set, made.size(), options, people, errors, run));
+  }
   write_front_page(fd, table(), sets, made, options, people, errors);
   close(fd);
   EXPECT_EQ(errors.error, 0) << errors.path;
@@ -80,7 +97,7 @@ Note note(std::string title, std::string author, std::string kind, int number, s
 // title and a text try to become markup.
 struct Board {
   fixture::TempDir host;
-  SiteDataSet set;
+  PagedSet set;
 
   Board() {
     std::vector<Note> notes = {
@@ -97,7 +114,7 @@ struct Board {
     notes[2].record.month = 4;
     notes[3].record.deleted = 1;
     fixture::write_note_file_set(host.path / "BBS", "B", fixture::lay_out_notes(notes, {0, 2, 3}));
-    set = {SetKind::notes, "B", "notes/B", host.dir() + "BBS/", host.dir() + "OTHERS/"};
+    set = board_set("B", host.dir() + "BBS/", host.dir() + "OTHERS/");
   }
 };
 
@@ -174,7 +191,7 @@ TEST(BoardPages, LongThreadInPages) {
   fixture::write_note_file_set(host.path / "BBS", "B", fixture::lay_out_threads({thread}));
   fixture::TempDir out;
   const Pages pages = write_site(
-      out, "site", {{SetKind::notes, "B", "notes/B", host.dir() + "BBS/", host.dir() + "O/"}});
+      out, "site", {board_set("B", host.dir() + "BBS/", host.dir() + "O/")});
   ASSERT_TRUE(pages.contains("notes/B/t/0/0-3.html"));
   EXPECT_FALSE(pages.contains("notes/B/t/0/0-4.html"));
   const std::string middle = "notes/B/t/0/0-2.html";
@@ -202,7 +219,7 @@ TEST(BoardPages, IndexPagesWithTheirRanges) {
   fixture::write_note_file_set(host.path / "BBS", "B", fixture::lay_out_threads(threads));
   fixture::TempDir out;
   const Pages pages = write_site(
-      out, "site", {{SetKind::notes, "B", "notes/B", host.dir() + "BBS/", host.dir() + "O/"}});
+      out, "site", {board_set("B", host.dir() + "BBS/", host.dir() + "O/")});
   EXPECT_TRUE(pages.contains("notes/B/threads/0/3.html"));
   EXPECT_FALSE(pages.contains("notes/B/threads/0/4.html"));
   EXPECT_TRUE(has(pages, "notes/B/index.html",
@@ -223,7 +240,7 @@ TEST(BoardPages, MissingTextIsSaid) {
   fixture::write_note_file_set(host.path / "BBS", "B", fixture::lay_out_notes(notes, {0, 1}));
   fixture::TempDir out;
   const Pages pages = write_site(
-      out, "site", {{SetKind::notes, "B", "notes/B", host.dir() + "BBS/", host.dir() + "O/"}});
+      out, "site", {board_set("B", host.dir() + "BBS/", host.dir() + "O/")});
   EXPECT_TRUE(has(pages, "notes/B/t/0/0.html", "本文 10 バイトのうち、B.CMP にあるのは始めの 3 "
                                                "バイトだけです。"));
   EXPECT_TRUE(has(pages, "notes/B/t/0/1.html", "本文（13370 バイト）は B.CMP にありません。"));
@@ -254,7 +271,7 @@ TEST(LibraryPages, EntriesWithTheirFilesOrWhyNot) {
   ASSERT_EQ(mkfifo((dir / "PIPE").c_str(), 0600), 0);
   fixture::TempDir out;
   const Pages pages = write_site(
-      out, "site", {{SetKind::library, "LIB", "library/LIB", dir.string() + "/", ""}});
+      out, "site", {{make_data_set(DataSetKind::library, "LIB", dir.string() + "/"), "library/LIB"}});
 
   // Files lie in folders by their place among the directory's names.
   EXPECT_EQ(pages.at("library/LIB/files/0/README.TXT"), "hello");
@@ -298,7 +315,7 @@ TEST(RoomPages, DaysByDateAndMonthsOfDays) {
   fixture::TempDir out;
   std::vector<SetSummary> summaries;
   const Pages pages =
-      write_site(out, "site", {{SetKind::talk, "07", "talk/07", host.dir() + "TALK/", ""}},
+      write_site(out, "site", {{make_data_set(DataSetKind::talk, "07", host.dir() + "TALK/"), "talk/07"}},
                  plain_site, &summaries);
   EXPECT_EQ(summaries[0].items, 724);
   EXPECT_EQ(summaries[0].display_name, "Label");
@@ -336,9 +353,9 @@ TEST(PeoplePages, OnePersonAcrossBoardsAndRooms) {
   const std::string dir = host.dir();
   fixture::TempDir out;
   const Pages pages = write_site(out, "site",
-                                 {{SetKind::notes, "A", "notes/A", dir + "BBS/", dir + "O/"},
-                                  {SetKind::notes, "B", "notes/B", dir + "BBS/", dir + "O/"},
-                                  {SetKind::talk, "1", "talk/1", dir + "TALK/", ""}});
+                                 {board_set("A", dir + "BBS/", dir + "O/"),
+                                  board_set("B", dir + "BBS/", dir + "O/"),
+                                  {make_data_set(DataSetKind::talk, "1", dir + "TALK/"), "talk/1"}});
   std::string person;
   for (const auto& [name, bytes] : pages)
     if (name.starts_with("people/") && name.ends_with("/KIV1.html"))
@@ -362,7 +379,7 @@ TEST(SearchPages, SearchPageAndFoldedTexts) {
       fixture::lay_out_threads({{note("kana", "AAA", "Bas", 0, fixture::cp932("ﾊﾝｶｸ ＡＢＣ"))}}));
   fixture::TempDir out;
   const Pages pages =
-      write_site(out, "site", {{SetKind::notes, "B", "notes/B", host.dir() + "BBS/", ""}},
+      write_site(out, "site", {board_set("B", host.dir() + "BBS/", "")},
                  {"My host", true, "data", 0});
   EXPECT_TRUE(pages.contains("search.html"));
   EXPECT_TRUE(pages.contains("search.js"));
