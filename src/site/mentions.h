@@ -7,6 +7,7 @@
 
 #include "common/packed_datetime.h"
 #include "site/page.h"
+#include "site/site_files.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,12 +18,14 @@ namespace zudezuv::site {
 enum class MentionKind : std::uint8_t {
   note,      // a note of a thread: `where` its entry, `page` its page, `anchor` its place
   unreached, // a note no thread reaches: `where` its page, `anchor` its record
-  line,      // a line of talk: `where` its record; its page's first date packed in
-             // `anchor` ((year * 16 + month) * 32 + day), and that page's part in `page`
+  line,      // a writer's lines of one day on one page: `where` the first one's
+             // record; the page's first date packed in `anchor` ((year * 16 +
+             // month) * 32 + day), and that page's part in `page`
 };
 
 struct Mention {
-  std::uint64_t order = 0; // what sorts it after its key: see each spool
+  SortKey key;             // what it is sorted by: see each spool
+  std::uint64_t order = 0; // its data set's place and its own in the data set's walk
   std::int64_t where = 0;
   std::int32_t page = 0;
   std::int32_t anchor = 0;
@@ -30,6 +33,10 @@ struct Mention {
   std::uint8_t month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
   MentionKind kind = MentionKind::note;
   bool deleted = false;
+  // Lines: how many the writer spoke on that day's page, from this one on,
+  // and the time of the last of them.
+  std::uint32_t lines = 1;
+  std::uint8_t last_hours = 0, last_minutes = 0, last_seconds = 0;
   std::uint8_t id_length = 0, handle_length = 0, text_length = 0;
   char id[8] = {};
   char handle[16] = {};
@@ -40,6 +47,7 @@ struct Mention {
   std::string_view text_text() const { return {text, text_length}; }
   PackedDate date() const { return {year, month, day}; }
   PackedTime time() const { return {hours, minutes, seconds}; }
+  PackedTime last_time() const { return {last_hours, last_minutes, last_seconds}; }
 };
 
 // Copies at most `N` bytes of `from` into `to`, and sets `length`.
@@ -68,11 +76,16 @@ inline PackedDate unpacked_date(std::int32_t date) {
   return {date / 512, date / 32 % 16, date % 32};
 }
 
-// The page and anchor where the mention is shown, from the site's root, for
-// the data set in `set_folder`.
+// The page where the mention is shown, from the site's root, for the data
+// set in `set_folder`; its anchor there; and both ("PAGE#ANCHOR").
+std::string mention_page(const Mention& m, std::string_view set_folder);
+std::string mention_anchor(const Mention& m);
 std::string mention_path(const Mention& m, std::string_view set_folder);
 
-// Orders by date and time, then by `order`.
-bool earlier(const Mention& a, const Mention& b);
+// Whether two mentions of one data set are shown on the same page.
+bool same_page(const Mention& a, const Mention& b);
+
+// The key that sorts mentions by date and time, then by `order`.
+SortKey by_date(const Mention& m);
 
 } // namespace zudezuv::site

@@ -146,15 +146,11 @@ struct BoardPrinter : SetPages {
 
   // Every note under its month, sorted by date and time after the walk;
   // every note under its writer, for the index of people.
-  SortedSpool by_month{sizeof(Mention), [](const void* a, const void* b) {
-                         const auto& x = *static_cast<const Mention*>(a);
-                         const auto& y = *static_cast<const Mention*>(b);
-                         return earlier(x, y);
-                       },
-                       1 << 20};
+  SortedSpool by_month{sizeof(Mention), 1 << 20};
   std::array<std::int64_t, month_buckets> month_counts{};
   std::uint64_t mentions = 0;
   std::optional<MentionBatch> people;
+  PersonLinks person_links;
 
   // For the search index, the text of a note in UTF-8.
   std::string plain;
@@ -194,7 +190,7 @@ struct BoardPrinter : SetPages {
 
   // The link to a writer's page, showing the ID.
   void put_person_link(SiteFile& page, std::string_view id) {
-    put_link_open(page.out, frame(page), person_page(id, 1));
+    person_links.put_open(page.out, frame(page), id);
     if (id.empty())
       put(page.out, "(ID なし)");
     put_host(page.out, id);
@@ -408,6 +404,7 @@ struct BoardPrinter : SetPages {
     set_text(m.handle, m.handle_length, note.author_name.text());
     set_text(m.text, m.text_length, note.title.text());
     ++month_counts[static_cast<std::size_t>(month_bucket(note.note_date))];
+    m.key = by_date(m);
     if (!by_month.add(&m) || !people->add(m))
       temporary_failed();
   }

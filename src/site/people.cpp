@@ -6,6 +6,7 @@
 #include "site/site_paths.h"
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 namespace zudezuv::site {
@@ -21,18 +22,20 @@ constexpr std::size_t names_shown = 3;
 // the site, then its place in the data set.
 constexpr int set_bits = 24;
 
-bool by_person(const void* a, const void* b) {
-  const auto& x = *static_cast<const Mention*>(a);
-  const auto& y = *static_cast<const Mention*>(b);
-  const int c = x.id_text().compare(y.id_text());
-  return c != 0 ? c < 0 : x.order < y.order;
+// The key that sorts mentions by ID (its bytes, then its length), then in
+// the order of the data sets and their walks.
+SortKey by_person(const Mention& m) {
+  std::uint64_t id = 0;
+  for (std::size_t i = 0; i < sizeof m.id; ++i)
+    id = id << 8 | static_cast<unsigned char>(i < m.id_length ? m.id[i] : 0);
+  return {id, std::uint64_t{m.id_length} << 60 | m.order};
 }
 
 } // namespace
 
 struct PeopleIndex::Sorted {
   std::mutex mutex;
-  SortedSpool spool{sizeof(Mention), by_person};
+  SortedSpool spool{sizeof(Mention)};
   bool failed = false;
 };
 
@@ -50,6 +53,7 @@ MentionBatch::MentionBatch(PeopleIndex& people, std::size_t set_index)
 
 bool MentionBatch::add(Mention m) {
   m.order = set_order_ | next_++;
+  m.key = by_person(m);
   held_.push_back(m);
   return held_.size() < batch_size || flush();
 }
@@ -62,6 +66,25 @@ bool MentionBatch::flush() {
       sorted.failed = true;
   held_.clear();
   return !sorted.failed;
+}
+
+void PersonLinks::put_open(Output& out, const PageFrame& frame, std::string_view id) {
+  Slot& slot = slots_[std::hash<std::string_view>()(id) % slots_.size()];
+  if (!slot.used || slot.id != id) {
+    slot.used = true;
+    slot.id = id;
+    slot.href.clear();
+    std::string memory;
+    Output escaped;
+    attach_memory(escaped, memory, LineEnds::lf);
+    put_href(escaped, PageFrame{}, person_page(id, 1));
+    finish(escaped);
+    slot.href = std::move(memory);
+  }
+  put(out, "<a href=\"");
+  put(out, frame.root);
+  put(out, slot.href);
+  put(out, "\">");
 }
 
 namespace {
@@ -94,6 +117,11 @@ struct PeopleWriter {
   std::vector<std::string> names;
   bool more_names = false;
   std::size_t last_set = static_cast<std::size_t>(-1);
+  // The page of the last link written, and its link.
+  bool have_last = false;
+  Mention last_link;
+  std::size_t last_link_set = 0;
+  std::string last_href;
 
   void put_host(Output& out, std::string_view bytes) {
     put_host_text(out, table, bytes, Place::content);
@@ -165,6 +193,7 @@ struct PeopleWriter {
 
   void open_person_page() {
     ++page_number;
+    have_last = false; // links are made from each page's own place
     on_page = 0;
     last_set = static_cast<std::size_t>(-1);
     if (!open(page, person_page(id, page_number), [&](Output& out) {
@@ -251,7 +280,7 @@ struct PeopleWriter {
       open_person_page();
     }
     ++on_page;
-    (m.kind == MentionKind::line ? lines : notes) += 1;
+    (m.kind == MentionKind::line ? lines : notes) += m.lines;
     take_date(dates, m.date());
     if (const std::string_view name = m.handle_text(); !name.empty()) {
       bool known = false;
@@ -271,12 +300,37 @@ struct PeopleWriter {
     put_date(out, m.date());
     put(out, " ");
     put_time(out, m.time(), m.kind == MentionKind::line);
+    if (m.lines > 1) {
+      put(out, "–");
+      put_time(out, m.last_time(), true);
+    }
     put(out, "</span> ");
-    put_link_open(out, page.frame, mention_path(m, sets[s].folder));
+    // Consecutive mentions are mostly on one page: its link made once.
+    if (!have_last || s != last_link_set || !same_page(m, last_link)) {
+      std::string memory;
+      Output href;
+      attach_memory(href, memory, LineEnds::lf);
+      put_href(href, page.frame, mention_page(m, sets[s].folder));
+      finish(href);
+      last_href = std::move(memory);
+      last_link = m;
+      last_link_set = s;
+      have_last = true;
+    }
+    put(out, "<a href=\"");
+    put(out, last_href);
+    put(out, "#");
+    put(out, mention_anchor(m));
+    put(out, "\">");
     if (m.kind != MentionKind::line && m.text_text().empty())
       put(out, "(無題)");
     put_host(out, m.text_text());
     put(out, "</a>");
+    if (m.lines > 1) {
+      put(out, " <span class=\"count\">ほか ");
+      put_number(out, m.lines - 1);
+      put(out, " 行</span>");
+    }
     if (!m.handle_text().empty()) {
       put(out, " <span class=\"who\">(");
       put_host(out, m.handle_text());

@@ -9,7 +9,9 @@
 #include "site/mentions.h"
 #include "site/site.h"
 
+#include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace zudezuv::site {
@@ -29,6 +31,23 @@ private:
   std::uint64_t set_order_;
   std::uint64_t next_ = 0;
   std::vector<Mention> held_;
+};
+
+// Links to writers' first pages from the pages of the data sets (which lie
+// outside people/): each ID's link made once, for the IDs met last, as a
+// board's or room's pages name the same writers again and again.
+class PersonLinks {
+public:
+  // Opens a link to the page of `id` from the page of `frame`.
+  void put_open(Output& out, const PageFrame& frame, std::string_view id);
+
+private:
+  struct Slot {
+    std::string id;
+    std::string href; // from the site's root, escaped
+    bool used = false;
+  };
+  std::array<Slot, 64> slots_{};
 };
 
 void write_people_pages(int dir_fd, Cp932Table& table, const std::vector<SiteSet>& sets,

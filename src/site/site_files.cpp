@@ -253,8 +253,8 @@ std::FILE* temporary_stream() {
 
 } // namespace
 
-SortedSpool::SortedSpool(std::size_t record_size, Less less, std::size_t memory)
-    : record_size_(record_size), less_(less), in_memory_(std::max<std::size_t>(memory / record_size, 2)),
+SortedSpool::SortedSpool(std::size_t record_size, std::size_t memory)
+    : record_size_(record_size), in_memory_(std::max<std::size_t>(memory / record_size, 2)),
       buffer_(record_size * in_memory_) {
   order_.reserve(in_memory_);
 }
@@ -275,27 +275,35 @@ bool SortedSpool::add(const void* record) {
   return true;
 }
 
-// Sorts what is held into order_.
-static void sort_held(std::vector<std::uint32_t>& order, std::size_t held,
-                      const unsigned char* buffer, std::size_t size, SortedSpool::Less less) {
-  order.resize(held);
-  for (std::size_t i = 0; i < held; ++i)
-    order[i] = static_cast<std::uint32_t>(i);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return less(buffer + a * size, buffer + b * size);
+namespace {
+
+SortKey key_of(const unsigned char* record) {
+  SortKey key;
+  std::memcpy(&key, record, sizeof key);
+  return key;
+}
+
+} // namespace
+
+void SortedSpool::sort_held() {
+  order_.resize(held_);
+  for (std::size_t i = 0; i < held_; ++i)
+    order_[i] = {key_of(buffer_.data() + i * record_size_), static_cast<std::uint32_t>(i)};
+  std::sort(order_.begin(), order_.end(), [](const Held& a, const Held& b) {
+    return a.key < b.key || (!(b.key < a.key) && a.index < b.index);
   });
 }
 
 bool SortedSpool::spill() {
-  sort_held(order_, held_, buffer_.data(), record_size_, less_);
+  sort_held();
   Run run;
   run.file = temporary_stream();
   if (run.file == nullptr) {
     failed_ = true;
     return false;
   }
-  for (const std::uint32_t i : order_) {
-    if (std::fwrite(buffer_.data() + i * record_size_, record_size_, 1, run.file) != 1) {
+  for (const Held& held : order_) {
+    if (std::fwrite(buffer_.data() + held.index * record_size_, record_size_, 1, run.file) != 1) {
       std::fclose(run.file);
       failed_ = true;
       return false;
@@ -342,6 +350,8 @@ bool SortedSpool::rewind_runs(std::size_t from) {
 
 bool SortedSpool::advance(Run& run) {
   run.more = std::fread(run.head.data(), record_size_, 1, run.file) == 1;
+  if (run.more)
+    run.key = key_of(run.head.data());
   if (!run.more && std::ferror(run.file))
     failed_ = true;
   return run.more;
@@ -386,7 +396,7 @@ bool SortedSpool::finish() {
   if (failed_)
     return false;
   if (runs_.empty()) {
-    sort_held(order_, held_, buffer_.data(), record_size_, less_);
+    sort_held();
     return true;
   }
   if (held_ > 0 && !spill())
@@ -421,7 +431,7 @@ bool SortedSpool::next(void* record) {
   if (runs_.empty()) {
     if (served_ == order_.size())
       return false;
-    std::memcpy(record, buffer_.data() + order_[served_++] * record_size_, record_size_);
+    std::memcpy(record, buffer_.data() + order_[served_++].index * record_size_, record_size_);
     return true;
   }
   return take_least(runs_, heap_, record);

@@ -88,17 +88,25 @@ bool read_next(Spool& spool, void* record);
 // gone when it is closed; -1 with errno set when none could be made.
 int temporary_file();
 
-// Records of one size, added in any order and read back sorted by `less`,
-// with at most a fixed number of them in memory: each full load is sorted
-// and written to a run of its own (an unnamed temporary file), and the
-// runs are merged as they are read, a few dozen at a time, so that memory
-// does not grow with the records however many there are.
+// Records of one size, added in any order and read back sorted, with at
+// most a fixed number of them in memory: each full load is sorted and
+// written to a run of its own (an unnamed temporary file), and the runs are
+// merged as they are read, a few dozen at a time, so that memory does not
+// grow with the records however many there are. Each record begins with
+// its sort key: two unsigned 64-bit numbers (SortKey), compared in turn;
+// records of equal keys come out in the order they were added.
+struct SortKey {
+  std::uint64_t first = 0, second = 0;
+
+  friend bool operator<(const SortKey& a, const SortKey& b) {
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  }
+};
+
 class SortedSpool {
 public:
-  using Less = bool (*)(const void* a, const void* b);
-
   // `memory`: the bytes of records held at once.
-  SortedSpool(std::size_t record_size, Less less, std::size_t memory = 4 << 20);
+  explicit SortedSpool(std::size_t record_size, std::size_t memory = 4 << 20);
   ~SortedSpool();
   SortedSpool(const SortedSpool&) = delete;
   SortedSpool& operator=(const SortedSpool&) = delete;
@@ -116,6 +124,7 @@ private:
     std::FILE* file = nullptr;
     int level = 0; // merged from merge_width runs of the level below
     std::vector<unsigned char> head; // its next record
+    SortKey key;                     // and that record's key
     bool more = false;
   };
 
@@ -129,17 +138,25 @@ private:
   void start_merge(std::vector<Run>& runs, std::size_t from, std::size_t to,
                    std::vector<std::uint32_t>& heap);
   bool take_least(std::vector<Run>& runs, std::vector<std::uint32_t>& heap, void* record);
-  auto heap_order(const std::vector<Run>& runs) const {
-    return [this, &runs](std::uint32_t a, std::uint32_t b) {
-      return less_(runs[b].head.data(), runs[a].head.data());
+  // The least key on top; of equal keys the earlier run's, so that records
+  // of equal keys come out in the order they were added.
+  static auto heap_order(const std::vector<Run>& runs) {
+    return [&runs](std::uint32_t a, std::uint32_t b) {
+      return runs[b].key < runs[a].key || (!(runs[a].key < runs[b].key) && b < a);
     };
   }
 
+  struct Held {
+    SortKey key;
+    std::uint32_t index; // in buffer_
+  };
+
+  void sort_held();
+
   std::size_t record_size_;
-  Less less_;
   std::size_t in_memory_;
   std::vector<unsigned char> buffer_;
-  std::vector<std::uint32_t> order_; // of the records in buffer_, once sorted
+  std::vector<Held> order_; // the records in buffer_, once sorted
   std::size_t held_ = 0;             // records in buffer_
   std::size_t served_ = 0;           // of those, read back (when there is no run)
   std::vector<Run> runs_;

@@ -28,6 +28,7 @@ bool same_day(const PackedDate& a, const PackedDate& b) {
 
 // A line as the walk found it, spooled to be shown in date order.
 struct SpokenLine {
+  SortKey key; // by date, then in the order of the file
   std::int64_t record = 0;
   std::int16_t year = 0;
   std::uint8_t month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
@@ -40,15 +41,6 @@ struct SpokenLine {
   std::string_view id_text() const { return {id, id_length}; }
   std::string_view text_text() const { return {text, text_length}; }
 };
-
-// By date, then in the order of the file: a date that comes back after
-// others (a clock set back) is one day all the same.
-bool line_earlier(const void* a, const void* b) {
-  const auto& x = *static_cast<const SpokenLine*>(a);
-  const auto& y = *static_cast<const SpokenLine*>(b);
-  const std::int32_t dx = packed_date(x.date()), dy = packed_date(y.date());
-  return dx != dy ? dx < dy : x.record < y.record;
-}
 
 // A first walk, of the lines' dates alone: whether they come in date order,
 // as a room's lines mostly do; then the second shows them as they come,
@@ -93,9 +85,12 @@ struct RoomPrinter : SetPages {
 
   SiteFile index;
   bool in_order = true; // the lines come in date order: shown as they come
-  SortedSpool lines{sizeof(SpokenLine), line_earlier, 2 << 20};
+  // By date, then in the order of the file: a date that comes back after
+  // others (a clock set back) is one day all the same.
+  SortedSpool lines{sizeof(SpokenLine), 2 << 20};
   std::array<std::int64_t, month_buckets> month_lines{};
   std::optional<MentionBatch> people;
+  PersonLinks person_links;
   std::string plain;
 
   // The day page being written: its first date and part, its lines, and
@@ -206,6 +201,8 @@ struct RoomPrinter : SetPages {
     spoken.seconds = static_cast<std::uint8_t>(line.line_time.seconds);
     set_text(spoken.id, spoken.id_length, line.speaker_id.text());
     set_text(spoken.text, spoken.text_length, line.line_text.text());
+    spoken.key = {static_cast<std::uint64_t>(packed_date(line.line_date)),
+                  static_cast<std::uint64_t>(record)};
     if (in_order)
       show_line(spoken);
     else if (!lines.add(&spoken))
@@ -216,6 +213,7 @@ struct RoomPrinter : SetPages {
 
   // The day's row for its month's page.
   void end_day() {
+    hand_speakers();
     if (this_day.lines > 0 && !append(days, &this_day))
       temporary_failed();
     this_day.lines = 0;
@@ -310,6 +308,44 @@ struct RoomPrinter : SetPages {
     put(out, "</h2>\n<div class=\"lines\">\n");
   }
 
+  // Each writer's lines of the day on this page, for the index of people:
+  // one mention each, of their first line, with how many they spoke.
+  std::vector<Mention> speakers;
+
+  void speaks(const SpokenLine& line) {
+    for (Mention& m : speakers) {
+      if (m.id_text() == line.id_text()) {
+        ++m.lines;
+        const PackedTime last = line.time();
+        m.last_hours = static_cast<std::uint8_t>(last.hours);
+        m.last_minutes = static_cast<std::uint8_t>(last.minutes);
+        m.last_seconds = static_cast<std::uint8_t>(last.seconds);
+        return;
+      }
+    }
+    Mention m;
+    m.kind = MentionKind::line;
+    m.where = line.record;
+    m.page = page_part;
+    m.anchor = packed_date(page_date);
+    set_when(m, line.date(), line.time());
+    m.last_hours = m.hours;
+    m.last_minutes = m.minutes;
+    m.last_seconds = m.seconds;
+    set_text(m.id, m.id_length, line.id_text());
+    set_text(m.text, m.text_length, line.text_text());
+    speakers.push_back(m);
+  }
+
+  // The day's writers handed to the index of people, in the order they
+  // first spoke.
+  void hand_speakers() {
+    for (const Mention& m : speakers)
+      if (!people->add(m))
+        temporary_failed();
+    speakers.clear();
+  }
+
   void show_line(const SpokenLine& line) {
     const bool same_date = page_part > 0 && same_day(line.date(), this_day.date);
     if (page_part == 0 || page_lines == lines_per_day_page ||
@@ -322,16 +358,7 @@ struct RoomPrinter : SetPages {
     ++page_lines;
     ++this_day.lines;
     this_day.last = line.time();
-    Mention m;
-    m.kind = MentionKind::line;
-    m.where = line.record;
-    m.page = page_part;
-    m.anchor = packed_date(page_date);
-    set_when(m, line.date(), line.time());
-    set_text(m.id, m.id_length, line.id_text());
-    set_text(m.text, m.text_length, line.text_text());
-    if (!people->add(m))
-      temporary_failed();
+    speaks(line);
     if (day.fd < 0)
       return;
     Output& out = day.out;
@@ -340,12 +367,16 @@ struct RoomPrinter : SetPages {
     put(out, anchor);
     put(out, "\"><a class=\"time\" href=\"#");
     put(out, anchor);
-    put(out, "\"><span class=\"hidden-date\">");
-    put_date(out, line.date());
-    put(out, " </span>");
+    put(out, "\">");
+    if (options.search) {
+      // For the search's result, which names a line by its heading.
+      put(out, "<span class=\"hidden-date\">");
+      put_date(out, line.date());
+      put(out, " </span>");
+    }
     put_time(out, line.time(), true);
     put(out, "</a> ");
-    put_link_open(out, frame(day), person_page(line.id_text(), 1));
+    person_links.put_open(out, frame(day), line.id_text());
     if (line.id_text().empty())
       put(out, "(ID なし)");
     put_host(out, line.id_text());

@@ -11,14 +11,12 @@ namespace zudezuv::site {
 namespace {
 
 struct Keyed {
-  std::uint32_t key;
-  std::uint32_t added; // the order of adding, which ties are sorted by
+  SortKey key;
+  std::uint32_t added; // the order of adding, which equal keys keep
 };
 
-bool keyed_less(const void* a, const void* b) {
-  const auto& x = *static_cast<const Keyed*>(a);
-  const auto& y = *static_cast<const Keyed*>(b);
-  return x.key != y.key ? x.key < y.key : x.added < y.added;
+bool keyed_less(const Keyed& x, const Keyed& y) {
+  return x.key < y.key || (!(y.key < x.key) && x.added < y.added);
 }
 
 // Sorted in memory, in runs merged as read, and in more runs than one merge
@@ -26,17 +24,17 @@ bool keyed_less(const void* a, const void* b) {
 TEST(SortedSpool, SortsWhateverTheRunsAre) {
   for (const std::size_t count : {0u, 1u, 7u, 1000u, 20000u}) {
     for (const std::size_t memory : {std::size_t(1) << 20, 64 * sizeof(Keyed), 2 * sizeof(Keyed)}) {
-      SortedSpool spool(sizeof(Keyed), keyed_less, memory);
+      SortedSpool spool(sizeof(Keyed), memory);
       std::vector<Keyed> added;
       std::uint32_t state = 12345;
       for (std::uint32_t i = 0; i < count; ++i) {
         state = state * 1103515245u + 12345u;
-        added.push_back({(state >> 8) % 97, i});
+        // Keys of few values in both halves, so that many are equal.
+        added.push_back({{(state >> 8) % 7, (state >> 16) % 5}, i});
         ASSERT_TRUE(spool.add(&added.back()));
       }
       ASSERT_TRUE(spool.finish());
-      std::sort(added.begin(), added.end(),
-                [](const Keyed& a, const Keyed& b) { return keyed_less(&a, &b); });
+      std::stable_sort(added.begin(), added.end(), keyed_less);
       std::vector<Keyed> read;
       Keyed k;
       while (spool.next(&k))
@@ -44,7 +42,9 @@ TEST(SortedSpool, SortsWhateverTheRunsAre) {
       EXPECT_FALSE(spool.failed());
       ASSERT_EQ(read.size(), added.size()) << count << " records, " << memory << " bytes";
       for (std::size_t i = 0; i < read.size(); ++i)
-        ASSERT_TRUE(read[i].key == added[i].key && read[i].added == added[i].added) << i;
+        ASSERT_TRUE(read[i].key.first == added[i].key.first &&
+                    read[i].key.second == added[i].key.second && read[i].added == added[i].added)
+            << i;
     }
   }
 }
