@@ -322,6 +322,16 @@ void put_escaped(Output& out, std::string_view text) {
 
 void put_host_text(Output& out, Cp932Table& table, std::string_view bytes, Place place,
                    Breaks breaks) {
+  // A short text of plain ASCII (an ID, a number) as it is.
+  if (bytes.size() <= 16) {
+    bool plain = true;
+    for (const char c : bytes)
+      plain = plain && plain_ascii(static_cast<unsigned char>(c)) && c != '\t';
+    if (plain) {
+      put(out, bytes);
+      return;
+    }
+  }
   put_run(out, table, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), place,
           breaks, false);
 }

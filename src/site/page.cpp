@@ -91,22 +91,36 @@ void put_two(Output& out, int value) {
   put_int(out, value, 2, Pad::zero);
 }
 
+namespace {
+
+// Two digits of `value` (0 to 99) at `to`.
+void two_digits_at(char* to, int value) {
+  to[0] = static_cast<char>('0' + value / 10 % 10);
+  to[1] = static_cast<char>('0' + value % 10);
+}
+
+} // namespace
+
 void put_date(Output& out, const PackedDate& date) {
-  put_int(out, date.year, 4, Pad::zero);
-  put(out, '-');
-  put_two(out, date.month);
-  put(out, '-');
-  put_two(out, date.day);
+  // Years are 1980 to 2107, months and days below 100: all in fixed places.
+  char text[10];
+  two_digits_at(text, date.year / 100);
+  two_digits_at(text + 2, date.year % 100);
+  text[4] = '-';
+  two_digits_at(text + 5, date.month);
+  text[7] = '-';
+  two_digits_at(text + 8, date.day);
+  put(out, std::string_view(text, sizeof text));
 }
 
 void put_time(Output& out, const PackedTime& time, bool secs) {
-  put_two(out, time.hours);
-  put(out, ':');
-  put_two(out, time.minutes);
-  if (secs) {
-    put(out, ':');
-    put_two(out, time.seconds);
-  }
+  char text[8];
+  two_digits_at(text, time.hours);
+  text[2] = ':';
+  two_digits_at(text + 3, time.minutes);
+  text[5] = ':';
+  two_digits_at(text + 6, time.seconds);
+  put(out, std::string_view(text, secs ? 8 : 5));
 }
 
 void put_date_range(Output& out, const PackedDate& first, const PackedDate& last) {

@@ -39,16 +39,41 @@ bool make_dirs(int dir_fd, std::string_view relative, SiteErrors& errors) {
 
 namespace {
 
+// The folder this thread made or found last, below which directory: the
+// pages of a folder are mostly written one after the other, and each
+// would otherwise make and look at every folder above it again.
+struct LastFolder {
+  int dir_fd = -1;
+  std::string folder;
+};
+thread_local LastFolder last_folder;
+
 bool make_parent_dirs(int dir_fd, std::string_view path, SiteErrors& errors) {
   const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos || make_dirs(dir_fd, path.substr(0, slash), errors);
+  if (slash == std::string_view::npos)
+    return true;
+  const std::string_view folder = path.substr(0, slash);
+  if (last_folder.dir_fd == dir_fd && last_folder.folder == folder)
+    return true;
+  if (!make_dirs(dir_fd, folder, errors))
+    return false;
+  last_folder = {dir_fd, std::string(folder)};
+  return true;
 }
 
 int create_file(int dir_fd, const std::string& path, SiteErrors& errors) {
   if (!make_parent_dirs(dir_fd, path, errors))
     return -1;
-  const int fd =
-      openat(dir_fd, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = openat(dir_fd, path.c_str(), flags, 0666);
+  if (fd < 0 && errno == ENOENT) {
+    // The folder remembered was another directory's of the same number
+    // (one closed since): made now.
+    last_folder = {};
+    if (!make_parent_dirs(dir_fd, path, errors))
+      return -1;
+    fd = openat(dir_fd, path.c_str(), flags, 0666);
+  }
   if (fd < 0)
     note_error(errors, errno, path);
   return fd;

@@ -8,6 +8,7 @@
 #include "talk/talk_walk.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -311,10 +312,19 @@ struct RoomPrinter : SetPages {
   // Each writer's lines of the day on this page, for the index of people:
   // one mention each, of their first line, with how many they spoke.
   std::vector<Mention> speakers;
+  std::vector<std::uint64_t> speaker_ids; // each one's ID and its length in a word
+
+  static std::uint64_t id_word(const SpokenLine& line) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, line.id, sizeof line.id); // the slot's bytes after the ID are zero
+    return word ^ line.id_length;
+  }
 
   void speaks(const SpokenLine& line) {
-    for (Mention& m : speakers) {
-      if (m.id_text() == line.id_text()) {
+    const std::uint64_t id = id_word(line);
+    for (std::size_t i = 0; i < speaker_ids.size(); ++i) {
+      if (speaker_ids[i] == id && speakers[i].id_text() == line.id_text()) {
+        Mention& m = speakers[i];
         ++m.lines;
         const PackedTime last = line.time();
         m.last_hours = static_cast<std::uint8_t>(last.hours);
@@ -335,6 +345,7 @@ struct RoomPrinter : SetPages {
     set_text(m.id, m.id_length, line.id_text());
     set_text(m.text, m.text_length, line.text_text());
     speakers.push_back(m);
+    speaker_ids.push_back(id);
   }
 
   // The day's writers handed to the index of people, in the order they
@@ -344,6 +355,7 @@ struct RoomPrinter : SetPages {
       if (!people->add(m))
         temporary_failed();
     speakers.clear();
+    speaker_ids.clear();
   }
 
   void show_line(const SpokenLine& line) {
@@ -362,11 +374,11 @@ struct RoomPrinter : SetPages {
     if (day.fd < 0)
       return;
     Output& out = day.out;
-    const std::string anchor = line_anchor(line.record);
-    put(out, "<div class=\"line\"><h3 id=\"");
-    put(out, anchor);
-    put(out, "\"><a class=\"time\" href=\"#");
-    put(out, anchor);
+    // The anchor is line_anchor(record), written in place.
+    put(out, "<div class=\"line\"><h3 id=\"l");
+    put_number(out, line.record);
+    put(out, "\"><a class=\"time\" href=\"#l");
+    put_number(out, line.record);
     put(out, "\">");
     if (options.search) {
       // For the search's result, which names a line by its heading.
