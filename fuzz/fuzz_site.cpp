@@ -49,10 +49,10 @@ const std::vector<std::string> names = {"n.BAS",         "n.IDX",       "n.CMP",
                                         "lib/FILER.CMP", "talk/R1.IDX", "talk/R1.USR"};
 
 const std::set<std::string_view> elements = {
-    "html",    "head", "meta", "title", "link",  "body",  "header", "main", "footer", "a",
-    "nav",     "p",    "h1",   "h2",    "table", "thead", "tbody",  "tr",   "th",     "td",
-    "article", "dl",   "dt",   "dd",    "div",   "span",  "ul",     "li",   "strong", "code",
-    "ol",      "h3",   "section"};
+    "html", "head",   "meta",    "title", "link", "body",   "header", "main",  "footer",
+    "a",    "nav",    "p",       "h1",    "h2",   "table",  "thead",  "tbody", "tr",
+    "th",   "td",     "article", "dl",    "dt",   "dd",     "div",    "span",  "ul",
+    "li",   "strong", "code",    "ol",    "h3",   "section"};
 const std::set<std::string_view> attributes = {"lang",
                                                "charset",
                                                "name",
@@ -220,8 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<site::SetSummary> summaries;
   for (const site::SiteSet& set : sets) {
     DataSetRun run;
-    summaries.push_back(site::write_data_set_pages(fd, table, set, summaries.size(), options,
-                                                   people, errors, run));
+    summaries.push_back(
+        site::write_data_set_pages(fd, table, set, summaries.size(), options, people, errors, run));
   }
   site::write_front_page(fd, table, sets, summaries, options, people, errors);
   close(fd);

@@ -24,12 +24,12 @@ enum OptionId {
 };
 
 constexpr OptionSpec specs[] = {
-    {"--bbs", "", true, bbs_option},        {"--others", "", true, others_option},
-    {"--filer", "", true, filer_option},    {"--talk", "", true, talk_option},
-    {"--jobs", "-j", true, jobs_option},    {"--progress", "", false, progress_option},
-    {"--quiet", "-q", false, quiet_option}, {"--json", "", false, json_option},
-    {"--search", "", false, search_option}, {"--pagefind", "", true, pagefind_option},
-    {"--title", "", true, title_option},    {"--help", "-h", false, help_option},
+    {"--bbs", "", true, bbs_option},          {"--others", "", true, others_option},
+    {"--filer", "", true, filer_option},      {"--talk", "", true, talk_option},
+    {"--jobs", "-j", true, jobs_option},      {"--progress", "", false, progress_option},
+    {"--quiet", "-q", false, quiet_option},   {"--json", "", false, json_option},
+    {"--search", "", false, search_option},   {"--pagefind", "", true, pagefind_option},
+    {"--title", "", true, title_option},      {"--help", "-h", false, help_option},
     {"--version", "", false, version_option},
 };
 

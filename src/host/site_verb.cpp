@@ -76,8 +76,12 @@ std::string run_pagefind(const std::string& program, const std::string& site, bo
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
   std::string site_arg = site;
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("--site"),
-                             site_arg.data(), const_cast<char*>("--glob"), glob.data(), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()),
+                             const_cast<char*>("--site"),
+                             site_arg.data(),
+                             const_cast<char*>("--glob"),
+                             glob.data(),
+                             nullptr};
   pid_t pid = 0;
   const int error =
       program.find('/') != std::string::npos
@@ -152,9 +156,8 @@ public:
   }
 
   bool run(const DataSet&, std::size_t index, DataSetRun& run) override {
-    summaries_[index] =
-        site::write_data_set_pages(dir_->fd, *table_, sets_[index], index, site_options_, people_,
-                                   errors_[index], run);
+    summaries_[index] = site::write_data_set_pages(dir_->fd, *table_, sets_[index], index,
+                                                   site_options_, people_, errors_[index], run);
     return errors_[index].error == 0;
   }
 

@@ -392,7 +392,8 @@ void append_utf8(std::string& to, Cp932Table& table, std::span<const unsigned ch
     }
     const std::size_t length = entry->flags & Cp932Table::length_bits;
     const auto first = static_cast<unsigned char>(entry->utf8[0]);
-    const bool c1 = length == 2 && first == 0xC2 && static_cast<unsigned char>(entry->utf8[1]) < 0xA0;
+    const bool c1 =
+        length == 2 && first == 0xC2 && static_cast<unsigned char>(entry->utf8[1]) < 0xA0;
     if ((length == 1 && (first < 0x20 || first == 0x7F)) || c1)
       to += ' ';
     else

@@ -132,7 +132,8 @@ std::string_view not_copied(FileType type) {
   case FileType::directory:
     return "ディレクトリなので写していません";
   case FileType::link:
-    return "シンボリックリンクなので写していません（リンクはたどりません。ホストの外を指すことがあるため）";
+    return "シンボリックリンクなので写していません（リンクはたどりません。ホストの外を指すことがあ"
+           "るため）";
   case FileType::fifo:
     return "FIFO（名前付きパイプ）なので写していません";
   case FileType::outside:
@@ -145,8 +146,8 @@ std::string_view not_copied(FileType type) {
 }
 
 struct LibraryPrinter : SetPages {
-  LibraryPrinter(int dir_fd_, Cp932Table& table_, const SiteSet& set_,
-                 const SiteOptions& options_, SiteErrors& errors_)
+  LibraryPrinter(int dir_fd_, Cp932Table& table_, const SiteSet& set_, const SiteOptions& options_,
+                 SiteErrors& errors_)
       : SetPages(dir_fd_, table_, set_, options_, errors_), files(list_files(set)) {}
 
   DirectoryFiles files;
@@ -402,8 +403,7 @@ struct LibraryPrinter : SetPages {
 
 SetSummary write_library_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
                                const SiteOptions& options, SiteErrors& errors, DataSetRun& run) {
-  std::unique_ptr<LibraryPrinter> printer(
-      new LibraryPrinter(dir_fd, table, set, options, errors));
+  std::unique_ptr<LibraryPrinter> printer(new LibraryPrinter(dir_fd, table, set, options, errors));
   run = walk_library(*set.data, Descriptions::read, *printer);
   run.other_files = std::move(printer->unread_files);
   printer->finish_library(run);

@@ -7,7 +7,6 @@
 namespace zudezuv::site {
 
 SetSummary write_library_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
-                               const SiteOptions& options, SiteErrors& errors,
-                               DataSetRun& run);
+                               const SiteOptions& options, SiteErrors& errors, DataSetRun& run);
 
 } // namespace zudezuv::site

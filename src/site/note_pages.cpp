@@ -159,9 +159,7 @@ struct BoardPrinter : SetPages {
 
   void temporary_failed() { note_error(errors, errno, "(temporary file)"); }
 
-  bool read_thread(ThreadFacts& facts) {
-    return read_next(threads, &facts);
-  }
+  bool read_thread(ThreadFacts& facts) { return read_next(threads, &facts); }
 
   void data_set(const NoteDataSet& notes) {
     display_name = notes.display_name;
@@ -279,9 +277,7 @@ struct BoardPrinter : SetPages {
     put(out, "</td></tr>\n");
   }
 
-  std::int64_t thread_pages() const {
-    return pages_of(this_thread.notes, notes_per_thread_page);
-  }
+  std::int64_t thread_pages() const { return pages_of(this_thread.notes, notes_per_thread_page); }
 
   void put_thread_nav(bool top) {
     Output& out = thread.out;
@@ -750,8 +746,8 @@ struct BoardPrinter : SetPages {
     put(out, "</ul>\n<h2>ほかの一覧</h2>\n<ul>\n<li>");
     put_link_open(out, here, months_page(folder));
     put(out, "年月別の記事</a></li>\n");
-    const std::int64_t unreached_pages = (unreached_count + notes_per_unreached_page - 1) /
-                                         notes_per_unreached_page;
+    const std::int64_t unreached_pages =
+        (unreached_count + notes_per_unreached_page - 1) / notes_per_unreached_page;
     for (std::int64_t p = 1; p <= unreached_pages; ++p) {
       put(out, "<li>");
       put_link_open(out, here, unreached_page(folder, p));
@@ -769,9 +765,9 @@ struct BoardPrinter : SetPages {
 
 } // namespace
 
-SetSummary write_board_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
-                             std::size_t index, const SiteOptions& options, PeopleIndex& people,
-                             SiteErrors& errors, DataSetRun& run) {
+SetSummary write_board_pages(int dir_fd, Cp932Table& table, const SiteSet& set, std::size_t index,
+                             const SiteOptions& options, PeopleIndex& people, SiteErrors& errors,
+                             DataSetRun& run) {
   // Off the stack: the printer holds four pages' buffers.
   std::unique_ptr<BoardPrinter> printer(new BoardPrinter(dir_fd, table, set, options, errors));
   printer->people.emplace(people, index);

@@ -162,10 +162,11 @@ struct PeopleWriter {
       put_number(index.out, index_page);
       put(index.out, " ページ</span>");
     }
-    put(index.out, "</h1>\n<p class=\"about\">掲示板に書いた人と会議室で話した人の全員を、"
-                   "ID の順に。</p>\n<table class=\"list\">\n<thead><tr><th scope=\"col\">ID</th>"
-                   "<th scope=\"col\">名前</th><th scope=\"col\">記事</th>"
-                   "<th scope=\"col\">発言</th><th scope=\"col\">期間</th></tr></thead>\n<tbody>\n");
+    put(index.out,
+        "</h1>\n<p class=\"about\">掲示板に書いた人と会議室で話した人の全員を、"
+        "ID の順に。</p>\n<table class=\"list\">\n<thead><tr><th scope=\"col\">ID</th>"
+        "<th scope=\"col\">名前</th><th scope=\"col\">記事</th>"
+        "<th scope=\"col\">発言</th><th scope=\"col\">期間</th></tr></thead>\n<tbody>\n");
   }
 
   void close_index_page(bool more) {

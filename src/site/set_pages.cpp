@@ -3,7 +3,6 @@
 #include "site/html_text.h"
 #include "site/site_paths.h"
 
-
 namespace zudezuv::site {
 
 bool SetPages::open_page(SiteFile& page, const std::string& path, const TitleWriter& title) {
@@ -143,8 +142,7 @@ void SetPages::write_months_index(const std::array<std::int64_t, month_buckets>&
       put(out, "年</h2>\n<ul class=\"months\">\n");
     }
     put(out, "<li>");
-    put_link_open(out, here,
-                  month_page(folder, bucket_year(bucket), bucket_month(bucket), 1));
+    put_link_open(out, here, month_page(folder, bucket_year(bucket), bucket_month(bucket), 1));
     put_number(out, year);
     put(out, "年");
     put_number(out, bucket_month(bucket));

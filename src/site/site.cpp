@@ -14,8 +14,8 @@
 namespace zudezuv::site {
 
 SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
-                                std::size_t index, const SiteOptions& options,
-                                PeopleIndex& people, SiteErrors& errors, DataSetRun& run) {
+                                std::size_t index, const SiteOptions& options, PeopleIndex& people,
+                                SiteErrors& errors, DataSetRun& run) {
   switch (set.data->kind) {
   case DataSetKind::notes:
     return write_board_pages(dir_fd, table, set, index, options, people, errors, run);
@@ -253,17 +253,18 @@ void put_search_page(Output& out, const SiteOptions& options) {
            "<script src=\"search.js\" defer></script>\n</head>\n<body>\n"
            "<header><nav aria-label=\"サイト\"><a href=\"index.html\">");
   put_utf8_text(out, options.title);
-  put(out, "</a> <a href=\"people/index.html\">投稿者一覧</a> <a href=\"search.html\">検索</a>"
-           "</nav></header>\n<main>\n<h1>全文検索</h1>\n"
-           "<div id=\"notice\" class=\"notice\" role=\"status\"><p>検索は、このサイトを"
-           "ウェブサーバーから開いたときに使えます。ファイルとして開いたページからは、"
-           "ブラウザーが検索の索引を読めません。</p>\n<p>サイトのフォルダーで次のコマンドを実行し、"
-           "<code>http://localhost:8000/search.html</code> を開いてください。</p>\n"
-           "<p><code id=\"serve\">python3 -m http.server --directory SITE 8000</code></p></div>\n"
-           "<form id=\"search-form\" role=\"search\" hidden>\n<label for=\"query\">探す言葉</label>\n"
-           "<input id=\"query\" type=\"search\" autocomplete=\"off\">\n"
-           "<button type=\"submit\">検索</button>\n</form>\n"
-           "<p id=\"status\" aria-live=\"polite\"></p>\n<ol id=\"results\"></ol>\n");
+  put(out,
+      "</a> <a href=\"people/index.html\">投稿者一覧</a> <a href=\"search.html\">検索</a>"
+      "</nav></header>\n<main>\n<h1>全文検索</h1>\n"
+      "<div id=\"notice\" class=\"notice\" role=\"status\"><p>検索は、このサイトを"
+      "ウェブサーバーから開いたときに使えます。ファイルとして開いたページからは、"
+      "ブラウザーが検索の索引を読めません。</p>\n<p>サイトのフォルダーで次のコマンドを実行し、"
+      "<code>http://localhost:8000/search.html</code> を開いてください。</p>\n"
+      "<p><code id=\"serve\">python3 -m http.server --directory SITE 8000</code></p></div>\n"
+      "<form id=\"search-form\" role=\"search\" hidden>\n<label for=\"query\">探す言葉</label>\n"
+      "<input id=\"query\" type=\"search\" autocomplete=\"off\">\n"
+      "<button type=\"submit\">検索</button>\n</form>\n"
+      "<p id=\"status\" aria-live=\"polite\"></p>\n<ol id=\"results\"></ol>\n");
   end_page(out);
 }
 

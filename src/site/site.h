@@ -27,11 +27,11 @@ struct SiteSet {
 
 // What the whole site is made with.
 struct SiteOptions {
-  std::string title;    // the host's name on every page (UTF-8): ROOT's name, or --title
-  bool search = false;  // a search page, and a link to it on every page
-  std::string exported; // "" or the folder ("data") where the host's export lies in the site,
-                        // as the export lays it out: FOLDER/manifest.json, and each
-                        // data set's JSON Lines at FOLDER/<its folder>.jsonl
+  std::string title;     // the host's name on every page (UTF-8): ROOT's name, or --title
+  bool search = false;   // a search page, and a link to it on every page
+  std::string exported;  // "" or the folder ("data") where the host's export lies in the site,
+                         // as the export lays it out: FOLDER/manifest.json, and each
+                         // data set's JSON Lines at FOLDER/<its folder>.jsonl
   std::time_t built = 0; // the time the site is made, shown on its front page
 };
 
@@ -71,8 +71,8 @@ void open_site_table(Cp932Table& table);
 // `table` (made by open_site_table), giving its notes and lines to
 // `people`; what became of its files goes in `run`.
 SetSummary write_data_set_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
-                                std::size_t index, const SiteOptions& options,
-                                PeopleIndex& people, SiteErrors& errors, DataSetRun& run);
+                                std::size_t index, const SiteOptions& options, PeopleIndex& people,
+                                SiteErrors& errors, DataSetRun& run);
 
 // After every data set: writes the index of people and their pages, the
 // front page, the stylesheet, and the search page and its script (with

@@ -122,7 +122,7 @@ public:
 private:
   struct Run {
     std::FILE* file = nullptr;
-    int level = 0; // merged from merge_width runs of the level below
+    int level = 0;                   // merged from merge_width runs of the level below
     std::vector<unsigned char> head; // its next record
     SortKey key;                     // and that record's key
     bool more = false;
@@ -157,12 +157,11 @@ private:
   std::size_t in_memory_;
   std::vector<unsigned char> buffer_;
   std::vector<Held> order_; // the records in buffer_, once sorted
-  std::size_t held_ = 0;             // records in buffer_
-  std::size_t served_ = 0;           // of those, read back (when there is no run)
+  std::size_t held_ = 0;    // records in buffer_
+  std::size_t served_ = 0;  // of those, read back (when there is no run)
   std::vector<Run> runs_;
   std::vector<std::uint32_t> heap_; // of the last merge, as next reads it
   bool failed_ = false;
 };
-
 
 } // namespace zudezuv::site

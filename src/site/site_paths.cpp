@@ -1,6 +1,5 @@
 #include "site/site_paths.h"
 
-
 namespace zudezuv::site {
 namespace {
 
@@ -74,8 +73,8 @@ std::string months_page(std::string_view set_folder) {
 
 std::string month_page(std::string_view set_folder, int year, int month, std::int64_t page) {
   const std::string y = four_digits(year);
-  return joined(set_folder, "m/" + y + "/" + y + "-" + two_digits(month) + part_suffix(page) +
-                                ".html");
+  return joined(set_folder,
+                "m/" + y + "/" + y + "-" + two_digits(month) + part_suffix(page) + ".html");
 }
 
 std::string day_page(std::string_view room, const PackedDate& date, int part) {

@@ -480,8 +480,7 @@ struct RoomPrinter : SetPages {
     put(file.out, "</a></p>\n");
   }
 
-  bool open_month_page(SiteFile& file, int bucket, std::int64_t page, int previous,
-                       int following) {
+  bool open_month_page(SiteFile& file, int bucket, std::int64_t page, int previous, int following) {
     const int year = bucket_year(bucket), month = bucket_month(bucket);
     if (!open_page(file, month_page(folder, year, month, page), [&](Output& out) {
           put_number(out, year);
@@ -523,8 +522,9 @@ struct RoomPrinter : SetPages {
     put(out, "</ul></nav>\n");
     if (page > 1)
       put_month_page_link(file, year, month, page - 1, "この月の前のページ");
-    put(out, "<table class=\"list\">\n<thead><tr><th scope=\"col\">日付</th><th scope=\"col\">行</th>"
-             "<th scope=\"col\">時刻</th></tr></thead>\n<tbody>\n");
+    put(out,
+        "<table class=\"list\">\n<thead><tr><th scope=\"col\">日付</th><th scope=\"col\">行</th>"
+        "<th scope=\"col\">時刻</th></tr></thead>\n<tbody>\n");
     return true;
   }
 
@@ -553,9 +553,9 @@ struct RoomPrinter : SetPages {
 
 } // namespace
 
-SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
-                            std::size_t index, const SiteOptions& options, PeopleIndex& people,
-                            SiteErrors& errors, DataSetRun& run) {
+SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteSet& set, std::size_t index,
+                            const SiteOptions& options, PeopleIndex& people, SiteErrors& errors,
+                            DataSetRun& run) {
   std::unique_ptr<RoomPrinter> printer(new RoomPrinter(dir_fd, table, set, options, errors));
   printer->people.emplace(people, index);
   DateOrder order;

@@ -7,8 +7,8 @@
 
 namespace zudezuv::site {
 
-SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteSet& set,
-                            std::size_t index, const SiteOptions& options, PeopleIndex& people,
-                            SiteErrors& errors, DataSetRun& run);
+SetSummary write_room_pages(int dir_fd, Cp932Table& table, const SiteSet& set, std::size_t index,
+                            const SiteOptions& options, PeopleIndex& people, SiteErrors& errors,
+                            DataSetRun& run);
 
 } // namespace zudezuv::site

@@ -87,10 +87,27 @@ TEST(HostTextInPages, EscapesDecodesAndMarks) {
 // both widths, controls and broken pairs: the block converter gives what
 // the byte-at-a-time way gives.
 TEST(HostTextInPages, BlocksGiveWhatBytesGive) {
-  const std::string pieces[] = {"a", "Z ", "<", "&", "\"", "'", "\t", "\r\n", "\n", "\r",
-                                std::string(1, '\0'), "\x7F", "\x80", "\xA0", "\xB1\xB2",
-                                fixture::cp932("漢字"), fixture::cp932("ひらがな"), "\x82",
-                                "\x81\x7F", "\xFD", fixture::cp932("ＡＢＣ")};
+  const std::string pieces[] = {"a",
+                                "Z ",
+                                "<",
+                                "&",
+                                "\"",
+                                "'",
+                                "\t",
+                                "\r\n",
+                                "\n",
+                                "\r",
+                                std::string(1, '\0'),
+                                "\x7F",
+                                "\x80",
+                                "\xA0",
+                                "\xB1\xB2",
+                                fixture::cp932("漢字"),
+                                fixture::cp932("ひらがな"),
+                                "\x82",
+                                "\x81\x7F",
+                                "\xFD",
+                                fixture::cp932("ＡＢＣ")};
   std::uint32_t state = 7;
   for (int text = 0; text < 3000; ++text) {
     std::string bytes;

@@ -23,9 +23,7 @@ using fixture::Note;
 
 struct Table {
   Cp932Table table;
-  Table() {
-    open_site_table(table);
-  }
+  Table() { open_site_table(table); }
 };
 
 Cp932Table& table() {
@@ -190,8 +188,8 @@ TEST(BoardPages, LongThreadInPages) {
   thread[0].record.response_count = 249;
   fixture::write_note_file_set(host.path / "BBS", "B", fixture::lay_out_threads({thread}));
   fixture::TempDir out;
-  const Pages pages = write_site(
-      out, "site", {board_set("B", host.dir() + "BBS/", host.dir() + "O/")});
+  const Pages pages =
+      write_site(out, "site", {board_set("B", host.dir() + "BBS/", host.dir() + "O/")});
   ASSERT_TRUE(pages.contains("notes/B/t/0/0-3.html"));
   EXPECT_FALSE(pages.contains("notes/B/t/0/0-4.html"));
   const std::string middle = "notes/B/t/0/0-2.html";
@@ -218,8 +216,8 @@ TEST(BoardPages, IndexPagesWithTheirRanges) {
   }
   fixture::write_note_file_set(host.path / "BBS", "B", fixture::lay_out_threads(threads));
   fixture::TempDir out;
-  const Pages pages = write_site(
-      out, "site", {board_set("B", host.dir() + "BBS/", host.dir() + "O/")});
+  const Pages pages =
+      write_site(out, "site", {board_set("B", host.dir() + "BBS/", host.dir() + "O/")});
   EXPECT_TRUE(pages.contains("notes/B/threads/0/3.html"));
   EXPECT_FALSE(pages.contains("notes/B/threads/0/4.html"));
   EXPECT_TRUE(has(pages, "notes/B/index.html",
@@ -239,10 +237,11 @@ TEST(BoardPages, MissingTextIsSaid) {
   notes[1].record.text_length = 13370;
   fixture::write_note_file_set(host.path / "BBS", "B", fixture::lay_out_notes(notes, {0, 1}));
   fixture::TempDir out;
-  const Pages pages = write_site(
-      out, "site", {board_set("B", host.dir() + "BBS/", host.dir() + "O/")});
-  EXPECT_TRUE(has(pages, "notes/B/t/0/0.html", "本文 10 バイトのうち、B.CMP にあるのは始めの 3 "
-                                               "バイトだけです。"));
+  const Pages pages =
+      write_site(out, "site", {board_set("B", host.dir() + "BBS/", host.dir() + "O/")});
+  EXPECT_TRUE(has(pages, "notes/B/t/0/0.html",
+                  "本文 10 バイトのうち、B.CMP にあるのは始めの 3 "
+                  "バイトだけです。"));
   EXPECT_TRUE(has(pages, "notes/B/t/0/1.html", "本文（13370 バイト）は B.CMP にありません。"));
 }
 
@@ -270,8 +269,9 @@ TEST(LibraryPages, EntriesWithTheirFilesOrWhyNot) {
   fs::create_symlink("/etc/passwd", dir / "LINK.TXT");
   ASSERT_EQ(mkfifo((dir / "PIPE").c_str(), 0600), 0);
   fixture::TempDir out;
-  const Pages pages = write_site(
-      out, "site", {{make_data_set(DataSetKind::library, "LIB", dir.string() + "/"), "library/LIB"}});
+  const Pages pages =
+      write_site(out, "site",
+                 {{make_data_set(DataSetKind::library, "LIB", dir.string() + "/"), "library/LIB"}});
 
   // Files lie in folders by their place among the directory's names.
   EXPECT_EQ(pages.at("library/LIB/files/0/README.TXT"), "hello");
@@ -314,9 +314,9 @@ TEST(RoomPages, DaysByDateAndMonthsOfDays) {
                            fixture::talk_user_file("Label", users));
   fixture::TempDir out;
   std::vector<SetSummary> summaries;
-  const Pages pages =
-      write_site(out, "site", {{make_data_set(DataSetKind::talk, "07", host.dir() + "TALK/"), "talk/07"}},
-                 plain_site, &summaries);
+  const Pages pages = write_site(
+      out, "site", {{make_data_set(DataSetKind::talk, "07", host.dir() + "TALK/"), "talk/07"}},
+      plain_site, &summaries);
   EXPECT_EQ(summaries[0].items, 724);
   EXPECT_EQ(summaries[0].display_name, "Label");
   const std::string first = "talk/07/d/2001/02/2001-02-03.html";
@@ -352,10 +352,11 @@ TEST(PeoplePages, OnePersonAcrossBoardsAndRooms) {
                            fixture::talk_user_file("L", {}));
   const std::string dir = host.dir();
   fixture::TempDir out;
-  const Pages pages = write_site(out, "site",
-                                 {board_set("A", dir + "BBS/", dir + "O/"),
-                                  board_set("B", dir + "BBS/", dir + "O/"),
-                                  {make_data_set(DataSetKind::talk, "1", dir + "TALK/"), "talk/1"}});
+  const Pages pages =
+      write_site(out, "site",
+                 {board_set("A", dir + "BBS/", dir + "O/"),
+                  board_set("B", dir + "BBS/", dir + "O/"),
+                  {make_data_set(DataSetKind::talk, "1", dir + "TALK/"), "talk/1"}});
   std::string person;
   for (const auto& [name, bytes] : pages)
     if (name.starts_with("people/") && name.ends_with("/KIV1.html"))
@@ -367,7 +368,8 @@ TEST(PeoplePages, OnePersonAcrossBoardsAndRooms) {
   EXPECT_NE(b, std::string::npos);
   EXPECT_NE(line, std::string::npos);
   EXPECT_TRUE(a < b && b < line);
-  EXPECT_TRUE(has(pages, "people/index.html", "<td data-label=\"記事\">2</td><td data-label=\"発言\">1</td>"));
+  EXPECT_TRUE(has(pages, "people/index.html",
+                  "<td data-label=\"記事\">2</td><td data-label=\"発言\">1</td>"));
 }
 
 // With the search: a search page, a link to it, and the folded form of a
@@ -378,9 +380,8 @@ TEST(SearchPages, SearchPageAndFoldedTexts) {
       host.path / "BBS", "B",
       fixture::lay_out_threads({{note("kana", "AAA", "Bas", 0, fixture::cp932("ﾊﾝｶｸ ＡＢＣ"))}}));
   fixture::TempDir out;
-  const Pages pages =
-      write_site(out, "site", {board_set("B", host.dir() + "BBS/", "")},
-                 {"My host", true, "data", 0});
+  const Pages pages = write_site(out, "site", {board_set("B", host.dir() + "BBS/", "")},
+                                 {"My host", true, "data", 0});
   EXPECT_TRUE(pages.contains("search.html"));
   EXPECT_TRUE(pages.contains("search.js"));
   EXPECT_TRUE(has(pages, "notes/B/t/0/0.html", "<a href=\"../../../../search.html\">検索</a>"));
