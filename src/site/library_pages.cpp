@@ -199,23 +199,11 @@ struct LibraryPrinter : SetPages {
   }
 
   void end_entries_page(bool more) {
-    Output& out = page.out;
-    const PageFrame& here = frame(page);
-    put(out, "</div>\n<nav class=\"pages\" aria-label=\"ページ\"><ul>");
-    if (page_number > 1) {
-      put(out, "<li>");
-      put_link_open(out, here, entries_page(folder, page_number - 1));
-      put(out, "前のページ</a></li>");
-    }
-    put(out, "<li>");
-    put_link_open(out, here, path("index.html"));
-    put(out, "ライブラリの目次</a></li>");
-    if (more) {
-      put(out, "<li>");
-      put_link_open(out, here, entries_page(folder, page_number + 1));
-      put(out, "次のページ</a></li>");
-    }
-    put(out, "</ul></nav>\n");
+    put(page.out, "</div>\n");
+    put_step_nav(page.out, frame(page), "ページ",
+                 page_number > 1 ? entries_page(folder, page_number - 1) : std::string(),
+                 {{path("index.html"), "ライブラリの目次"}},
+                 more ? entries_page(folder, page_number + 1) : std::string());
     close_page(page);
   }
 

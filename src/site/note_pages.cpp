@@ -216,23 +216,12 @@ struct BoardPrinter : SetPages {
 
   void end_index_page(bool more) {
     Output& out = index.out;
-    put(out, "</tbody>\n</table>\n<nav class=\"pages\" aria-label=\"スレッド一覧のページ\"><ul>");
-    const PageFrame& here = frame(index);
+    put(out, "</tbody>\n</table>\n");
     const std::int64_t number = static_cast<std::int64_t>(index_pages.size());
-    if (number > 1) {
-      put(out, "<li>");
-      put_link_open(out, here, thread_index_page(folder, number - 1));
-      put(out, "前のページ</a></li>");
-    }
-    put(out, "<li>");
-    put_link_open(out, here, path("index.html"));
-    put(out, "掲示板の目次</a></li>");
-    if (more) {
-      put(out, "<li>");
-      put_link_open(out, here, thread_index_page(folder, number + 1));
-      put(out, "次のページ</a></li>");
-    }
-    put(out, "</ul></nav>\n");
+    put_step_nav(out, frame(index), "スレッド一覧のページ",
+                 number > 1 ? thread_index_page(folder, number - 1) : std::string(),
+                 {{path("index.html"), "掲示板の目次"}},
+                 more ? thread_index_page(folder, number + 1) : std::string());
     close_page(index);
   }
 
@@ -562,22 +551,11 @@ struct BoardPrinter : SetPages {
     if (unreached_file.fd < 0)
       return;
     const std::int64_t page = (unreached_count - 1) / notes_per_unreached_page + 1;
-    put(unreached_file.out, "</div>\n<nav class=\"pages\" aria-label=\"ページ\"><ul>");
-    const PageFrame& here = frame(unreached_file);
-    if (page > 1) {
-      put(unreached_file.out, "<li>");
-      put_link_open(unreached_file.out, here, unreached_page(folder, page - 1));
-      put(unreached_file.out, "前のページ</a></li>");
-    }
-    put(unreached_file.out, "<li>");
-    put_link_open(unreached_file.out, here, path("index.html"));
-    put(unreached_file.out, "掲示板の目次</a></li>");
-    if (more) {
-      put(unreached_file.out, "<li>");
-      put_link_open(unreached_file.out, here, unreached_page(folder, page + 1));
-      put(unreached_file.out, "次のページ</a></li>");
-    }
-    put(unreached_file.out, "</ul></nav>\n");
+    put(unreached_file.out, "</div>\n");
+    put_step_nav(unreached_file.out, frame(unreached_file), "ページ",
+                 page > 1 ? unreached_page(folder, page - 1) : std::string(),
+                 {{path("index.html"), "掲示板の目次"}},
+                 more ? unreached_page(folder, page + 1) : std::string());
     close_page(unreached_file);
   }
 
@@ -633,7 +611,6 @@ struct BoardPrinter : SetPages {
             }))
           return;
         Output& out = file.out;
-        const PageFrame& here = frame(file);
         put_board_line(file);
         put(out, "<h1>");
         put_number(out, year);
@@ -641,25 +618,8 @@ struct BoardPrinter : SetPages {
         put_number(out, month);
         put(out, "月の記事</h1>\n<p class=\"about\">");
         put_number(out, count);
-        put(out, " 件、日付と時刻の順。</p>\n<nav class=\"months\" aria-label=\"月の移動\"><ul>");
-        if (previous >= 0) {
-          put(out, "<li>");
-          put_link_open(out, here, month_path(previous, 1));
-          put(out, "前の月（");
-          put(out, month_label(previous));
-          put(out, "）</a></li>");
-        }
-        put(out, "<li>");
-        put_link_open(out, here, months_page(folder));
-        put(out, "年月別一覧</a></li>");
-        if (following < month_buckets) {
-          put(out, "<li>");
-          put_link_open(out, here, month_path(following, 1));
-          put(out, "次の月（");
-          put(out, month_label(following));
-          put(out, "）</a></li>");
-        }
-        put(out, "</ul></nav>\n");
+        put(out, " 件、日付と時刻の順。</p>\n");
+        put_month_nav(file, previous, following);
         put_page_links(file, "この月のページ", page, pages,
                        [&](std::int64_t n) { return month_path(bucket, n); });
         put(out, "<ol class=\"mentions\">\n");

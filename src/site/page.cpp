@@ -168,6 +168,27 @@ void put_link_close(Output& out, std::string_view text) {
   put(out, "</a>");
 }
 
+void put_step_nav(Output& out, const PageFrame& frame, std::string_view label,
+                  std::string_view previous, std::initializer_list<NavLink> up,
+                  std::string_view next) {
+  put(out, "<nav class=\"pages\" aria-label=\"");
+  put_escaped(out, label);
+  put(out, "\"><ul>");
+  const auto item = [&](std::string_view path, std::string_view text) {
+    put(out, "<li>");
+    put_link_open(out, frame, path);
+    put_link_close(out, text);
+    put(out, "</li>");
+  };
+  if (!previous.empty())
+    item(previous, "前のページ");
+  for (const NavLink& link : up)
+    item(link.path, link.text);
+  if (!next.empty())
+    item(next, "次のページ");
+  put(out, "</ul></nav>\n");
+}
+
 void put_utf8_text(Output& out, std::string_view utf8) {
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t n = utf8.size();

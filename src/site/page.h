@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,17 @@ void put_href(Output& out, const PageFrame& frame, std::string_view path);
 void put_link_open(Output& out, const PageFrame& frame, std::string_view path);
 // The tool's own text of a link, and its end.
 void put_link_close(Output& out, std::string_view text);
+
+// A page's way to its neighbours in a run of pages: the one before (when
+// `previous` is not empty), the pages `up` (each a path and its text), and
+// the one after (when `next` is not empty), as a list labelled `label`.
+struct NavLink {
+  std::string path;
+  std::string_view text;
+};
+void put_step_nav(Output& out, const PageFrame& frame, std::string_view label,
+                  std::string_view previous, std::initializer_list<NavLink> up,
+                  std::string_view next);
 
 // UTF-8 of the tool's or the user's (the host's name), escaped, with each
 // byte that begins no UTF-8 character, and each control, written as U+FFFD.

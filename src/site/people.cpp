@@ -177,18 +177,9 @@ struct PeopleWriter {
     put(out, "</tbody>\n</table>\n");
     if (people == 0)
       put(out, "<p>記事も発言もありません。</p>\n");
-    put(out, "<nav class=\"pages\" aria-label=\"投稿者一覧のページ\"><ul>");
-    if (index_page > 1) {
-      put(out, "<li>");
-      put_link_open(out, here, people_page(index_page - 1));
-      put(out, "前のページ</a></li>");
-    }
-    if (more) {
-      put(out, "<li>");
-      put_link_open(out, here, people_page(index_page + 1));
-      put(out, "次のページ</a></li>");
-    }
-    put(out, "</ul></nav>\n");
+    put_step_nav(out, here, "投稿者一覧のページ",
+                 index_page > 1 ? people_page(index_page - 1) : std::string(), {},
+                 more ? people_page(index_page + 1) : std::string());
     close(index);
   }
 
@@ -228,18 +219,9 @@ struct PeopleWriter {
     const PageFrame& here = page.frame;
     if (last_set != static_cast<std::size_t>(-1))
       put(out, "</ol>\n");
-    put(out, "<nav class=\"pages\" aria-label=\"この人のページ\"><ul>");
-    if (page_number > 1) {
-      put(out, "<li>");
-      put_link_open(out, here, person_page(id, page_number - 1));
-      put(out, "前のページ</a></li>");
-    }
-    if (more) {
-      put(out, "<li>");
-      put_link_open(out, here, person_page(id, page_number + 1));
-      put(out, "次のページ</a></li>");
-    }
-    put(out, "</ul></nav>\n");
+    put_step_nav(out, here, "この人のページ",
+                 page_number > 1 ? person_page(id, page_number - 1) : std::string(), {},
+                 more ? person_page(id, page_number + 1) : std::string());
     close(page);
   }
 

@@ -159,6 +159,28 @@ void SetPages::write_months_index(const std::array<std::int64_t, month_buckets>&
   close_page(page);
 }
 
+void SetPages::put_month_nav(SiteFile& page, int previous, int following) {
+  Output& out = page.out;
+  const PageFrame& here = frame(page);
+  put(out, "<nav class=\"months\" aria-label=\"月の移動\"><ul>");
+  const auto month_link = [&](int bucket, std::string_view text) {
+    put(out, "<li>");
+    put_link_open(out, here, month_page(folder, bucket_year(bucket), bucket_month(bucket), 1));
+    put(out, text);
+    put(out, "（");
+    put(out, month_label(bucket));
+    put(out, "）</a></li>");
+  };
+  if (previous >= 0)
+    month_link(previous, "前の月");
+  put(out, "<li>");
+  put_link_open(out, here, months_page(folder));
+  put(out, "年月別一覧</a></li>");
+  if (following < month_buckets)
+    month_link(following, "次の月");
+  put(out, "</ul></nav>\n");
+}
+
 int next_month(const std::array<std::int64_t, month_buckets>& counts, int bucket) {
   for (++bucket; bucket < month_buckets; ++bucket)
     if (counts[static_cast<std::size_t>(bucket)] > 0)

@@ -74,6 +74,11 @@ struct SetPages {
   // when every file was read. Notes it in the summary for the front page.
   void put_unread_notice(Output& out, const DataSetRun& run);
 
+  // A month page's links to the month before (`previous`, a bucket, or -1),
+  // to the year-and-month index and to the month after (`following`, or
+  // month_buckets for none).
+  void put_month_nav(SiteFile& page, int previous, int following);
+
   // The data set's year-and-month index (months_page): a heading per year,
   // and each month with `counts` of `unit` ("記事", "行") linked to its page.
   void write_months_index(const std::array<std::int64_t, 128 * 16>& counts,

@@ -238,25 +238,10 @@ struct RoomPrinter : SetPages {
   }
 
   void put_day_nav(const std::string& next) {
-    Output& out = day.out;
-    const PageFrame& here = frame(day);
-    put(out, "<nav class=\"days\" aria-label=\"日の移動\"><ul>");
-    if (!previous_page.empty()) {
-      put(out, "<li>");
-      put_link_open(out, here, previous_page);
-      put(out, "前のページ</a></li>");
-    }
-    put(out, "<li>");
-    put_link_open(out, here, month_page(folder, page_date.year, page_date.month, 1));
-    put(out, "この月の日</a></li><li>");
-    put_link_open(out, here, path("index.html"));
-    put(out, "部屋の目次</a></li>");
-    if (!next.empty()) {
-      put(out, "<li>");
-      put_link_open(out, here, next);
-      put(out, "次のページ</a></li>");
-    }
-    put(out, "</ul></nav>\n");
+    put_step_nav(day.out, frame(day), "日の移動", previous_page,
+                 {{month_page(folder, page_date.year, page_date.month, 1), "この月の日"},
+                  {path("index.html"), "部屋の目次"}},
+                 next);
   }
 
   // A page whose first line is `line`: the part of its date that it is.
@@ -491,7 +476,6 @@ struct RoomPrinter : SetPages {
         }))
       return false;
     Output& out = file.out;
-    const PageFrame& here = frame(file);
     put_room_line(file);
     put(out, "<h1>");
     put_number(out, year);
@@ -499,27 +483,8 @@ struct RoomPrinter : SetPages {
     put_number(out, month);
     put(out, "月の発言</h1>\n<p class=\"about\">");
     put_number(out, month_lines[static_cast<std::size_t>(bucket)]);
-    put(out, " 行。</p>\n<nav class=\"months\" aria-label=\"月の移動\"><ul>");
-    if (previous >= 0) {
-      put(out, "<li>");
-      put_link_open(out, here,
-                    month_page(folder, bucket_year(previous), bucket_month(previous), 1));
-      put(out, "前の月（");
-      put(out, month_label(previous));
-      put(out, "）</a></li>");
-    }
-    put(out, "<li>");
-    put_link_open(out, here, months_page(folder));
-    put(out, "年月別一覧</a></li>");
-    if (following < month_buckets) {
-      put(out, "<li>");
-      put_link_open(out, here,
-                    month_page(folder, bucket_year(following), bucket_month(following), 1));
-      put(out, "次の月（");
-      put(out, month_label(following));
-      put(out, "）</a></li>");
-    }
-    put(out, "</ul></nav>\n");
+    put(out, " 行。</p>\n");
+    put_month_nav(file, previous, following);
     if (page > 1)
       put_month_page_link(file, year, month, page - 1, "この月の前のページ");
     put(out,
