@@ -107,8 +107,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 12; ++i)
     lines.push_back(
         {i % 2 == 0 ? "KIV00031" : "KIV00012", {1995, 3, 10 + i / 4, 21, i * 3, 0}, texts[i % 4]});
-  const fixture::TalkUser users[] = {{"KIV00031", cp932("花子"), fixture::mark_s},
-                                     {"KIV00012", cp932("太郎"), 0}};
+  // The users' names kept here: the records only view them.
+  const std::string hanako = cp932("花子"), taro = cp932("太郎");
+  const fixture::TalkUser users[] = {{"KIV00031", hanako, fixture::mark_s}, {"KIV00012", taro, 0}};
   fixture::write_talk_room(root / "TALK", "2",
                            fixture::talk_line_file(cp932("三日間の部屋"), lines),
                            fixture::talk_user_file(cp932("三日"), users));
