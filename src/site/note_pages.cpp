@@ -72,36 +72,42 @@ struct ThreadCounter {
 void put_note_text(Output& out, Cp932Table& table, std::span<const unsigned char> text,
                    std::string* plain) {
   const auto* p = text.data();
-  std::size_t n = text.size();
+  const std::size_t n = text.size();
+  // The next `c` at or after `from` and before `to`, or `to`.
+  const auto find = [p](std::size_t from, std::size_t to, int c) {
+    const void* at = from < to ? std::memchr(p + from, c, to - from) : nullptr;
+    return at != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(at) - p) : to;
+  };
   std::size_t start = 0;
   bool first = true;
   while (start < n) {
-    std::size_t end = start;
-    while (end < n && !(p[end] == '\r' && end + 1 < n && p[end + 1] == '\n'))
-      ++end;
+    // The line ends at the first CR that an LF follows; a lone CR is part
+    // of it.
+    std::size_t end = find(start, n, '\r');
+    while (end < n && !(end + 1 < n && p[end + 1] == '\n'))
+      end = find(end + 1, n, '\r');
     const std::size_t next = end < n ? end + 2 : n;
     std::size_t stop = end;
     if (stop == n && stop > start && p[stop - 1] == '\r')
       --stop;
-    const auto* nul = static_cast<const unsigned char*>(std::memchr(p + start, 0, stop - start));
-    if (nul != nullptr)
-      stop = static_cast<std::size_t>(nul - p);
+    stop = find(start, stop, '\0');
     if (!first) {
       put(out, '\n');
       if (plain != nullptr)
         *plain += '\n';
     }
     first = false;
+    // The pieces between the LFs that no CR comes before, which are dropped.
     HostTextStream stream;
-    std::size_t from = start;
-    for (std::size_t i = start; i <= stop; ++i) {
-      if (i == stop || p[i] == '\n') {
-        const std::span<const unsigned char> piece(p + from, i - from);
-        put_host_piece(out, table, stream, piece, Breaks::none);
-        if (plain != nullptr)
-          append_utf8(*plain, table, piece);
-        from = i + 1;
-      }
+    for (std::size_t from = start;;) {
+      const std::size_t lf = find(from, stop, '\n');
+      const std::span<const unsigned char> piece(p + from, lf - from);
+      put_host_piece(out, table, stream, piece, Breaks::none);
+      if (plain != nullptr)
+        append_utf8(*plain, table, piece);
+      if (lf == stop)
+        break;
+      from = lf + 1;
     }
     end_host_text(out, table, stream, Breaks::none);
     start = next;

@@ -227,6 +227,22 @@ TEST(BoardPages, IndexPagesWithTheirRanges) {
   EXPECT_TRUE(has(pages, "notes/B/t/0/199.html", "href=\"../../threads/0/1.html\""));
 }
 
+// A note's text as the listing shows it: lines end at CR LF, a lone CR is
+// a control byte of the line, an LF without CR is dropped, a NUL ends its
+// line, and a CR that is the text's last byte is dropped.
+TEST(BoardPages, TextLinesAsTheListingShowsThem) {
+  fixture::TempDir host;
+  fixture::write_note_file_set(
+      host.path / "BBS", "B",
+      fixture::lay_out_threads(
+          {{note("t", "AAA", "Bas", 0, std::string("a\rb\r\nc\nd\0e\r\n\r\nf\r", 15))}}));
+  fixture::TempDir out;
+  const Pages pages = write_site(out, "site", {board_set("B", host.dir() + "BBS/", "")});
+  EXPECT_TRUE(has(pages, "notes/B/t/0/0.html",
+                  "<div class=\"text\">a<span class=\"ctl\" "
+                  "title=\"0x0D\">\xE2\x90\x8D</span>b\ncd\n\nf</div>"));
+}
+
 // A note whose text the text file lacks, whole or in part, says so.
 TEST(BoardPages, MissingTextIsSaid) {
   fixture::TempDir host;
