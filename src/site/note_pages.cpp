@@ -78,6 +78,21 @@ void put_note_text(Output& out, Cp932Table& table, std::span<const unsigned char
     const void* at = from < to ? std::memchr(p + from, c, to - from) : nullptr;
     return at != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(at) - p) : to;
   };
+  // Most texts hold no NUL and no LF but those of their CR LFs, and do not
+  // end in a lone CR: such a text is its lines with CR LF as the line end,
+  // taken in one piece (but for a last CR LF, which ends no line of its own).
+  bool plain_lines = n > 0 && p[n - 1] != '\r' && find(0, n, '\0') == n;
+  for (std::size_t lf = find(0, n, '\n'); plain_lines && lf < n; lf = find(lf + 1, n, '\n'))
+    plain_lines = lf > 0 && p[lf - 1] == '\r';
+  if (plain_lines) {
+    const std::size_t length = n >= 2 && p[n - 2] == '\r' && p[n - 1] == '\n' ? n - 2 : n;
+    HostTextStream stream;
+    put_host_piece(out, table, stream, text.first(length), Breaks::line_end);
+    end_host_text(out, table, stream, Breaks::line_end);
+    if (plain != nullptr)
+      append_utf8(*plain, table, text.first(length));
+    return;
+  }
   std::size_t start = 0;
   bool first = true;
   while (start < n) {

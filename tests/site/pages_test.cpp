@@ -232,15 +232,20 @@ TEST(BoardPages, IndexPagesWithTheirRanges) {
 // line, and a CR that is the text's last byte is dropped.
 TEST(BoardPages, TextLinesAsTheListingShowsThem) {
   fixture::TempDir host;
+  // The second holds only CR LFs and lone CRs, as most texts do: its last
+  // CR LF ends no line, and the lead byte before a CR LF is no character.
   fixture::write_note_file_set(
       host.path / "BBS", "B",
       fixture::lay_out_threads(
-          {{note("t", "AAA", "Bas", 0, std::string("a\rb\r\nc\nd\0e\r\n\r\nf\r", 15))}}));
+          {{note("t", "AAA", "Bas", 0, std::string("a\rb\r\nc\nd\0e\r\n\r\nf\r", 15))},
+           {note("u", "AAA", "Bas", 1, "\r\na\rb\x82\r\n\r\nf\r\n")}}));
   fixture::TempDir out;
   const Pages pages = write_site(out, "site", {board_set("B", host.dir() + "BBS/", "")});
-  EXPECT_TRUE(has(pages, "notes/B/t/0/0.html",
-                  "<div class=\"text\">a<span class=\"ctl\" "
-                  "title=\"0x0D\">\xE2\x90\x8D</span>b\ncd\n\nf</div>"));
+  const std::string cr = "<span class=\"ctl\" title=\"0x0D\">\xE2\x90\x8D</span>";
+  const std::string bad = "<span class=\"bad\" title=\"0x82\">\xEF\xBF\xBD</span>";
+  EXPECT_TRUE(has(pages, "notes/B/t/0/0.html", "<div class=\"text\">a" + cr + "b\ncd\n\nf</div>"));
+  EXPECT_TRUE(
+      has(pages, "notes/B/t/0/1.html", "<div class=\"text\">\na" + cr + "b" + bad + "\n\nf</div>"));
 }
 
 // A note whose text the text file lacks, whole or in part, says so.
