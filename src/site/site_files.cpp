@@ -42,9 +42,20 @@ namespace {
 // The folder this thread made or found last, below which directory: the
 // pages of a folder are mostly written one after the other, and each
 // would otherwise make and look at every folder above it again.
+// (Of fixed size, so that the thread has no destructor to run for it.)
 struct LastFolder {
   int dir_fd = -1;
-  std::string folder;
+  std::size_t length = 0;
+  char folder[512];
+
+  bool is(int fd, std::string_view path) const {
+    return dir_fd == fd && std::string_view(folder, length) == path;
+  }
+  void set(int fd, std::string_view path) {
+    dir_fd = path.size() <= sizeof folder ? fd : -1;
+    length = std::min(path.size(), sizeof folder);
+    std::memcpy(folder, path.data(), length);
+  }
 };
 thread_local LastFolder last_folder;
 
@@ -53,11 +64,11 @@ bool make_parent_dirs(int dir_fd, std::string_view path, SiteErrors& errors) {
   if (slash == std::string_view::npos)
     return true;
   const std::string_view folder = path.substr(0, slash);
-  if (last_folder.dir_fd == dir_fd && last_folder.folder == folder)
+  if (last_folder.is(dir_fd, folder))
     return true;
   if (!make_dirs(dir_fd, folder, errors))
     return false;
-  last_folder = {dir_fd, std::string(folder)};
+  last_folder.set(dir_fd, folder);
   return true;
 }
 
@@ -69,7 +80,7 @@ int create_file(int dir_fd, const std::string& path, SiteErrors& errors) {
   if (fd < 0 && errno == ENOENT) {
     // The folder remembered was another directory's of the same number
     // (one closed since): made now.
-    last_folder = {};
+    last_folder.dir_fd = -1;
     if (!make_parent_dirs(dir_fd, path, errors))
       return -1;
     fd = openat(dir_fd, path.c_str(), flags, 0666);
