@@ -38,6 +38,13 @@ void write_failure(std::string_view text) {
 // Flushes what the program wrote before it failed, then names the failure.
 // Allocates nothing: memory may be what ran out.
 int system_failed(std::string_view reason) {
+  // One thread ends the program: another that fails meanwhile waits for it,
+  // so that the program does not end half way through the cleaning up.
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true)) {
+    for (;;)
+      ::pause();
+  }
   if (void (*cleanup)() = emergency_cleanup.exchange(nullptr))
     cleanup();
   // Only the main thread writes standard output; from another, what is

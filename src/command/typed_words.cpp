@@ -8,6 +8,7 @@
 #include "talk/talk_walk.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace zudezuv {
@@ -196,48 +197,36 @@ void report_missing_parameters(const TypedSwitch& typed, int given, const std::s
 void set_near_miss_hints(const TypedSwitch& typed, const std::string_view* words) {
   // The words stay as the command line holds them for the whole run.
   const auto usable = [](std::string_view dir) { return dir.empty() || dir.back() == '/'; };
-  switch (typed.kind) {
-  case DataSetKind::notes: {
-    const std::string_view name = words[0];
-    const std::string_view bbs_word = words[1];
-    if (!usable(bbs_word))
-      return;
-    const NoteFilePaths paths = note_file_paths(name, bbs_word, words[2]);
-    run_diagnostics().near_miss = [=](const std::string& path) -> std::string {
-      for (const std::string* file :
-           {&paths.title_file, &paths.base_note_table, &paths.note_index, &paths.note_text_file}) {
-        if (path == *file)
-          return board_hint(name, bbs_word, std::string_view(*file).substr(file->rfind('.')));
-      }
-      return {};
-    };
+  const DataSet set = data_set_of_words(typed.kind, words);
+  const std::string_view dir_word = words[format_of(typed.kind).first_directory_word];
+  if (!usable(dir_word))
     return;
+  // Each file's extension, or its name in its directory, as the data set's
+  // path for it has them.
+  std::array<std::string, max_data_files> ends;
+  for (std::size_t i = 0; i < set.file_count; ++i) {
+    const std::string& path = set.files[i].path;
+    ends[i] = path.substr(typed.kind == DataSetKind::library ? dir_word.size() : path.rfind('.'));
   }
-  case DataSetKind::library: {
-    const std::string_view library_word = words[0];
-    if (!usable(library_word))
-      return;
-    const LibraryPaths paths = library_paths(library_word);
-    run_diagnostics().near_miss = [=](const std::string& path) -> std::string {
-      if (path != paths.index_file && path != paths.description_store)
-        return {};
-      return library_hint(library_word,
-                          std::string_view(paths.index_file).substr(library_word.size()));
-    };
-    return;
-  }
-  case DataSetKind::talk: {
-    const std::string_view talk_word = words[1];
-    if (!usable(talk_word))
-      return;
-    const talk::TalkRoomPaths paths = talk::talk_room_paths(words[0], talk_word);
-    // A missing user file is of a room that is there: no hint.
-    run_diagnostics().near_miss = [=](const std::string& path) -> std::string {
-      return path == paths.line_file ? room_hint(talk_word) : std::string();
-    };
-    return;
-  }
-  }
+  run_diagnostics().near_miss = visit_kind(
+      typed.kind, [&]<DataSetKind Kind>(KindTag<Kind>) -> std::function<std::string(std::size_t)> {
+        if constexpr (Kind == DataSetKind::notes) {
+          // The alias list is the OTHERS directory's: no board of it.
+          return [name = words[0], dir_word, ends](std::size_t file) {
+            return file == note_file::alias_list ? std::string()
+                                                 : board_hint(name, dir_word, ends[file]);
+          };
+        } else if constexpr (Kind == DataSetKind::library) {
+          return [dir_word, index = ends[library_file::index_file]](std::size_t) {
+            return library_hint(dir_word, index);
+          };
+        } else {
+          // A missing user file is of a room that is there: no hint.
+          return [dir_word](std::size_t file) {
+            return file == talk::room_file::line_file ? room_hint(dir_word) : std::string();
+          };
+        }
+      });
 }
 
 std::size_t edit_distance(std::string_view a, std::string_view b) {

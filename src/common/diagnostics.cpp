@@ -48,17 +48,30 @@ bool messages_in_utf8() {
   return *utf8;
 }
 
+namespace {
+
+// A thread's own record, set by the thread for the length of its work. A
+// pointer: a thread_local object with a destructor registers it at first
+// use, which allocates, and the C library ends the program when that fails.
+thread_local Diagnostics* thread_diagnostics = nullptr;
+
+} // namespace
+
 Diagnostics& run_diagnostics() {
-  // One per thread: a program that reads several data sets at once keeps
-  // each one's record in the thread that reads it. The main thread's is a
-  // plain static: a thread_local one registers its destructor at first use,
-  // which allocates, and the C library ends the program when that fails,
-  // before any message could say that memory ran out.
+  // The main thread's is a plain static, for the same reason.
   static Diagnostics main_thread;
   if (::gettid() == ::getpid())
     return main_thread;
-  thread_local Diagnostics diagnostics;
-  return diagnostics;
+  if (thread_diagnostics != nullptr)
+    return *thread_diagnostics;
+  // A thread that set none writes no messages and keeps no record.
+  static Diagnostics other_threads;
+  other_threads.messages = nullptr;
+  return other_threads;
+}
+
+void set_thread_diagnostics(Diagnostics* diagnostics) {
+  thread_diagnostics = diagnostics;
 }
 
 void begin_run(std::string_view program) {

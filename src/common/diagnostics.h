@@ -42,9 +42,10 @@ struct Diagnostics {
   // not found under one without its final '/' gets a hint.
   std::vector<std::string_view> directory_words;
   // The hint for a data file that is not there and whose directory words
-  // are as typed, such as the names closest to a misspelt one; set by the
+  // are as typed, such as the names closest to a misspelt one, given the
+  // file's place among its data set's files (DataPath::number); set by the
   // program for its listing, empty when it has none to give.
-  std::function<std::string(const std::string& path)> near_miss;
+  std::function<std::string(std::size_t file)> near_miss;
   // The hints given so far: each is given once, on the first message it
   // belongs to, as the other files of the listing would repeat it.
   std::vector<std::string> hints_given;
@@ -65,9 +66,14 @@ bool locale_name_is_utf8(std::string_view name);
 // the locale when first asked.
 bool messages_in_utf8();
 
-// The one record of this run, in this thread (a new thread starts with an
-// empty record and no messages).
+// The one record of this run, in this thread: the main thread's, or the one
+// another thread set for itself (a thread that runs data sets sets its own,
+// which begins empty and without messages).
 Diagnostics& run_diagnostics();
+
+// Makes `diagnostics` (null: none) this thread's record, for a thread that
+// is not the main one; it must outlive the thread's use of it.
+void set_thread_diagnostics(Diagnostics* diagnostics);
 
 // Starts the record of a new run: forgets the files tried and the status
 // of an earlier run in the same process (the benchmark and the tests run

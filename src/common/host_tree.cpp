@@ -1,5 +1,7 @@
 #include "common/host_tree.h"
 
+#include "common/ascii_case.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -185,6 +187,29 @@ int read_tree_dir(const HostTree& tree, int base, std::string_view relative,
   std::sort(entries.begin(), entries.end(),
             [](const TreeEntry& a, const TreeEntry& b) { return a.name < b.name; });
   return 0;
+}
+
+const TreeEntry* find_entry(const std::vector<TreeEntry>& entries, std::string_view wanted,
+                            bool (*fits)(const TreeEntry&), std::vector<std::string>& others) {
+  const TreeEntry* match = nullptr;
+  std::size_t matches = 0;
+  others.clear();
+  for (const TreeEntry& entry : entries) {
+    if (entry.name == wanted)
+      return &entry;
+    if (equal_ignoring_case(entry.name, wanted) && fits(entry)) {
+      match = &entry;
+      ++matches;
+      others.push_back(entry.name);
+    }
+  }
+  if (matches == 1) {
+    others.clear();
+    return match;
+  }
+  if (matches == 0)
+    others.clear();
+  return nullptr; // entries are sorted, and so are `others`
 }
 
 int path_inside_tree(const HostTree& tree, const std::string& path) {

@@ -61,6 +61,13 @@ struct TreeEntry {
 int read_tree_dir(const HostTree& tree, int base, std::string_view relative,
                   std::vector<TreeEntry>& entries);
 
+// The entry that a name is found as, as MS-DOS finds it: the entry named
+// `wanted`, else the one entry equal to it without regard to the case of A
+// to Z for which `fits` holds; null when there is none, or several (whose
+// names then go into `others`, sorted).
+const TreeEntry* find_entry(const std::vector<TreeEntry>& entries, std::string_view wanted,
+                            bool (*fits)(const TreeEntry&), std::vector<std::string>& others);
+
 // Which of the tree's directories the place `path` (on disk, whatever its
 // spelling) is, or lies inside: its index, the innermost when several, or
 // -1 for none; the place and its ancestors compared by device and inode. A

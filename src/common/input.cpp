@@ -251,7 +251,21 @@ std::vector<std::string> directory_names(const std::string& dir) {
   return names;
 }
 
+namespace {
+
+// Opens `path` as open_input does; a file that is not there is the data
+// set's file number `file` (see Diagnostics::near_miss), or none (-1).
+InputFile open_path(const std::string& path, int file);
+
+} // namespace
+
 InputFile open_input(const std::string& path) {
+  return open_path(path, -1);
+}
+
+namespace {
+
+InputFile open_path(const std::string& path, int file_number) {
   Attempt attempt = open_exact(path);
   FileFacts facts;
   facts.asked = path;
@@ -268,8 +282,8 @@ InputFile open_input(const std::string& path) {
       facts.reason = ambiguity_text(found);
     } else {
       hint = slash_hint(path);
-      if (hint.empty() && run_diagnostics().near_miss)
-        hint = run_diagnostics().near_miss(path);
+      if (hint.empty() && file_number >= 0 && run_diagnostics().near_miss)
+        hint = run_diagnostics().near_miss(static_cast<std::size_t>(file_number));
     }
   }
   facts.opened = attempt.fd >= 0;
@@ -284,13 +298,15 @@ InputFile open_input(const std::string& path) {
   return file;
 }
 
+} // namespace
+
 std::string names_differ_in_case(std::span<const std::string> names, std::string_view directory) {
   return ambiguity_text(names, directory);
 }
 
 InputFile open_input(const DataPath& file) {
   if (file.tree == nullptr) {
-    InputFile opened = open_input(file.path);
+    InputFile opened = open_path(file.path, file.number);
     opened.sink = file.sink;
     return opened;
   }

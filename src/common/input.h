@@ -111,6 +111,8 @@ struct DataPath {
   // for one file's own.
   int shared = 0;
   ReadSink* sink = nullptr; // see InputFile::sink
+  // Its place among its data set's files (see Diagnostics::near_miss).
+  int number = -1;
 };
 
 // The reason a file is not read when `names` (two or more, sorted) all equal

@@ -3,6 +3,7 @@
 #include "common/ascii_case.h"
 #include "kinds/format_table.h"
 #include "notes/note_file_set.h"
+#include "talk/talk_walk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,21 +53,14 @@ void find_file(DataPath& file, const Place& place, std::uint64_t& bytes) {
     file.reason = place.missing;
     return;
   }
-  const TreeEntry* exact = nullptr;
   std::vector<std::string> others;
-  for (const TreeEntry& entry : *place.entries) {
-    if (entry.name == wanted)
-      exact = &entry;
-    else if (equal_ignoring_case(entry.name, wanted))
-      others.push_back(entry.name);
-  }
-  std::string name(wanted);
-  if (exact == nullptr && others.size() > 1) {
+  const TreeEntry* entry = find_entry(
+      *place.entries, wanted, [](const TreeEntry&) { return true; }, others);
+  if (entry == nullptr && !others.empty()) {
     file.reason = names_differ_in_case(others);
     return;
   }
-  if (exact == nullptr && others.size() == 1)
-    name = others.front();
+  const std::string name = entry != nullptr ? entry->name : std::string(wanted);
   file.found = place.shown + name;
   file.beneath = place.sub + name;
   int error = 0;
@@ -188,11 +182,9 @@ void add_rooms(const HostLayout& layout, std::vector<DataSet>& sets,
   const Entries talk = entries_of(layout, layout.talk(), unread);
   std::vector<std::string> rooms;
   for (const TreeEntry& entry : talk) {
-    const std::string_view name = entry.name;
-    if (!file_like(entry) || name.size() < 6 || ascii_lower(name[0]) != 'r' ||
-        !ends_with_ignoring_case(name, ".IDX"))
-      continue;
-    rooms.emplace_back(name.substr(1, name.size() - 5));
+    const std::string_view room = talk::room_of_line_file(entry.name);
+    if (file_like(entry) && !room.empty())
+      rooms.emplace_back(room);
   }
   std::sort(rooms.begin(), rooms.end());
   rooms.erase(std::unique(rooms.begin(), rooms.end()), rooms.end());

@@ -1,7 +1,5 @@
 #include "host/host_layout.h"
 
-#include "common/ascii_case.h"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,22 +42,15 @@ void take_found(HostLayout& layout, HostDir& dir, const std::vector<TreeEntry>& 
   // Where the walks look when it is not found: a path that names it, so
   // that their messages say what is missing.
   dir.path = layout.root + std::string(wanted) + '/';
-  const TreeEntry* exact = nullptr;
-  std::vector<const TreeEntry*> others;
-  for (const TreeEntry& entry : entries) {
-    if (entry.name == wanted)
-      exact = &entry;
-    else if (equal_ignoring_case(entry.name, wanted) &&
-             (entry.type == TreeEntry::Type::directory || entry.type == TreeEntry::Type::outside))
-      others.push_back(&entry);
-  }
-  const TreeEntry* chosen = exact != nullptr ? exact : others.size() == 1 ? others[0] : nullptr;
+  const TreeEntry* chosen = find_entry(
+      entries, wanted,
+      [](const TreeEntry& entry) {
+        return entry.type == TreeEntry::Type::directory || entry.type == TreeEntry::Type::outside;
+      },
+      dir.candidates);
   if (chosen == nullptr) {
-    if (others.size() > 1) {
+    if (!dir.candidates.empty())
       dir.found = DirFound::ambiguous;
-      for (const TreeEntry* other : others)
-        dir.candidates.push_back(other->name);
-    }
     return;
   }
   if (chosen->type == TreeEntry::Type::outside) {
@@ -79,7 +70,7 @@ void take_found(HostLayout& layout, HostDir& dir, const std::vector<TreeEntry>& 
   dir.path = layout.root + chosen->name + '/';
   dir.tree_dir = add_tree_dir(layout.tree, fd);
   if (dir.tree_dir >= 0)
-    dir.found = chosen == exact ? DirFound::exact : DirFound::other_case;
+    dir.found = chosen->name == wanted ? DirFound::exact : DirFound::other_case;
 }
 
 } // namespace

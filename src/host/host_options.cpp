@@ -53,7 +53,9 @@ bool read_jobs(std::string_view text, int& jobs) {
 }
 
 std::string quoted(std::string_view name) {
-  return "'" + std::string(name) + "'";
+  std::string text(1, '\'');
+  text.append(name).append(1, '\'');
+  return text;
 }
 
 } // namespace

@@ -139,8 +139,11 @@ RunResult run_jobs(std::span<const DataSet> sets, int threads, const Job& job, P
     // A thread that cannot be made: the work goes on with those there are.
     try {
       workers.emplace_back([&shared, program] {
-        run_diagnostics().program = program;
+        Diagnostics diagnostics;
+        diagnostics.program = program;
+        set_thread_diagnostics(&diagnostics);
         work(shared);
+        set_thread_diagnostics(nullptr);
       });
     } catch (const std::system_error&) {
       break;

@@ -66,11 +66,13 @@ std::string open_output_dir(OutputDir& dir, std::string_view out, bool& usage) {
   usage = false;
   std::string parent = final_path.parent_path().string();
   std::string pattern = (parent.empty() ? "" : parent + "/") + "." + name + ".incomplete-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr)
+  // Made in place: nothing is allocated between making the directory and
+  // the caller's keeping its path for an emergency.
+  dir.temp_path = std::move(pattern);
+  if (::mkdtemp(dir.temp_path.data()) == nullptr) {
+    dir.temp_path.clear();
     return std::strerror(errno);
-  dir.temp_path = buffer.data();
+  }
   dir.fd = ::open(dir.temp_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
   if (dir.fd < 0) {
     const int error = errno;
@@ -111,12 +113,18 @@ std::string commit_output_dir(OutputDir& dir) {
   // reports a write that the file system failed since.
   if (::syncfs(dir.fd) != 0)
     return std::strerror(errno);
-  if (::rename(dir.temp_path.c_str(), dir.final_path.c_str()) != 0)
-    return std::strerror(errno);
-  // The rename itself, in OUT's parent.
+  // OUT's parent, opened first: once the rename is done, nothing may fail
+  // (memory included) that would say the run failed with OUT in place.
   const std::string parent = std::filesystem::path(dir.final_path).parent_path().string();
   const int parent_fd =
       ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (::rename(dir.temp_path.c_str(), dir.final_path.c_str()) != 0) {
+    const int error = errno;
+    if (parent_fd >= 0)
+      ::close(parent_fd);
+    return std::strerror(error);
+  }
+  // The rename itself, on disk.
   if (parent_fd >= 0) {
     ::fsync(parent_fd);
     ::close(parent_fd);

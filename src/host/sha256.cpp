@@ -47,8 +47,24 @@ std::string sha256_hex(std::string_view bytes) {
   return digest.hex();
 }
 
+namespace {
+
+// libcrypto set up whole, and SHA-256 found, as the program starts: a
+// libcrypto whose setting up ran out of memory half way fails later on a
+// lock it never made, where no failure can be caught.
+const bool digests_ready = [] {
+  if (OPENSSL_init_crypto(0, nullptr) != 1)
+    return false;
+  EVP_MD* sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  EVP_MD_free(sha256);
+  return sha256 != nullptr;
+}();
+
+} // namespace
+
 void prepare_digests() {
-  OPENSSL_init_crypto(0, nullptr);
+  if (!digests_ready)
+    throw std::bad_alloc();
   Sha256 first; // the algorithm's tables made now, in this thread
   first.hex();
 }

@@ -58,8 +58,10 @@ static_assert(std::size(room_files) == talk::room_file::count);
 
 void set_files(DataSet& set, std::initializer_list<std::string*> paths) {
   set.file_count = 0;
-  for (std::string* path : paths)
+  for (std::string* path : paths) {
+    set.files[set.file_count].number = static_cast<int>(set.file_count);
     set.files[set.file_count++].path = std::move(*path);
+  }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "e2e/run_tool.h"
 #include "fixture/fixture.h"
 #include "fixture/host_fixture.h"
+#include "fixture/library_fixture.h"
 #include "fixture/notes_fixture.h"
 #include "fixture/talk_fixture.h"
 
@@ -306,7 +307,8 @@ TEST(HostExport, EveryDataSetRunsAgainFromItsManifestEntry) {
   const std::string name = fixture::cp932("掲示");
   fixture::write_note_file_set(work.path / "host" / "BBS", name,
                                fixture::lay_out_threads({{{{.title = "t"}, "x\n"}}}));
-  fixture::write_talk_room(work.path / "host" / "TALK", fixture::cp932("一"), "", "");
+  fixture::write_library_files(work.path / "host" / "FILER" / fixture::cp932("一"),
+                               fixture::lay_out_library({{.number = 1, .filename = "F"}}));
   run_program(ZUDEZUV_HOST_BINARY, {"export", "-q", "host", "OUT"}, {.cwd = work.dir()});
   const json manifest = json::parse(read_file(work.path / "OUT" / "manifest.json"));
   std::size_t with_bytes = 0;
@@ -333,7 +335,7 @@ TEST(HostExport, EveryDataSetRunsAgainFromItsManifestEntry) {
     const ToolRun rerun = run_program("/bin/sh", {again}, {.cwd = work.dir(), .env = {path}});
     EXPECT_EQ(rerun.out, "same\n") << set["output"] << rerun.err;
   }
-  EXPECT_EQ(with_bytes, 2u) << "the Shift-JIS board and room";
+  EXPECT_EQ(with_bytes, 2u) << "the Shift-JIS board and library";
 }
 
 } // namespace
