@@ -162,11 +162,6 @@ struct LibraryPrinter : SetPages {
   SiteFile page;
   std::int64_t page_number = 0;
   std::int64_t listed = 0;
-  struct PageRange {
-    int first_number = 0, last_number = 0;
-    std::int64_t count = 0;
-    DateRange dates;
-  };
   std::vector<PageRange> ranges;
   std::string plain;
 
@@ -286,11 +281,7 @@ struct LibraryPrinter : SetPages {
     ++summary.items;
     summary.bytes += entry.file_size;
     take_date(summary.dates, entry.date);
-    PageRange& range = ranges.back();
-    if (range.count++ == 0)
-      range.first_number = entry.number;
-    range.last_number = entry.number;
-    take_date(range.dates, entry.date);
+    ranges.back().take(entry.number, entry.date, entry.date);
     if (page.fd < 0)
       return;
     Output& out = page.out;
@@ -353,7 +344,6 @@ struct LibraryPrinter : SetPages {
         !open_page(index, path("index.html"), [&](Output& out) { put_library_title(out); }))
       return;
     Output& out = index.out;
-    const PageFrame& here = frame(index);
     put(out, "<p class=\"set\">ライブラリ</p>\n<h1>");
     put_host(out, set.name);
     put(out, "</h1>\n<p class=\"about\">登録 ");
@@ -367,21 +357,7 @@ struct LibraryPrinter : SetPages {
     }
     put(out, "</p>\n");
     put_export_links(index);
-    put(out, "<ul class=\"ranges\">\n");
-    for (std::int64_t p = 1; p <= page_number; ++p) {
-      const PageRange& range = ranges[static_cast<std::size_t>(p - 1)];
-      put(out, "<li>");
-      put_link_open(out, here, entries_page(folder, p));
-      put(out, "登録番号 ");
-      put_number(out, range.first_number);
-      put(out, "–");
-      put_number(out, range.last_number);
-      put(out, "</a> <span class=\"when\">");
-      if (range.dates.any)
-        put_date_range(out, range.dates.first, range.dates.last);
-      put(out, "</span></li>\n");
-    }
-    put(out, "</ul>\n");
+    put_ranges(index, "登録番号", ranges, [&](std::int64_t p) { return entries_page(folder, p); });
     put_unread_notice(out, run);
     close_page(index);
   }

@@ -154,12 +154,7 @@ struct BoardPrinter : SetPages {
 
   // The thread index page being written, and the range of each page.
   SiteFile index;
-  struct IndexPage {
-    int first_number = 0, last_number = 0;
-    std::int64_t count = 0;
-    DateRange dates;
-  };
-  std::vector<IndexPage> index_pages;
+  std::vector<PageRange> index_pages;
 
   // Notes no thread reaches.
   SiteFile unreached_file;
@@ -260,12 +255,7 @@ struct BoardPrinter : SetPages {
         end_index_page(true);
       begin_index_page();
     }
-    IndexPage& range = index_pages.back();
-    if (range.count++ == 0)
-      range.first_number = head.note_number + 1;
-    range.last_number = head.note_number + 1;
-    take_date(range.dates, this_thread.first);
-    take_date(range.dates, this_thread.last);
+    index_pages.back().take(head.note_number + 1, this_thread.first, this_thread.last);
     if (index.fd < 0)
       return;
     Output& out = index.out;
@@ -706,25 +696,10 @@ struct BoardPrinter : SetPages {
     }
     put(out, "</p>\n");
     put_export_links(page);
-    put(out, "<h2>スレッド一覧</h2>\n<ul class=\"ranges\">\n");
-    for (std::size_t p = 0; p < index_pages.size(); ++p) {
-      const IndexPage& range = index_pages[p];
-      put(out, "<li>");
-      put_link_open(out, here, thread_index_page(folder, static_cast<std::int64_t>(p + 1)));
-      if (range.count == 0) {
-        put(out, "スレッドはありません</a></li>\n");
-        continue;
-      }
-      put(out, "番号 ");
-      put_number(out, range.first_number);
-      put(out, "–");
-      put_number(out, range.last_number);
-      put(out, "</a> <span class=\"when\">");
-      if (range.dates.any)
-        put_date_range(out, range.dates.first, range.dates.last);
-      put(out, "</span></li>\n");
-    }
-    put(out, "</ul>\n<h2>ほかの一覧</h2>\n<ul>\n<li>");
+    put(out, "<h2>スレッド一覧</h2>\n");
+    put_ranges(page, "番号", index_pages,
+               [&](std::int64_t p) { return thread_index_page(folder, p); });
+    put(out, "<h2>ほかの一覧</h2>\n<ul>\n<li>");
     put_link_open(out, here, months_page(folder));
     put(out, "年月別の記事</a></li>\n");
     const std::int64_t unreached_pages =

@@ -159,6 +159,32 @@ void SetPages::write_months_index(const std::array<std::int64_t, month_buckets>&
   close_page(page);
 }
 
+void SetPages::put_ranges(SiteFile& page, std::string_view label,
+                          const std::vector<PageRange>& ranges,
+                          const std::function<std::string(std::int64_t)>& path_of) {
+  Output& out = page.out;
+  put(out, "<ul class=\"ranges\">\n");
+  for (std::size_t p = 0; p < ranges.size(); ++p) {
+    const PageRange& range = ranges[p];
+    put(out, "<li>");
+    put_link_open(out, frame(page), path_of(static_cast<std::int64_t>(p + 1)));
+    if (range.count == 0) {
+      put(out, "空のページ</a></li>\n");
+      continue;
+    }
+    put(out, label);
+    put(out, " ");
+    put_number(out, range.first_number);
+    put(out, "–");
+    put_number(out, range.last_number);
+    put(out, "</a> <span class=\"when\">");
+    if (range.dates.any)
+      put_date_range(out, range.dates.first, range.dates.last);
+    put(out, "</span></li>\n");
+  }
+  put(out, "</ul>\n");
+}
+
 void SetPages::put_month_nav(SiteFile& page, int previous, int following) {
   Output& out = page.out;
   const PageFrame& here = frame(page);

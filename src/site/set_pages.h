@@ -14,8 +14,25 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zudezuv::site {
+
+// The items on one page of a run of pages, as the data set's own page
+// lists it: the first and last of their numbers, and their dates.
+struct PageRange {
+  int first_number = 0, last_number = 0;
+  std::int64_t count = 0;
+  DateRange dates;
+
+  void take(int number, const PackedDate& first, const PackedDate& last) {
+    if (count++ == 0)
+      first_number = number;
+    last_number = number;
+    take_date(dates, first);
+    take_date(dates, last);
+  }
+};
 
 struct SetPages {
   SetPages(int dir_fd_, Cp932Table& table_, const SiteSet& set_, const SiteOptions& options_,
@@ -73,6 +90,11 @@ struct SetPages {
   // not be opened or read to their end, and so what the pages lack; nothing
   // when every file was read. Notes it in the summary for the front page.
   void put_unread_notice(Output& out, const DataSetRun& run);
+
+  // A list of the pages of a run (`path_of(n)`, from 1), each shown with
+  // its range: `label`, the first and last number on it, and its dates.
+  void put_ranges(SiteFile& page, std::string_view label, const std::vector<PageRange>& ranges,
+                  const std::function<std::string(std::int64_t)>& path_of);
 
   // A month page's links to the month before (`previous`, a bucket, or -1),
   // to the year-and-month index and to the month after (`following`, or
