@@ -11,6 +11,7 @@
 #include "site/site.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -48,9 +49,10 @@ const std::vector<std::string> names = {"n.BAS",         "n.IDX",       "n.CMP",
                                         "lib/FILER.CMP", "talk/R1.IDX", "talk/R1.USR"};
 
 const std::set<std::string_view> elements = {
-    "html", "head", "meta", "title", "link",  "body",  "header", "main", "footer", "a",       "nav",
-    "p",    "h1",   "h2",   "table", "thead", "tbody", "tr",     "th",   "td",     "article", "dl",
-    "dt",   "dd",   "div",  "span",  "ul",    "li",    "strong", "code", "section"};
+    "html", "head",   "meta",    "title", "link", "body",   "header", "main",  "footer",
+    "a",    "nav",    "p",       "h1",    "h2",   "table",  "thead",  "tbody", "tr",
+    "th",   "td",     "article", "dl",    "dt",   "dd",     "div",    "span",  "ul",
+    "li",   "strong", "code",    "ol",    "h3",   "section"};
 const std::set<std::string_view> attributes = {"lang",
                                                "charset",
                                                "name",
@@ -64,7 +66,11 @@ const std::set<std::string_view> attributes = {"lang",
                                                "scope",
                                                "aria-label",
                                                "data-pagefind-body",
-                                               "data-pagefind-meta"};
+                                               "data-pagefind-meta",
+                                               "data-label",
+                                               "aria-current",
+                                               "aria-hidden",
+                                               "hidden"};
 const std::set<std::string_view> references = {"&lt;", "&gt;", "&amp;", "&quot;", "&#39;"};
 
 bool valid_utf8(std::string_view s) {
@@ -119,6 +125,8 @@ void check_link(const fs::path& site, const fs::path& page, std::string_view hre
   const fs::path target = fs::weakly_canonical(page.parent_path() / decoded);
   require(target.string().starts_with(fs::canonical(site).string() + "/"),
           "a link that leads outside the site");
+  if (!fs::is_regular_file(target))
+    std::fprintf(stderr, "%s links %s\n", page.c_str(), std::string(href).c_str());
   require(fs::is_regular_file(target), "a link to a file that is not there");
 }
 
@@ -174,8 +182,7 @@ std::set<std::string> entries_of(const fs::path& dir) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Cp932Table& table = *[] {
     auto* t = new Cp932Table;
-    open_table(*t);
-    fill_rows(*t);
+    site::open_site_table(*t);
     return t;
   }();
   const auto slices = fuzz::split_slices(data, size, slice_count);
@@ -207,12 +214,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fd = open((root / "site").c_str(), O_RDONLY | O_DIRECTORY);
   require(fd >= 0, "the site's directory opens");
   site::SiteErrors errors;
+  // With the search's folded texts, and a host name that is not UTF-8.
+  const site::SiteOptions options{"host \xff<name>", true, "", 0};
+  site::PeopleIndex people;
   std::vector<site::SetSummary> summaries;
   for (const site::SiteSet& set : sets) {
     DataSetRun run;
-    summaries.push_back(site::write_data_set_pages(fd, table, set, errors, run));
+    summaries.push_back(
+        site::write_data_set_pages(fd, table, set, summaries.size(), options, people, errors, run));
   }
-  site::write_front_page(fd, table, sets, summaries, errors);
+  site::write_front_page(fd, table, sets, summaries, options, people, errors);
   close(fd);
   require(errors.error == 0, "the pages are written");
 

@@ -60,6 +60,8 @@ constexpr std::string_view help_text =
     "      site: index the pages for searching with Pagefind (npm install -g pagefind)\n"
     "  --force\n"
     "      db: replace FILE when it exists\n"
+    "  --title NAME\n"
+    "      site: the host's name on its pages (default: the name of ROOT)\n"
     "  --progress\n"
     "      show progress on standard error even when it is no terminal\n"
     "  -q, --quiet\n"

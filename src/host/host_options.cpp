@@ -19,18 +19,20 @@ enum OptionId {
   search_option,
   pagefind_option,
   force_option,
+  title_option,
   help_option,
   version_option,
 };
 
 constexpr OptionSpec specs[] = {
-    {"--bbs", "", true, bbs_option},        {"--others", "", true, others_option},
-    {"--filer", "", true, filer_option},    {"--talk", "", true, talk_option},
-    {"--jobs", "-j", true, jobs_option},    {"--progress", "", false, progress_option},
-    {"--quiet", "-q", false, quiet_option}, {"--json", "", false, json_option},
-    {"--search", "", false, search_option}, {"--pagefind", "", true, pagefind_option},
-    {"--force", "", false, force_option},
-    {"--help", "-h", false, help_option},   {"--version", "", false, version_option},
+    {"--bbs", "", true, bbs_option},          {"--others", "", true, others_option},
+    {"--filer", "", true, filer_option},      {"--talk", "", true, talk_option},
+    {"--jobs", "-j", true, jobs_option},      {"--progress", "", false, progress_option},
+    {"--quiet", "-q", false, quiet_option},   {"--json", "", false, json_option},
+    {"--search", "", false, search_option},   {"--pagefind", "", true, pagefind_option},
+    {"--title", "", true, title_option},      {"--force", "", false, force_option},
+    {"--help", "-h", false, help_option},
+    {"--version", "", false, version_option},
 };
 
 // The verbs that take an option, where not every verb does.
@@ -44,6 +46,7 @@ constexpr VerbOnly verb_only[] = {
     {search_option, "site"},
     {pagefind_option, "site"},
     {force_option, "db"},
+    {title_option, "site"},
 };
 
 bool read_jobs(std::string_view text, int& jobs) {
@@ -73,7 +76,9 @@ std::string parse_options(int argc, const char* const* argv, HostOptions& option
     if (words.mistaken == "--jobs" || words.mistaken == "-j")
       return "option " + quoted(words.mistaken) + " needs a number of jobs from 1 to 1024";
     return "option " + quoted(words.mistaken) +
-           (words.mistaken == "--pagefind" ? " needs a program" : " needs a directory");
+           (words.mistaken == "--pagefind" ? " needs a program"
+            : words.mistaken == "--title"  ? " needs a name"
+                                           : " needs a directory");
   }
   if (!words.operands.empty()) {
     options.verb = words.operands.front();
@@ -123,6 +128,11 @@ std::string parse_options(int argc, const char* const* argv, HostOptions& option
       break;
     case force_option:
       options.force = true;
+      break;
+    case title_option:
+      if (value.empty())
+        return "option '--title' needs a name";
+      options.title = value;
       break;
     case help_option:
       options.help = true;

@@ -23,6 +23,7 @@ struct HostOptions {
   bool search = false;  // site: make the search index with Pagefind
   std::string pagefind; // site: the Pagefind program, when named
   bool force = false;   // db: replace FILE when it exists
+  std::string title;    // site: the host's name on its pages, when given
 
   bool help = false;
   bool version = false;

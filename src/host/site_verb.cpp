@@ -9,7 +9,9 @@
 #include "kinds/format_table.h"
 #include "site/site.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <signal.h>
@@ -51,6 +53,8 @@ std::string find_pagefind(const HostOptions& options) {
 // error, or nowhere when `quiet`. Returns an error text, or empty; empty
 // too when the run was interrupted (the caller sees it).
 std::string run_pagefind(const std::string& program, const std::string& site, bool quiet) {
+  // Only the pages of the host's texts, not the indexes.
+  std::string glob(site::searched_pages());
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -72,8 +76,12 @@ std::string run_pagefind(const std::string& program, const std::string& site, bo
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
   std::string site_arg = site;
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("--site"),
-                             site_arg.data(), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()),
+                             const_cast<char*>("--site"),
+                             site_arg.data(),
+                             const_cast<char*>("--glob"),
+                             glob.data(),
+                             nullptr};
   pid_t pid = 0;
   const int error =
       program.find('/') != std::string::npos
@@ -95,6 +103,29 @@ std::string run_pagefind(const std::string& program, const std::string& site, bo
   return {};
 }
 
+// The host's name for the site: the last name of ROOT's real path.
+std::string host_title(const std::string& root) {
+  char* real = ::realpath(root.c_str(), nullptr);
+  std::string path = real != nullptr ? real : root;
+  std::free(real);
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos || path.size() == 1 ? path : path.substr(slash + 1);
+}
+
+// The time the site is made: now, or SOURCE_DATE_EPOCH for a build that
+// must come out the same each time.
+std::time_t build_time() {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    char* end = nullptr;
+    const long long value = std::strtoll(epoch, &end, 10);
+    if (*end == '\0' && value >= 0)
+      return static_cast<std::time_t>(value);
+  }
+  return std::time(nullptr);
+}
+
 constexpr std::string_view install_pagefind =
     "--search needs Pagefind, which was not found: install it with 'npm install -g pagefind' "
     "(its extended build, which segments Japanese, comes with it), or name it with "
@@ -112,8 +143,10 @@ public:
     }
     // One table for every job: filled whole first, it is only read after.
     table_ = std::make_unique<Cp932Table>();
-    open_table(*table_);
-    fill_rows(*table_);
+    site::open_site_table(*table_);
+    site_options_.title = !options_.title.empty() ? options_.title : host_title(options_.words[0]);
+    site_options_.search = !pagefind_.empty();
+    site_options_.built = build_time();
     for (const DataSet& set : host.sets)
       sets_.push_back({&set, std::string(format_of(set.kind).name) + "/" + safe_name(set.name)});
     summaries_.resize(sets_.size());
@@ -123,8 +156,8 @@ public:
   }
 
   bool run(const DataSet&, std::size_t index, DataSetRun& run) override {
-    summaries_[index] =
-        site::write_data_set_pages(dir_->fd, *table_, sets_[index], errors_[index], run);
+    summaries_[index] = site::write_data_set_pages(dir_->fd, *table_, sets_[index], index,
+                                                   site_options_, people_, errors_[index], run);
     return errors_[index].error == 0;
   }
 
@@ -132,7 +165,7 @@ public:
                          int status) override {
     site::SiteErrors front;
     if (!result.stopped)
-      site::write_front_page(dir->fd, *table_, sets_, summaries_, front);
+      site::write_front_page(dir->fd, *table_, sets_, summaries_, site_options_, people_, front);
     errors_.push_back(front);
     for (const site::SiteErrors& error : errors_) {
       if (error.error != 0) {
@@ -162,6 +195,8 @@ private:
   const HostOptions& options_;
   std::string pagefind_;
   std::unique_ptr<Cp932Table> table_;
+  site::SiteOptions site_options_;
+  site::PeopleIndex people_;
   std::vector<site::SiteSet> sets_;
   std::vector<site::SetSummary> summaries_;
   std::vector<site::SiteErrors> errors_;

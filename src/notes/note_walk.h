@@ -59,7 +59,8 @@ enum class NoteListing { whole, index };
 
 enum class WalkDepth {
   heads_only,    // the record each base-note entry points to, never following next_record
-  whole_threads, // every note of each thread, in the order of the links, with its text
+  thread_links,  // every note of each thread, in the order of the links, without texts
+  whole_threads, // the same, each with its text
 };
 
 // What the walk knows before the first note.
@@ -248,7 +249,9 @@ void walk_threads(NoteWalkWork& work, WalkDepth depth, Printer& printer) {
         place.listing_number = work.context.shown_number;
         place.context = &work.context;
       }
-      printer.note(*note, place, read_note_text(files.note_texts, *note));
+      printer.note(*note, place,
+                   depth == WalkDepth::whole_threads ? read_note_text(files.note_texts, *note)
+                                                     : std::span<const unsigned char>());
       if (note->next_record <= 0)
         break;
       place.record_number = note->next_record;
@@ -269,7 +272,9 @@ void walk_threads(NoteWalkWork& work, WalkDepth depth, Printer& printer) {
 //                               the files of the walk are open (NAME.CMP only
 //                               with WalkDepth::whole_threads)
 //   note(NoteRecord, NotePlace, text)
-//                               for each note read whole, in listing order;
+//                               for each note read whole, in listing order
+//                               (WalkDepth::thread_links tells the same notes
+//                               as whole_threads, with empty texts);
 //                               with WalkDepth::whole_threads `text` is the
 //                               note's text, as much of it as NAME.CMP holds
 //                               (valid until the next call); otherwise empty

@@ -50,11 +50,14 @@ TEST(HostSite, EveryDataSetBelowItsEscapedNameAndEveryLinkResolves) {
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_NE(run.err.find("chat.MSG"), std::string::npos);
   const auto pages = fixture::read_tree(host.site());
-  for (const char* page : {"index.html", "style.css", "search.html", "notes/%2E%2E/index.html",
-                           "notes/GENERAL/t/0.html", "notes/a%25b%20c/index.html",
-                           "notes/chat/index.html", "library/SAMPLE/index.html",
-                           "library/tools/index.html", "talk/07/index.html", "talk/7/index.html"})
+  for (const char* page :
+       {"index.html", "style.css", "people/index.html", "notes/%2E%2E/index.html",
+        "notes/GENERAL/t/0/0.html", "notes/a%25b%20c/index.html", "notes/chat/index.html",
+        "library/SAMPLE/index.html", "library/tools/index.html", "talk/07/index.html",
+        "talk/7/index.html"})
     EXPECT_TRUE(pages.contains(page)) << page;
+  // Without --search, no search page.
+  EXPECT_FALSE(pages.contains("search.html"));
   // Nothing beside OUT: the temporary directory is gone.
   EXPECT_EQ(std::distance(fs::directory_iterator(host.out.path), fs::directory_iterator()), 1);
 
