@@ -1,17 +1,17 @@
 #include "host/db_verb.h"
 
-#include "host/host_options.h"
-#include "host/manifest.h"
-#include "host/sha256.h"
-#include "host/shell_command.h"
-#include "host/verb.h"
-
 #include "command/exit_status.h"
 #include "common/diagnostics.h"
 #include "db/db_rows.h"
 #include "db/db_text.h"
 #include "db/db_writer.h"
+#include "host/host_options.h"
+#include "host/manifest.h"
+#include "host/sha256.h"
+#include "host/shell_command.h"
+#include "host/verb.h"
 #include "kinds/format_table.h"
+
 #include <array>
 #include <memory>
 
@@ -73,8 +73,8 @@ bool write_set(db::SetRows& rows, const DataSet& found, DataSetRun& run) {
     file.mtime_nanoseconds = facts.modified_nanoseconds;
     file.sha256 = (*digests)[i].hex();
   }
-  rows.finish({std::string(format.name), set.name,
-               shell_command("zudezuv-json", switch_words(set)), std::string(status_of(run))},
+  rows.finish({std::string(format.name), set.name, shell_command("zudezuv-json", switch_words(set)),
+               std::string(status_of(run))},
               files);
   return !rows.failed();
 }

@@ -15,11 +15,17 @@
 #include <unistd.h>
 
 namespace zudezuv::host {
-namespace {
 
-// Exports `found` into its file in `dir`, taking the digest of each of its
-// files from the export's own reads; false on a write error.
-bool export_one(const OutputDir& dir, const DataSet& found, ExportedSet& result, DataSetRun& run) {
+std::string make_export_folders(const OutputDir& dir) {
+  for (const Format& format : all_formats()) {
+    if (std::string error = make_output_subdir(dir, std::string(format.name)); !error.empty())
+      return error;
+  }
+  return {};
+}
+
+bool export_data_set_into(const OutputDir& dir, const DataSet& found, ExportedSet& result,
+                          DataSetRun& run) {
   const Format& format = format_of(found.kind);
   result.folder = format.name;
   result.filename = safe_name(found.name) + ".jsonl";
@@ -56,15 +62,14 @@ bool export_one(const OutputDir& dir, const DataSet& found, ExportedSet& result,
   return true;
 }
 
+namespace {
+
 class ExportWork final : public VerbWork {
 public:
   bool begin(const Host& host, OutputDir* dir) override {
-    for (const Format& format : all_formats()) {
-      if (const std::string error = make_output_subdir(*dir, std::string(format.name));
-          !error.empty()) {
-        report(quote_if_needed(dir->typed) + ": " + error);
-        return false;
-      }
+    if (const std::string error = make_export_folders(*dir); !error.empty()) {
+      report(quote_if_needed(dir->typed) + ": " + error);
+      return false;
     }
     prepare_digests();
     results_.resize(host.sets.size());
@@ -73,7 +78,7 @@ public:
   }
 
   bool run(const DataSet& set, std::size_t index, DataSetRun& run) override {
-    return export_one(*dir_, set, results_[index], run);
+    return export_data_set_into(*dir_, set, results_[index], run);
   }
 
   std::optional<int> end(const Host& host, const RunResult& result, OutputDir* dir,

@@ -25,6 +25,19 @@ struct ExportedSet {
   std::array<std::string, max_data_files> sha256;
 };
 
+struct OutputDir;
+
+// Makes the export's folders (notes, library, talk) in `dir`. Returns an
+// error text, or empty.
+std::string make_export_folders(const OutputDir& dir);
+
+// Exports data set `set` into its file below `dir`, as zudezuv-json /BA,
+// /FA or /TA writes it, taking the digest of each of its files from the
+// export's own reads into `result`; what became of its files goes in
+// `run`. False on a write error (said in result.error).
+bool export_data_set_into(const OutputDir& dir, const DataSet& set, ExportedSet& result,
+                          DataSetRun& run);
+
 int run_export(const HostOptions& options, Output& out);
 
 } // namespace zudezuv::host

@@ -62,6 +62,8 @@ constexpr std::string_view help_text =
     "      db: replace FILE when it exists\n"
     "  --title NAME\n"
     "      site: the host's name on its pages (default: the name of ROOT)\n"
+    "  --with-export\n"
+    "      site: the host's export too, in OUT/data, linked from each data set's page\n"
     "  --progress\n"
     "      show progress on standard error even when it is no terminal\n"
     "  -q, --quiet\n"

@@ -20,6 +20,7 @@ enum OptionId {
   pagefind_option,
   force_option,
   title_option,
+  with_export_option,
   help_option,
   version_option,
 };
@@ -30,8 +31,8 @@ constexpr OptionSpec specs[] = {
     {"--jobs", "-j", true, jobs_option},      {"--progress", "", false, progress_option},
     {"--quiet", "-q", false, quiet_option},   {"--json", "", false, json_option},
     {"--search", "", false, search_option},   {"--pagefind", "", true, pagefind_option},
-    {"--title", "", true, title_option},      {"--force", "", false, force_option},
-    {"--help", "-h", false, help_option},
+    {"--title", "", true, title_option},      {"--with-export", "", false, with_export_option},
+    {"--force", "", false, force_option},     {"--help", "-h", false, help_option},
     {"--version", "", false, version_option},
 };
 
@@ -42,11 +43,8 @@ struct VerbOnly {
 };
 
 constexpr VerbOnly verb_only[] = {
-    {json_option, "list"},
-    {search_option, "site"},
-    {pagefind_option, "site"},
-    {force_option, "db"},
-    {title_option, "site"},
+    {json_option, "list"}, {search_option, "site"}, {pagefind_option, "site"},
+    {force_option, "db"},  {title_option, "site"},  {with_export_option, "site"},
 };
 
 bool read_jobs(std::string_view text, int& jobs) {
@@ -128,6 +126,9 @@ std::string parse_options(int argc, const char* const* argv, HostOptions& option
       break;
     case force_option:
       options.force = true;
+      break;
+    case with_export_option:
+      options.with_export = true;
       break;
     case title_option:
       if (value.empty())

@@ -20,10 +20,11 @@ struct HostOptions {
   int jobs = 0; // 0: as many as the processors the process may use
   ProgressMode progress = ProgressMode::automatic;
   bool json = false;
-  bool search = false;  // site: make the search index with Pagefind
-  std::string pagefind; // site: the Pagefind program, when named
-  bool force = false;   // db: replace FILE when it exists
-  std::string title;    // site: the host's name on its pages, when given
+  bool search = false;      // site: make the search index with Pagefind
+  std::string pagefind;     // site: the Pagefind program, when named
+  bool force = false;       // db: replace FILE when it exists
+  std::string title;        // site: the host's name on its pages, when given
+  bool with_export = false; // site: the host's export in the site too
 
   bool help = false;
   bool version = false;

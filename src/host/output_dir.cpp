@@ -33,7 +33,6 @@ bool is_empty_directory(const std::string& path, std::error_code& error) {
   return !error && entries == std::filesystem::directory_iterator();
 }
 
-
 // The temporary name beside OUT, ".NAME.incomplete-XXXXXX", or empty when
 // OUT names nothing that can be made.
 std::string temp_pattern(const std::string& final_path) {
@@ -105,7 +104,6 @@ std::string open_output_dir(OutputDir& dir, std::string_view out, bool& usage) {
   return {};
 }
 
-
 std::string open_output_file(OutputDir& dir, std::string_view out, bool replace, bool& usage) {
   usage = true;
   dir.typed = std::string(out);
@@ -143,10 +141,9 @@ std::string open_output_file(OutputDir& dir, std::string_view out, bool replace,
 std::string commit_output_file(OutputDir& dir, bool replace, bool& usage) {
   usage = false;
   const int parent_fd = open_parent(dir.final_path);
-  const int renamed =
-      replace ? ::rename(dir.temp_path.c_str(), dir.final_path.c_str())
-              : ::renameat2(AT_FDCWD, dir.temp_path.c_str(), AT_FDCWD, dir.final_path.c_str(),
-                            RENAME_NOREPLACE);
+  const int renamed = replace ? ::rename(dir.temp_path.c_str(), dir.final_path.c_str())
+                              : ::renameat2(AT_FDCWD, dir.temp_path.c_str(), AT_FDCWD,
+                                            dir.final_path.c_str(), RENAME_NOREPLACE);
   if (renamed != 0) {
     const int error = errno;
     if (parent_fd >= 0)

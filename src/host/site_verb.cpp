@@ -2,9 +2,12 @@
 
 #include "command/exit_status.h"
 #include "common/diagnostics.h"
+#include "host/export_verb.h"
 #include "host/host_options.h"
 #include "host/interruption.h"
+#include "host/manifest.h"
 #include "host/safe_name.h"
+#include "host/sha256.h"
 #include "host/verb.h"
 #include "kinds/format_table.h"
 #include "site/site.h"
@@ -152,17 +155,23 @@ public:
     summaries_.resize(sets_.size());
     errors_.resize(sets_.size());
     dir_ = dir;
-    return true;
+    return !options_.with_export || begin_export(host, *dir);
   }
 
-  bool run(const DataSet&, std::size_t index, DataSetRun& run) override {
+  bool run(const DataSet& set, std::size_t index, DataSetRun& run) override {
+    // The export first, when asked: its file is what the set's pages link.
+    if (options_.with_export &&
+        !export_data_set_into(export_dir_, set, exported_[index], export_runs_[index]))
+      return false;
     summaries_[index] = site::write_data_set_pages(dir_->fd, *table_, sets_[index], index,
                                                    site_options_, people_, errors_[index], run);
     return errors_[index].error == 0;
   }
 
-  std::optional<int> end(const Host&, const RunResult& result, OutputDir* dir,
+  std::optional<int> end(const Host& host, const RunResult& result, OutputDir* dir,
                          int status) override {
+    if (options_.with_export && !end_export(host))
+      return std::nullopt;
     site::SiteErrors front;
     if (!result.stopped)
       site::write_front_page(dir->fd, *table_, sets_, summaries_, site_options_, people_, front);
@@ -192,7 +201,50 @@ public:
   }
 
 private:
+  // The folder of the site that holds its export, as `zudezuv-host export`
+  // lays one out.
+  static constexpr std::string_view export_folder = "data";
+
+  bool begin_export(const Host& host, const OutputDir& dir) {
+    export_dir_.typed = dir.typed + "/" + std::string(export_folder);
+    std::string error = make_output_subdir(dir, std::string(export_folder));
+    if (error.empty()) {
+      export_dir_.fd = ::openat(dir.fd, std::string(export_folder).c_str(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+      error = export_dir_.fd < 0 ? std::strerror(errno) : make_export_folders(export_dir_);
+    }
+    if (!error.empty()) {
+      report(quote_if_needed(export_dir_.typed) + ": " + error);
+      return false;
+    }
+    prepare_digests();
+    exported_.resize(host.sets.size());
+    export_runs_.resize(host.sets.size());
+    site_options_.exported = export_folder;
+    return true;
+  }
+
+  bool end_export(const Host& host) {
+    for (const ExportedSet& exported : exported_) {
+      if (!exported.error.empty()) {
+        report(
+            quote_if_needed(export_dir_.typed + "/" + exported.folder + "/" + exported.filename) +
+            ": write error: " + exported.error);
+        return false;
+      }
+    }
+    if (const std::string error = write_manifest(export_dir_, host, exported_, export_runs_);
+        !error.empty()) {
+      report(quote_if_needed(export_dir_.typed) + ": write error: " + error);
+      return false;
+    }
+    return true;
+  }
+
   const HostOptions& options_;
+  OutputDir export_dir_;
+  std::vector<ExportedSet> exported_;
+  std::vector<DataSetRun> export_runs_;
   std::string pagefind_;
   std::unique_ptr<Cp932Table> table_;
   site::SiteOptions site_options_;

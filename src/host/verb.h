@@ -41,8 +41,8 @@ public:
 };
 
 struct Verb {
-  std::string_view name;   // "export"
-  std::string_view writes; // what it writes in OUT ("export", "site"); empty: no OUT
+  std::string_view name;    // "export"
+  std::string_view writes;  // what it writes in OUT ("export", "site"); empty: no OUT
   bool out_is_file = false; // OUT is one file (a database), not a directory
   bool replace = false;     // an OUT file that exists is replaced (db --force)
 };

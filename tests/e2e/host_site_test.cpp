@@ -106,6 +106,28 @@ TEST(HostSite, SearchWithoutPagefindSaysHowToInstallItAndStillMakesTheSite) {
   EXPECT_TRUE(fs::is_regular_file(host.site("b") + "/index.html"));
 }
 
+// With --with-export the site holds the export, file for file what
+// `zudezuv-host export` writes, and each data set's page links its own file
+// and the manifest.
+TEST(HostSite, WithItsExportEachDataSetLinksItsFileAndTheManifest) {
+  FixtureSite host;
+  EXPECT_EQ(run_host({"site", "-q", "--with-export", host.root.dir(), host.site()}).status, 3);
+  EXPECT_EQ(run_host({"export", "-q", host.root.dir(), host.site("export")}).status, 3);
+  EXPECT_EQ(fixture::read_tree(host.site() + "/data"), fixture::read_tree(host.site("export")));
+  for (const char* page :
+       {"notes/GENERAL/index.html", "library/SAMPLE/index.html", "talk/07/index.html"}) {
+    const std::string html = fixture::read_file(host.site() + "/" + page);
+    EXPECT_NE(html.find("href=\"../../data/manifest.json\""), std::string::npos) << page;
+  }
+  EXPECT_NE(fixture::read_file(host.site() + "/notes/GENERAL/index.html")
+                .find("href=\"../../data/notes/GENERAL.jsonl\""),
+            std::string::npos);
+  // Without it, no link to an export that is not there.
+  EXPECT_EQ(run_host({"site", "-q", host.root.dir(), host.site("plain")}).status, 3);
+  EXPECT_EQ(fixture::read_file(host.site("plain") + "/notes/GENERAL/index.html").find("data/"),
+            std::string::npos);
+}
+
 TEST(HostSite, RefusesAnOutputThatHoldsFilesOrLiesInTheHost) {
   FixtureSite host;
   fs::create_directory(host.out.path / "full");
