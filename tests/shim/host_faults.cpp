@@ -126,29 +126,23 @@ int fsync(int fd) {
   return real<int (*)(int)>("fsync")(fd);
 }
 
-int openat(int dir_fd, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = static_cast<mode_t>(va_arg(arguments, int));
-    va_end(arguments);
+// openat and openat64, whose mode is there only for a file made.
+#define ZUDEZUV_OPENAT(name)                                                                       \
+  int name(int dir_fd, const char* path, int flags, ...) {                                         \
+    mode_t mode = 0;                                                                               \
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {                              \
+      va_list arguments;                                                                           \
+      va_start(arguments, flags);                                                                  \
+      mode = static_cast<mode_t>(va_arg(arguments, int));                                          \
+      va_end(arguments);                                                                           \
+    }                                                                                              \
+    if ((flags & O_CREAT) != 0)                                                                    \
+      signal_at(path);                                                                             \
+    return real<int (*)(int, const char*, int, ...)>(#name)(dir_fd, path, flags, mode);            \
   }
-  if ((flags & O_CREAT) != 0)
-    signal_at(path);
-  return real<int (*)(int, const char*, int, ...)>("openat")(dir_fd, path, flags, mode);
-}
-
-int openat64(int dir_fd, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = static_cast<mode_t>(va_arg(arguments, int));
-    va_end(arguments);
-  }
-  return openat(dir_fd, path, flags, mode);
-}
+ZUDEZUV_OPENAT(openat)
+ZUDEZUV_OPENAT(openat64)
+#undef ZUDEZUV_OPENAT
 
 int mkdirat(int dir_fd, const char* path, mode_t mode) {
   signal_at(path);
