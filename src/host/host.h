@@ -23,10 +23,12 @@ struct Host {
   bool found = false;
 };
 
-// Finds the host at `root` into `host`, writing one message for each
-// directory that was named but is not there, that is there under several
-// names in other case, that is a link leading outside the host, or that
-// cannot be read; and one when none of the four is there at all.
+// Once find_host has found the host's directories in host.layout (`root`
+// as typed), says what of them cannot be used and finds the data sets: one
+// message for each directory that was named but is not there, that is
+// there under several names in other case, that is a link leading outside
+// the host, or that cannot be read; and one when none of the four is there
+// at all.
 void open_host(Host& host, std::string_view root, const HostOptions& options);
 
 } // namespace zudezuv::host
