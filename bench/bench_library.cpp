@@ -2,7 +2,8 @@
 // host keeps them, over a description store that grew at its end, so that
 // each entry's description lies just before the previous entry's. About one
 // entry in a hundred has number 0 and is passed over by the listings.
-// Descriptions are 100 to 1,000 bytes of CR LF lines.
+// Descriptions are 100 to 1,000 bytes of CR LF lines, or with short texts
+// one or two lines of 8 to 80 bytes in all.
 #include "bench/bench_data.h"
 #include "fixture/library_fixture.h"
 
@@ -22,7 +23,7 @@ constexpr std::string_view authors[][2] = {
 
 // The fields of the entry uploaded `age`-th (0 the oldest), its description
 // placement left to the caller.
-fixture::LibraryRecordFields make_fields(int age, Style style) {
+fixture::LibraryRecordFields make_fields(int age, Style style, bool short_texts) {
   Random r = random_for(fields_stream, static_cast<std::uint64_t>(age));
   fixture::LibraryRecordFields f;
   f.number = static_cast<std::int16_t>(age % 97 == 13 ? 0 : 1 + age % 32'000);
@@ -35,7 +36,8 @@ fixture::LibraryRecordFields make_fields(int age, Style style) {
   const auto& author = authors[r.below(std::size(authors))];
   f.author_id = author[0];
   f.author_name = person_name(r, style, author[1], 16);
-  append_words(f.desc, r, static_cast<std::size_t>(r.between(20, 68)), style);
+  append_words(f.desc, r,
+               static_cast<std::size_t>(short_texts ? r.between(4, 24) : r.between(20, 68)), style);
   f.access = static_cast<std::int16_t>(r.below(2'000));
   f.kind = kinds[r.below(std::size(kinds))];
   f.size = r.below(2'000'000);
@@ -47,6 +49,8 @@ fixture::LibraryRecordFields make_fields(int age, Style style) {
 } // namespace
 
 void write_library(const std::filesystem::path& root, const Scale& scale) {
+  if (scale.library_entries == 0)
+    return;
   const std::filesystem::path dir = root / library_dir;
   const auto count = static_cast<std::size_t>(scale.library_entries);
 
@@ -58,8 +62,12 @@ void write_library(const std::filesystem::path& root, const Scale& scale) {
     for (std::size_t age = 0; age < count; ++age) {
       Random r = random_for(description_stream, age);
       description.clear();
-      append_lines(description, r, static_cast<std::size_t>(r.between(100, 1'000)), 8, 76,
-                   scale.style);
+      if (scale.short_texts)
+        append_lines(description, r, static_cast<std::size_t>(r.between(8, 60)), 8, 40,
+                     scale.style);
+      else
+        append_lines(description, r, static_cast<std::size_t>(r.between(100, 1'000)), 8, 76,
+                     scale.style);
       offsets[age] = static_cast<std::uint32_t>(store.size());
       lengths[age] = static_cast<std::uint32_t>(description.size());
       store.append(description);
@@ -71,7 +79,8 @@ void write_library(const std::filesystem::path& root, const Scale& scale) {
   ChunkWriter index(dir / "FILER.IDX");
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t age = count - 1 - i;
-    fixture::LibraryRecordFields f = make_fields(static_cast<int>(age), scale.style);
+    fixture::LibraryRecordFields f =
+        make_fields(static_cast<int>(age), scale.style, scale.short_texts);
     f.description_offset = offsets[age];
     f.description_length = lengths[age];
     index.append(fixture::library_record(f).bytes);

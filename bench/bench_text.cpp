@@ -214,3 +214,21 @@ std::string person_name(Random& r, Style style, std::string_view name, std::size
 }
 
 } // namespace zudezuv::bench
+
+namespace zudezuv::bench {
+
+CivilDate civil_date(int days) {
+  // Days from 1 March of year 0 (so that a leap day ends its year), in
+  // eras of 400 years of 146,097 days.
+  const int z = days + 726'773; // 1 January 1990 is day 726,773 from 1 March of year 0
+  const int era = z / 146'097;
+  const int of_era = z - era * 146'097;
+  const int year_of_era = (of_era - of_era / 1'460 + of_era / 36'524 - of_era / 146'096) / 365;
+  const int of_year = of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int month_from_march = (5 * of_year + 2) / 153;
+  const int day = of_year - (153 * month_from_march + 2) / 5 + 1;
+  const int month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
+  return {era * 400 + year_of_era + (month <= 2), month, day};
+}
+
+} // namespace zudezuv::bench
