@@ -22,29 +22,6 @@ char* put_entry(const Cp932Table::Entry& entry, char* d, std::uint32_t& seen) {
   return d + (entry.flags & Cp932Table::length_bits);
 }
 
-// One byte or pair at a time, for a table the block converter cannot take.
-const unsigned char* escape_bytewise(Cp932Table& table, const unsigned char* p,
-                                     const unsigned char* end, char*& dest, std::uint32_t& seen) {
-  char* d = dest;
-  while (p < end) {
-    const Cp932Table::Entry& single = table.pairs[*p];
-    if (!(single.flags & Cp932Table::lead)) {
-      d = put_entry(single, d, seen);
-      ++p;
-      continue;
-    }
-    if (p + 1 == end)
-      break;
-    const Cp932Table::Entry& code = pair(table, p[0], p[1]);
-    d = put_entry(code, d, seen);
-    // A pair that is no character gives the U+FFFD of its lead byte, and
-    // its second byte is read again on its own.
-    p += code.flags & Cp932Table::one_byte ? 1 : 2;
-  }
-  dest = d;
-  return p;
-}
-
 // Writes the escaped UTF-8 from `p` to `end` at `d` (host_json_room of the
 // bytes), which is moved past it. Returns where it stopped: at `end`, or at
 // a lead byte that is the last byte before it. Inlined in each caller, so
@@ -53,11 +30,7 @@ const unsigned char* escape_bytewise(Cp932Table& table, const unsigned char* p,
                                                               const unsigned char* p,
                                                               const unsigned char* end, char*& d,
                                                               std::uint32_t& seen) {
-#if defined(__SSE2__)
-  if (table.lead_ranges > 0 && table.ascii_plain)
-    return cp932_blocks::convert_text<JsonStops>(table, p, end, d, seen);
-#endif
-  return escape_bytewise(table, p, end, d, seen);
+  return cp932_blocks::convert_text<JsonStops>(table, p, end, d, seen);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-// The tests of the block converter's users run once for each way of taking
-// blocks (encoding/cp932_blocks.h) that this processor runs, the others
-// skipped: a suite's fixture derives from EachBlockPath, and the suite is
-// instantiated with EACH_BLOCK_PATH.
+// The tests of the vector code's users (the converter from code page 932,
+// the hex) run once for each way that the programs may go (VectorPath, see
+// encoding/text_decoding.h): the portable way on every machine, and each
+// faster way that this processor runs, the others skipped. A suite's
+// fixture derives from EachVectorPath, and the suite is instantiated with
+// EACH_VECTOR_PATH (or, for the converter's, EACH_CONVERTER_PATH).
 #pragma once
 
 #include "encoding/text_decoding.h"
@@ -11,7 +13,7 @@
 
 namespace zudezuv {
 
-class EachBlockPath : public testing::TestWithParam<BlockPath> {
+class EachVectorPath : public testing::TestWithParam<VectorPath> {
 protected:
   void SetUp() override {
     if (!runs(GetParam()))
@@ -19,12 +21,29 @@ protected:
   }
 };
 
-inline std::string block_path_name(const testing::TestParamInfo<BlockPath>& info) {
-  return info.param == BlockPath::sse2 ? "sse2" : "avx512";
+inline std::string vector_path_name(const testing::TestParamInfo<VectorPath>& info) {
+  switch (info.param) {
+  case VectorPath::portable:
+    return "portable";
+  case VectorPath::sse2:
+    return "sse2";
+  case VectorPath::avx512:
+    return "avx512";
+  }
+  return "unknown";
 }
 
 } // namespace zudezuv
 
-#define EACH_BLOCK_PATH(suite)                                                                     \
-  INSTANTIATE_TEST_SUITE_P(EachBlockPath, suite,                                                   \
-                           testing::Values(BlockPath::sse2, BlockPath::avx512), block_path_name)
+// The ways in which the converter from code page 932 differs: SSE2 makes
+// only the hex (the converter goes the portable way there).
+#define EACH_CONVERTER_PATH(suite)                                                                 \
+  INSTANTIATE_TEST_SUITE_P(EachVectorPath, suite,                                                  \
+                           testing::Values(VectorPath::portable, VectorPath::avx512),              \
+                           vector_path_name)
+
+#define EACH_VECTOR_PATH(suite)                                                                    \
+  INSTANTIATE_TEST_SUITE_P(                                                                        \
+      EachVectorPath, suite,                                                                       \
+      testing::Values(VectorPath::portable, VectorPath::sse2, VectorPath::avx512),                 \
+      vector_path_name)
