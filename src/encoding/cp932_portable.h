@@ -126,25 +126,32 @@ inline void copy_plain(const unsigned char*& p, const unsigned char* end, char*&
   o = d;
 }
 
+// The entry of the pair `lead`, `second`, read as one word (little-endian:
+// the flags are its high byte); a row not set yet is set. A pair that is no
+// character has one_byte: it gives the U+FFFD of its lead byte, and its
+// second byte is read again on its own.
+inline std::uint32_t pair_entry(Cp932Table& table, const Cp932Table::Entry* pairs,
+                                unsigned char lead, unsigned char second) {
+  std::uint32_t entry;
+  std::memcpy(&entry, pairs + (std::size_t{lead} << 8 | second), sizeof entry);
+  if (entry & std::uint32_t{Cp932Table::one_byte} << 24) [[unlikely]] {
+    // No pair, or one of a row not set yet (whose pairs read as none): ask.
+    const Cp932Table::Entry& asked = pair(table, lead, second);
+    std::memcpy(&entry, &asked, sizeof entry);
+  }
+  return entry;
+}
+
 // The entry of the byte or pair at `p` (`p[1]` is read when `p[0]` is a lead
-// byte), read as one word (little-endian: the flags are its high byte), and
-// how many bytes it takes: 2 for a pair, 1 for a single byte or a lead byte
-// whose pair is no character (its second byte is then read again on its
-// own). A row not set yet is set.
+// byte), as a word, and how many bytes it takes: 2 for a pair, 1 for a
+// single byte or a lead byte whose pair is no character.
 inline std::uint32_t entry_at(Cp932Table& table, const Cp932Table::Entry* pairs,
                               const unsigned char* p, std::size_t& taken) {
-  const unsigned char b = p[0];
   std::uint32_t entry;
-  std::memcpy(&entry, pairs + b, sizeof entry);
+  std::memcpy(&entry, pairs + p[0], sizeof entry);
   taken = 1;
   if (entry & std::uint32_t{Cp932Table::lead} << 24) {
-    std::memcpy(&entry, pairs + (std::size_t{b} << 8 | p[1]), sizeof entry);
-    if (entry & std::uint32_t{Cp932Table::one_byte} << 24) [[unlikely]] {
-      // No pair, or one of a row not set yet (whose pairs read as none):
-      // ask.
-      const Cp932Table::Entry& asked = pair(table, b, p[1]);
-      std::memcpy(&entry, &asked, sizeof entry);
-    }
+    entry = pair_entry(table, pairs, p[0], p[1]);
     taken = entry & std::uint32_t{Cp932Table::one_byte} << 24 ? 1 : 2;
   }
   return entry;
@@ -184,16 +191,21 @@ inline const unsigned char* convert_text(Cp932Table& table, const unsigned char*
     if (plain)
       copy_plain<Stops>(p, end, o);
     // The stops, one after the other (a run of pairs: most of a Japanese
-    // text; a CR LF), until a plain byte.
-    while (p < end) {
-      if (pairs[*p].flags == 1 && plain)
+    // text; a CR LF), until a plain byte after them.
+    for (bool first = true; p < end; first = false) {
+      std::uint32_t entry;
+      std::memcpy(&entry, pairs + *p, sizeof entry);
+      std::size_t taken = 1;
+      if (entry & std::uint32_t{Cp932Table::lead} << 24) {
+        if (end - p < 2) {
+          end = p; // the lead byte that ends the text
+          break;
+        }
+        entry = pair_entry(table, pairs, p[0], p[1]);
+        taken = entry & std::uint32_t{Cp932Table::one_byte} << 24 ? 1 : 2;
+      } else if (entry >> 24 == 1 && plain && !first) {
         break; // a byte that is its own UTF-8
-      if (end - p < 2 && (pairs[*p].flags & Cp932Table::lead)) {
-        end = p; // the lead byte that ends the text
-        break;
       }
-      std::size_t taken;
-      const std::uint32_t entry = entry_at(table, pairs, p, taken);
       flags |= entry;
       put_entry<Stops>(o, entry);
       p += taken;
