@@ -13,7 +13,7 @@ using host_text_detail::JsonStops;
 constexpr std::uint32_t not_reversible_seen = std::uint32_t{Cp932Table::not_reversible} << 24;
 
 // Writes `entry` (a pair's, or a single byte's of row 0) at `d` and returns
-// its end; its flags are ORed into `seen`, as the block converter does.
+// its end; its flags are ORed into `seen`, as the converter does.
 char* put_entry(const Cp932Table::Entry& entry, char* d, std::uint32_t& seen) {
   seen |= std::uint32_t{entry.flags} << 24;
   if (entry.flags & Cp932Table::own_form) [[unlikely]]

@@ -26,7 +26,7 @@ namespace zudezuv::json {
 
 namespace host_text_detail {
 
-// The block converter's policy for the export's strings: it stops at the
+// The converter's policy for the export's strings: it stops at the
 // bytes a JSON string escapes besides those of 0x80 or over, and row 0 of
 // the table (see open_export_table) gives their escapes; the bytes marked
 // own_form there, whose escapes are longer than an entry holds, are written
@@ -57,7 +57,7 @@ struct JsonStops {
 } // namespace host_text_detail
 
 // Opens `table` for the export: with reversibility, and with the escaped
-// form of each single byte in row 0 of its pairs, where the block converter
+// form of each single byte in row 0 of its pairs, where the converter
 // looks it up. Throws std::bad_alloc as open_table does.
 void open_export_table(Cp932Table& table);
 

@@ -1,7 +1,7 @@
 // The writer of the export's JSON: objects of keys and values laid down in
 // the output's buffer as they are read, with no document built. It writes
 // what the export has always written: no spaces, and strings escaped as
-// json_escape.h says. Runs of bytes that need no escape are found sixteen
+// json_escape.h says. Runs of bytes that need no escape are found eight
 // at a time and copied whole: nearly all of the export's text is such a
 // run.
 #pragma once
