@@ -51,6 +51,30 @@ Plan plan_read(WindowState& window, std::size_t capacity, std::uint64_t offset,
                std::size_t length) {
   using Run = WindowState::Run;
   const std::uint64_t end = offset + length;
+  if (window.reads == 0) {
+    // The window's first request. A listing that begins at the file's
+    // start reads it on in order, as a rule, and one that begins with the
+    // file's last bytes reads it back (an index kept newest first over a
+    // file that grew at its end): a window's worth at once, the run
+    // trusted from there on. Any other begins a run of its own.
+    window.run_start = offset;
+    window.run_end = end;
+    window.run_misses = run_misses_before_ahead;
+    if (offset == 0) {
+      window.run = Run::on;
+      window.ahead_end = capacity;
+      return {0, capacity};
+    }
+    if (end == window.file.facts.size && window.file.facts.opened) {
+      window.run = Run::back;
+      const std::uint64_t from = end > capacity ? end - capacity : 0;
+      window.ahead_start = from;
+      return {from, static_cast<std::size_t>(end - from)};
+    }
+    window.run = Run::one;
+    window.run_misses = 0;
+    return {offset, length};
+  }
   const auto gap_allowed = [&](std::uint64_t span) {
     return std::max({least_gap, std::uint64_t{length}, span / 8});
   };

@@ -13,8 +13,12 @@
 // back, precede it) as a quarter of the run so far, up to the window's size:
 // the next requests of a long run find their bytes already read, a window's
 // worth at a time, and a run that ends leaves unused no more than a quarter
-// of what it covered. Whatever the order of the requests, the file is read
-// about once.
+// of what it covered. A first request at the file's start is read with a
+// whole window after it, and one that ends with the file with a whole
+// window before it, each beginning a run: a listing that begins there reads
+// the file in order (or newest first), as a rule, and one that does not
+// leaves a window unused once. Whatever the order of the requests, the file
+// is read about once.
 #pragma once
 
 #include "common/input.h"

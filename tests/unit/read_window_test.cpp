@@ -159,7 +159,9 @@ std::string file_bytes(std::size_t size) {
 // Whatever the order of the requests, the window gives each the file's own
 // bytes, reads the file about once (no more than a quarter over the file's
 // size, or over the bytes asked for when they are more) and, for the
-// requests that come in runs, in reads of about a window's size.
+// requests that come in runs from the file's start or back from its end, in
+// reads of about a window's size from the first (a text that straddles the
+// window's edge is read again whole).
 template <std::size_t Capacity>
 void check_patterns(std::size_t size) {
   fixture::TempDir dir;
@@ -180,7 +182,7 @@ void check_patterns(std::size_t size) {
     EXPECT_TRUE(all_right);
     EXPECT_LE(window->bytes_read, std::max<std::uint64_t>(size, asked) * 5 / 4);
     if (pattern.in_runs) {
-      EXPECT_LE(window->reads, size / Capacity + 40);
+      EXPECT_LE(window->reads, size / Capacity * 9 / 8 + 4);
     }
   }
 }
