@@ -31,6 +31,16 @@ endif()
 configure_file(${debian}/changelog.in changelog @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The doc directory is the install's own, unlike bin and man1: it is listed in
+# install_manifest.txt too, after every file (these are the last install rules),
+# so that `xargs -d '\n' rm -d < install_manifest.txt` removes all that the
+# install made. The prefix is the one the install is run with.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
+  set(installed_docdir "${CMAKE_INSTALL_DOCDIR}")
+else()
+  set(installed_docdir "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}")
+endif()
+install(CODE "list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${installed_docdir}\")")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zudezuv)
@@ -59,12 +69,18 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZUDEZUV_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The package is not made at all without the tools that work out its
+# Depends. The check is a target that the package workflow builds before it
+# runs CPack (the build preset package-deb), so that the step stops with its
+# one message; from within CPack, a failure is followed by CPack's own
+# errors, which read like a second fault. `cmake --build --preset package`
+# builds the programs alone, with or without these tools.
+add_custom_target(deb_tools COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/require_shlibdeps.cmake
+                  COMMENT "Looking for the tools that work out the Debian package's dependencies" VERBATIM)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Debian keeps its manual pages and changelogs gzip-compressed; cmake --install
 # leaves them plain.
-# The package is not made at all without the tools that find its Depends.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/require_shlibdeps.cmake
-                            ${CMAKE_CURRENT_LIST_DIR}/compress_docs.cmake
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_docs.cmake
                             ${CMAKE_CURRENT_LIST_DIR}/remove_comments.cmake)
 set(CPACK_ZUDEZUV_OBJCOPY "${CMAKE_OBJCOPY}")
 

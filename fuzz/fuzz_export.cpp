@@ -10,6 +10,7 @@
 #include "common/diagnostics.h"
 #include "fixture/listing_rebuild.h"
 #include "fuzz_support.h"
+#include "kinds/format_table.h"
 #include "viewers/library_viewer.h"
 #include "viewers/note_viewer.h"
 #include "viewers/talk_viewer.h"
@@ -77,11 +78,13 @@ void check_switch(const std::string& switch_word,
   const std::string listing = captured(
       [&](Output& out) {
         if (switch_word == "/BA" || switch_word == "/BI")
-          show_note_file(out, "n", dir, dir, note_listing(switch_word));
+          show_note_file(out, make_data_set(DataSetKind::notes, "n", dir, dir),
+                         note_listing(switch_word));
         else if (switch_word == "/FA" || switch_word == "/FI")
-          show_file_library(out, dir, library_form(switch_word));
+          show_file_library(out, make_data_set(DataSetKind::library, {}, dir),
+                            library_form(switch_word));
         else
-          show_talk_room(out, "1", dir, talk_form(switch_word));
+          show_talk_room(out, make_data_set(DataSetKind::talk, "1", dir), talk_form(switch_word));
       },
       LineEnds::crlf);
   const auto export_with = [&](VectorPath path) {
@@ -89,11 +92,14 @@ void check_switch(const std::string& switch_word,
     return captured(
         [&](Output& out) {
           if (switch_word == "/BA" || switch_word == "/BI")
-            json::export_note_file(out, "n", dir, dir, note_listing(switch_word));
+            json::export_note_file(out, make_data_set(DataSetKind::notes, "n", dir, dir),
+                                   note_listing(switch_word));
           else if (switch_word == "/FA" || switch_word == "/FI")
-            json::export_file_library(out, dir, library_form(switch_word));
+            json::export_file_library(out, make_data_set(DataSetKind::library, {}, dir),
+                                      library_form(switch_word));
           else
-            json::export_talk_room(out, "1", dir, talk_form(switch_word));
+            json::export_talk_room(out, make_data_set(DataSetKind::talk, "1", dir),
+                                   talk_form(switch_word));
         },
         LineEnds::lf);
   };

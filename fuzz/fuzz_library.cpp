@@ -5,6 +5,7 @@
 // written here with printf, each must come out the same when run again, and
 // /FI must not change when FILER.CMP is taken away.
 #include "fuzz_support.h"
+#include "kinds/format_table.h"
 #include "viewers/library_viewer.h"
 
 #include <cstdint>
@@ -136,7 +137,9 @@ std::optional<std::string> expected_browse_form(const std::optional<std::string>
 }
 
 std::string list_library(LibraryForm form) {
-  return fuzz::listing([&](Output& out) { show_file_library(out, fuzz::private_dir(), form); });
+  return fuzz::listing([&](Output& out) {
+    show_file_library(out, make_data_set(DataSetKind::library, {}, fuzz::private_dir()), form);
+  });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // byte for byte against a plain reading of their rules written here with
 // printf, and each must come out the same when it is run again.
 #include "fuzz_support.h"
+#include "kinds/format_table.h"
 #include "viewers/note_viewer.h"
 
 #include <cstdint>
@@ -249,7 +250,9 @@ std::optional<std::string> expected_all(const NoteSet& set, std::size_t limit) {
 
 std::string list_notes(NoteListing listing) {
   const std::string& dir = fuzz::private_dir();
-  return fuzz::listing([&](Output& out) { show_note_file(out, name, dir, dir, listing); });
+  return fuzz::listing([&](Output& out) {
+    show_note_file(out, make_data_set(DataSetKind::notes, name, dir, dir), listing);
+  });
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 // values that hold no markup; every link must lead to a file of the site;
 // and nothing may be written anywhere but inside the site's directory.
 #include "fuzz_support.h"
+#include "kinds/format_table.h"
 #include "site/site.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -47,9 +49,10 @@ const std::vector<std::string> names = {"n.BAS",         "n.IDX",       "n.CMP",
                                         "lib/FILER.CMP", "talk/R1.IDX", "talk/R1.USR"};
 
 const std::set<std::string_view> elements = {
-    "html",    "head", "meta", "title", "link",  "body",  "header", "main", "footer", "a",
-    "nav",     "p",    "h1",   "h2",    "table", "thead", "tbody",  "tr",   "th",     "td",
-    "article", "dl",   "dt",   "dd",    "div",   "span",  "ul",     "li",   "strong", "code"};
+    "html", "head",   "meta",    "title", "link", "body",   "header", "main",  "footer",
+    "a",    "nav",    "p",       "h1",    "h2",   "table",  "thead",  "tbody", "tr",
+    "th",   "td",     "article", "dl",    "dt",   "dd",     "div",    "span",  "ul",
+    "li",   "strong", "code",    "ol",    "h3",   "section"};
 const std::set<std::string_view> attributes = {"lang",
                                                "charset",
                                                "name",
@@ -63,7 +66,11 @@ const std::set<std::string_view> attributes = {"lang",
                                                "scope",
                                                "aria-label",
                                                "data-pagefind-body",
-                                               "data-pagefind-meta"};
+                                               "data-pagefind-meta",
+                                               "data-label",
+                                               "aria-current",
+                                               "aria-hidden",
+                                               "hidden"};
 const std::set<std::string_view> references = {"&lt;", "&gt;", "&amp;", "&quot;", "&#39;"};
 
 bool valid_utf8(std::string_view s) {
@@ -118,6 +125,8 @@ void check_link(const fs::path& site, const fs::path& page, std::string_view hre
   const fs::path target = fs::weakly_canonical(page.parent_path() / decoded);
   require(target.string().starts_with(fs::canonical(site).string() + "/"),
           "a link that leads outside the site");
+  if (!fs::is_regular_file(target))
+    std::fprintf(stderr, "%s links %s\n", page.c_str(), std::string(href).c_str());
   require(fs::is_regular_file(target), "a link to a file that is not there");
 }
 
@@ -173,8 +182,7 @@ std::set<std::string> entries_of(const fs::path& dir) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Cp932Table& table = *[] {
     auto* t = new Cp932Table;
-    open_table(*t);
-    fill_rows(*t);
+    site::open_site_table(*t);
     return t;
   }();
   const auto slices = fuzz::split_slices(data, size, slice_count);
@@ -198,17 +206,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::set<std::string> before = entries_of(root);
 
   const std::string dir = root.string() + "/";
-  const std::vector<site::SiteDataSet> sets = {
-      {site::SetKind::notes, "n", "notes/n", dir, dir},
-      {site::SetKind::library, "lib", "library/lib", dir + "lib/", ""},
-      {site::SetKind::talk, "1", "talk/1", dir + "talk/", ""}};
+  const DataSet data_sets[] = {make_data_set(DataSetKind::notes, "n", dir, dir),
+                               make_data_set(DataSetKind::library, "lib", dir + "lib/"),
+                               make_data_set(DataSetKind::talk, "1", dir + "talk/")};
+  const std::vector<site::SiteSet> sets = {
+      {&data_sets[0], "notes/n"}, {&data_sets[1], "library/lib"}, {&data_sets[2], "talk/1"}};
   const int fd = open((root / "site").c_str(), O_RDONLY | O_DIRECTORY);
   require(fd >= 0, "the site's directory opens");
   site::SiteErrors errors;
+  // With the search's folded texts, and a host name that is not UTF-8.
+  const site::SiteOptions options{"host \xff<name>", true, "", 0};
+  site::PeopleIndex people;
   std::vector<site::SetSummary> summaries;
-  for (const site::SiteDataSet& set : sets)
-    summaries.push_back(site::write_data_set_pages(fd, table, set, errors));
-  site::write_front_page(fd, table, sets, summaries, errors);
+  for (const site::SiteSet& set : sets) {
+    DataSetRun run;
+    summaries.push_back(
+        site::write_data_set_pages(fd, table, set, summaries.size(), options, people, errors, run));
+  }
+  site::write_front_page(fd, table, sets, summaries, options, people, errors);
   close(fd);
   require(errors.error == 0, "the pages are written");
 

@@ -6,6 +6,7 @@
 // spoken line (worked out from the line's record bytes), and each must come
 // out the same when run again.
 #include "fuzz_support.h"
+#include "kinds/format_table.h"
 #include "viewers/talk_viewer.h"
 
 #include <cstdint>
@@ -107,7 +108,9 @@ Expected expected_room(const std::optional<std::string>& lines,
 }
 
 std::string list_room(talk::TalkForm form) {
-  return fuzz::listing([&](Output& out) { show_talk_room(out, room, fuzz::private_dir(), form); });
+  return fuzz::listing([&](Output& out) {
+    show_talk_room(out, make_data_set(DataSetKind::talk, room, fuzz::private_dir()), form);
+  });
 }
 
 } // namespace

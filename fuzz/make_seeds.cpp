@@ -286,5 +286,15 @@ int main(int argc, char** argv) {
   write_seeds(root / "fuzz_utf8", utf8_seeds());
   write_seeds(root / "fuzz_export", export_seeds());
   write_seeds(root / "fuzz_site", site_seeds());
+  // Kana of both widths with their marks, full-width letters, marks of
+  // several classes after starters, Hangul, and bytes of no character.
+  write_seeds(root / "fuzz_search",
+              {"", "plain ASCII", "\xEF\xBD\xB6\xEF\xBE\x9E\xEF\xBD\xB7", // half-width ｶﾞｷ
+               "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF",                    // データ
+               "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\x91",                    // full-width AB1
+               "a\xCC\xA3\xCC\x81o\xCC\x81\xCC\xA3",                      // marks to reorder
+               "\xE3\x84\xB1\xE3\x85\x8F\xE1\x86\xA8",                    // jamo to compose
+               "\xE3\x88\xB1 \xE2\x91\xA0",                               // ㈱ ①
+               "\xFF\xE3\x81 \xF0\x9F"});
   return 0;
 }

@@ -1,9 +1,11 @@
 #include "command/dispatch.h"
 
+#include "command/options.h"
 #include "command/typed_words.h"
 #include "common/ascii_case.h"
 #include "common/diagnostics.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,45 +13,36 @@
 namespace zudezuv {
 namespace {
 
-// The form a switch asks of its viewer; only its own viewer's member counts.
-struct SwitchForm {
-  NoteListing note = NoteListing::whole;
-  LibraryForm library = LibraryForm::browse;
-  talk::TalkForm talk = talk::TalkForm::full;
-};
-
 struct Switch {
   std::string_view word;
-  Viewer viewer;
-  SwitchForm form;
-  std::string_view parameters; // for --help
+  const Format* format;
+  ListingForm form;
 };
 
-// Compared in this order; the words are all different.
-constexpr Switch switches[] = {
-    {"/BA", Viewer::notes, {.note = NoteListing::whole}, "NAME BBSDIR/ OTHERSDIR/"},
-    {"/BI", Viewer::notes, {.note = NoteListing::index}, "NAME BBSDIR/ OTHERSDIR/"},
-    {"/FA", Viewer::library, {.library = LibraryForm::browse}, "LIBDIR/"},
-    {"/FI", Viewer::library, {.library = LibraryForm::dir}, "LIBDIR/"},
-    {"/TA", Viewer::talk, {.talk = talk::TalkForm::full}, "ROOM TALKDIR/"},
-    {"/TI", Viewer::talk, {.talk = talk::TalkForm::text_only}, "ROOM TALKDIR/"},
-};
+// Every switch of the table of the formats, in its order (/BA /BI /FA /FI
+// /TA /TI): the order of --help, and of the help's texts.
+constexpr std::size_t switch_count = 2 * data_set_kinds;
 
-// Whether the listing of `s` reads the note texts or the descriptions too.
-bool reads_texts(const Switch& s) {
-  switch (s.viewer) {
-  case Viewer::notes:
-    return s.form.note == NoteListing::whole;
-  case Viewer::library:
-    return s.form.library == LibraryForm::browse;
-  case Viewer::talk:
-    break;
+std::array<Switch, switch_count> make_switches() {
+  std::array<Switch, switch_count> made{};
+  std::size_t i = 0;
+  for (const Format& format : all_formats()) {
+    for (ListingForm form : {ListingForm::whole, ListingForm::brief})
+      made[i++] = {format.switches[static_cast<int>(form)], &format, form};
   }
-  return false;
+  return made;
+}
+
+const std::array<Switch, switch_count> switches = make_switches();
+
+// Whether the listing of `s` reads the note texts or the descriptions too:
+// the whole listing does; a room's two listings read the same files.
+bool reads_texts(const Switch& s) {
+  return s.form == ListingForm::whole && s.format->kind != DataSetKind::talk;
 }
 
 TypedSwitch typed_switch(const Switch& s, std::string_view program) {
-  return {program, s.word, s.parameters, s.viewer, reads_texts(s)};
+  return {program, s.word, s.format->parameters, s.format->kind, reads_texts(s)};
 }
 
 // The files the listing of `s` reads, for --help: the paths the walks make
@@ -60,7 +53,7 @@ std::string files_for_help(const Switch& s) {
   static constexpr std::string_view placeholders[][3] = {
       {"NAME", "BBSDIR/", "OTHERSDIR/"}, {"LIBDIR/"}, {"<ROOM>", "TALKDIR/"}};
   const std::vector<std::string> files =
-      files_read(typed_switch(s, {}), placeholders[static_cast<int>(s.viewer)]);
+      files_read(typed_switch(s, {}), placeholders[static_cast<int>(s.format->kind)]);
   std::string text;
   std::string_view stem_before;
   for (const std::string& file : files) {
@@ -85,8 +78,18 @@ struct Options {
   std::string_view unknown;                // an option word the program does not take
 };
 
-bool is_option(std::string_view word) {
-  return word.starts_with("--") || word == "-h";
+enum OptionId { help_option, version_option, utf8_option, exact_option };
+
+// The options of every such program, then those of one with output forms.
+constexpr OptionSpec option_specs[] = {
+    {"--help", "-h", false, help_option},
+    {"--version", "", false, version_option},
+    {"--utf-8", "", false, utf8_option},
+    {"--exact", "", false, exact_option},
+};
+
+std::span<const OptionSpec> options_of(const EntryPoints& program) {
+  return std::span(option_specs).first(program.set_output_form != nullptr ? 4 : 2);
 }
 
 bool is_output_form_option(std::string_view word) {
@@ -95,30 +98,34 @@ bool is_output_form_option(std::string_view word) {
 
 // Whether `program` takes the option word `word`.
 bool takes_option(std::string_view word, const EntryPoints& program) {
-  return word == "--help" || word == "-h" || word == "--version" ||
-         (program.set_output_form != nullptr && is_output_form_option(word));
+  for (const OptionSpec& spec : options_of(program)) {
+    if (word == spec.name || (!spec.short_name.empty() && word == spec.short_name))
+      return true;
+  }
+  return false;
 }
 
 // Takes the option words at the front of the command line into `options`;
 // returns the place of the first word that is none, the switch word. An
 // unknown option ends the options.
 int take_options(int argc, const char* const* argv, const EntryPoints& program, Options& options) {
-  int at = 1;
-  for (; at < argc && is_option(argv[at]); ++at) {
-    const std::string_view word = argv[at];
-    if (!takes_option(word, program)) {
-      options.unknown = word;
-      break;
-    }
-    if (word == "--help" || word == "-h") {
+  const OptionWords words =
+      read_options(argc, argv, options_of(program), OptionPlacement::before_operands);
+  for (const TakenOption& option : words.options) {
+    switch (option.spec->id) {
+    case help_option:
       options.help = true;
-    } else if (word == "--version") {
+      break;
+    case version_option:
       options.version = true;
-    } else {
-      options.form = word == "--utf-8" ? OutputForm::utf8 : OutputForm::exact;
+      break;
+    default:
+      options.form = option.spec->id == utf8_option ? OutputForm::utf8 : OutputForm::exact;
     }
   }
-  return at;
+  if (words.mistake != OptionMistake::none)
+    options.unknown = words.mistaken;
+  return words.first_operand;
 }
 
 // Help for a person at a terminal: plain ASCII with LF line ends, whatever
@@ -130,7 +137,7 @@ void write_help(Output& out, const EntryPoints& program) {
                      "\nSwitches:\n";
   for (std::size_t i = 0; i < std::size(switches); ++i) {
     const Switch& s = switches[i];
-    help.append("  ").append(s.word).append(" ").append(s.parameters).append("\n");
+    help.append("  ").append(s.word).append(" ").append(s.format->parameters).append("\n");
     help.append("      ").append(program.help->listings[i]).append("\n");
     help.append("      reads ").append(files_for_help(s)).append("\n");
   }
@@ -225,7 +232,7 @@ int run_command(Output& out, int argc, const char* const* argv, const EntryPoint
   const int at = take_options(argc, argv, entry_points, options);
   if (!options.unknown.empty()) {
     report_unknown_option(options.unknown, entry_points);
-    return exit_unknown_switch;
+    return exit_usage;
   }
   // Help and version are plain ASCII, written before any output form.
   if (options.help) {
@@ -250,34 +257,21 @@ int run_command(Output& out, int argc, const char* const* argv, const EntryPoint
     if (typed != s.word)
       continue;
     const TypedSwitch matched = typed_switch(s, entry_points.program);
-    const int count = parameter_count(s.viewer);
+    const int count = s.format->parameter_count;
     const int given = argc - at - 1;
     const std::string_view words[3] = {word(at + 1), word(at + 2), word(at + 3)};
     report_missing_parameters(matched, given, words);
     if (given > count)
       report_ignored_words(argv + at + 1 + count, argv + argc, matched, entry_points);
     set_near_miss_hints(matched, words);
-    switch (s.viewer) {
-    case Viewer::notes:
-      run_diagnostics().directory_words = {word(at + 2), word(at + 3)};
-      entry_points.note_file(out, word(at + 1), word(at + 2), word(at + 3), s.form.note);
-      break;
-    case Viewer::library:
-      run_diagnostics().directory_words = {word(at + 1)};
-      entry_points.file_library(out, word(at + 1), s.form.library);
-      break;
-    case Viewer::talk:
-      run_diagnostics().directory_words = {word(at + 2)};
-      entry_points.talk_room(out, word(at + 1), word(at + 2), s.form.talk);
-      break;
-    }
-    Diagnostics& diagnostics = run_diagnostics();
-    diagnostics.near_miss = nullptr; // it holds the words of this command line
-    return diagnostics.file_not_opened || diagnostics.file_not_read ? exit_input_incomplete
-                                                                    : exit_ok;
+    const DataSet set = data_set_of_words(s.format->kind, words);
+    run_diagnostics().directory_words.assign(words + s.format->first_directory_word, words + count);
+    const DataSetRun run = entry_points.show(out, set, s.form);
+    run_diagnostics().near_miss = nullptr; // it holds the words of this command line
+    return run.complete_input() ? exit_ok : exit_input_incomplete;
   }
   report_unknown_switch(typed, entry_points.program);
-  return exit_unknown_switch;
+  return exit_usage;
 }
 
 } // namespace zudezuv

@@ -4,21 +4,13 @@
 // over.
 #pragma once
 
-#include "library/library_walk.h"
-#include "notes/note_walk.h"
+#include "command/exit_status.h"
+#include "kinds/format_table.h"
 #include "output/output.h"
-#include "talk/talk_walk.h"
 
 #include <string_view>
 
 namespace zudezuv {
-
-// Exit statuses of the tool. A failure of the system (a write error, memory
-// running out) wins over a data file not read whole.
-inline constexpr int exit_ok = 0;
-inline constexpr int exit_system_failed = 1;
-inline constexpr int exit_unknown_switch = 2;
-inline constexpr int exit_input_incomplete = 3; // a data file not opened, or not read to its end
 
 // What --help says of a program beside what all of them share.
 struct HelpText {
@@ -35,15 +27,12 @@ struct HelpText {
 // to UTF-8 (--utf-8), or as suits where it goes (no option).
 enum class OutputForm { automatic, exact, utf8 };
 
-// What a program does for each switch: its three entry points, in the form
-// the listings of zudezuv have, the text printed when no word is given, and
-// its name and help for messages, --help and --version.
+// What a program does for each switch: its entry point, which lists or
+// exports the data set the switch's words name in the switch's form and
+// hands back what became of its files; the text printed when no word is
+// given; and its name and help for messages, --help and --version.
 struct EntryPoints {
-  void (*note_file)(Output& out, std::string_view name, std::string_view bbs_dir,
-                    std::string_view others_dir, NoteListing listing);
-  void (*file_library)(Output& out, std::string_view library_dir, LibraryForm form);
-  void (*talk_room)(Output& out, std::string_view room, std::string_view talk_dir,
-                    talk::TalkForm form);
+  DataSetRun (*show)(Output& out, const DataSet& set, ListingForm form);
   std::string_view usage;
   std::string_view program;
   const HelpText* help;
@@ -61,7 +50,7 @@ struct EntryPoints {
 // all opened and read to their ends; exit_input_incomplete after a listing
 // for which some file could not be (each named on standard error as it was
 // met); and
-// exit_unknown_switch, having printed nothing but one message on standard
+// exit_usage, having printed nothing but one message on standard
 // error, when an option word is unknown to the program or the first word
 // after the options is no switch. Write failures are left in `out` for the
 // caller.

@@ -8,29 +8,11 @@
 #include "talk/talk_walk.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <array>
 #include <vector>
 
 namespace zudezuv {
 namespace {
-
-// What each parameter is, in the order typed.
-constexpr std::string_view note_words[] = {"the note file's name", "the BBS directory",
-                                           "the OTHERS directory"};
-constexpr std::string_view library_words[] = {"the library directory"};
-constexpr std::string_view talk_words[] = {"the room number", "the TALK directory"};
-
-const std::string_view* parameter_names(Viewer viewer) {
-  switch (viewer) {
-  case Viewer::notes:
-    return note_words;
-  case Viewer::library:
-    return library_words;
-  case Viewer::talk:
-    break;
-  }
-  return talk_words;
-}
 
 // "A", "A and B", "A, B and C".
 std::string listed(const std::vector<std::string>& items, std::string_view last_joint = " and ") {
@@ -49,7 +31,7 @@ std::vector<std::string> files_in_current_directory(const TypedSwitch& typed, in
                                                     const std::string_view* words) {
   std::vector<std::string> files = files_read(typed, words);
   // A note listing's files after the alias list are in BBSDIR.
-  if (typed.viewer == Viewer::notes && given >= 2)
+  if (typed.kind == DataSetKind::notes && given >= 2)
     files.resize(1);
   for (std::string& file : files)
     file = quote_if_needed(file);
@@ -146,30 +128,40 @@ std::string library_hint(std::string_view library_word, std::string_view index_n
   return "did you mean " + listed(shown, " or ") + " ?";
 }
 
-// The rooms of the TALK directory: the ROOM of each R<ROOM>.IDX, in the
+// Whether room `a` comes before room `b` in a hint: by their numbers, and
+// rooms of one number ("7", "07") as text. Rooms are strings of digits of
+// any length.
+bool room_before(std::string_view a, std::string_view b) {
+  const auto number = [](std::string_view room) {
+    return room.substr(std::min(room.find_first_not_of('0'), room.size()));
+  };
+  const std::string_view x = number(a), y = number(b);
+  if (x.size() != y.size())
+    return x.size() < y.size();
+  return x != y ? x < y : a < b;
+}
+
+// The rooms of the TALK directory: the room of each line file there, in the
 // order of their numbers.
-std::string room_hint(std::string_view talk_word, std::string_view line_file) {
+std::string room_hint(std::string_view talk_word) {
   bool found = false;
   const std::string dir = directory_of(talk_word, found);
   if (!found)
     return {};
-  const std::string_view extension = line_file.substr(line_file.rfind('.'));
   std::vector<std::string> rooms;
-  for (std::string& stem : stems_with_extension(dir, extension)) {
-    if (stem.size() > 1 && ascii_lower(stem[0]) == 'r')
-      rooms.push_back(stem.substr(1));
+  for (const std::string& name : directory_names(dir)) {
+    if (const std::string_view room = talk::room_of_line_file(name); !room.empty())
+      rooms.emplace_back(room);
   }
   if (rooms.empty())
     return {};
-  std::sort(rooms.begin(), rooms.end(), [](const std::string& a, const std::string& b) {
-    const unsigned long x = std::strtoul(a.c_str(), nullptr, 10);
-    const unsigned long y = std::strtoul(b.c_str(), nullptr, 10);
-    return x != y ? x < y : a < b;
-  });
+  std::sort(rooms.begin(), rooms.end(), room_before);
+  // R1.IDX and r1.idx are one room, twice.
+  rooms.erase(std::unique(rooms.begin(), rooms.end()), rooms.end());
   std::vector<std::string> shown;
   const std::size_t named = rooms.size() <= 2 * hint_names ? rooms.size() : 2 * hint_names - 1;
   for (std::size_t i = 0; i < named; ++i)
-    shown.push_back(quote_if_needed(rooms[i]));
+    shown.push_back(rooms[i]);
   if (named < rooms.size())
     shown.push_back(std::to_string(rooms.size() - named) + " more");
   return (rooms.size() == 1 ? "the only room in " : "the rooms in ") + shown_directory(talk_word) +
@@ -178,48 +170,25 @@ std::string room_hint(std::string_view talk_word, std::string_view line_file) {
 
 } // namespace
 
-int parameter_count(Viewer viewer) {
-  switch (viewer) {
-  case Viewer::notes:
-    return static_cast<int>(std::size(note_words));
-  case Viewer::library:
-    return static_cast<int>(std::size(library_words));
-  case Viewer::talk:
-    break;
-  }
-  return static_cast<int>(std::size(talk_words));
-}
-
 std::vector<std::string> files_read(const TypedSwitch& typed, const std::string_view* words) {
-  switch (typed.viewer) {
-  case Viewer::notes: {
-    const NoteFilePaths paths = note_file_paths(words[0], words[1], words[2]);
-    std::vector<std::string> files = {paths.alias_list, paths.title_file, paths.base_note_table,
-                                      paths.note_index};
-    if (typed.with_texts)
-      files.push_back(paths.note_text_file);
-    return files;
-  }
-  case Viewer::library: {
-    const LibraryPaths paths = library_paths(words[0]);
-    if (typed.with_texts)
-      return {paths.index_file, paths.description_store};
-    return {paths.index_file};
-  }
-  case Viewer::talk:
-    break;
-  }
-  const talk::TalkRoomPaths paths = talk::talk_room_paths(words[0], words[1]);
-  return {paths.line_file, paths.user_file};
+  const DataSet set = data_set_of_words(typed.kind, words);
+  std::vector<std::string> files;
+  for (const DataPath& file : set.data_files())
+    files.push_back(file.path);
+  // The index and the dir form read no texts: not the note texts, nor the
+  // descriptions.
+  if (!typed.with_texts && typed.kind != DataSetKind::talk)
+    files.pop_back();
+  return files;
 }
 
 void report_missing_parameters(const TypedSwitch& typed, int given, const std::string_view* words) {
-  const int count = parameter_count(typed.viewer);
+  const int count = format_of(typed.kind).parameter_count;
   if (given >= count)
     return;
   std::vector<std::string> missing;
   for (int i = given; i < count; ++i)
-    missing.emplace_back(parameter_names(typed.viewer)[i]);
+    missing.emplace_back(format_of(typed.kind).parameter_names[static_cast<std::size_t>(i)]);
   report(std::string(typed.word) + " needs " + listed(missing) + " (" + std::string(typed.program) +
          " " + std::string(typed.word) + " " + std::string(typed.parameters) + "); reading " +
          listed(files_in_current_directory(typed, given, words)) + " in the current directory");
@@ -228,48 +197,36 @@ void report_missing_parameters(const TypedSwitch& typed, int given, const std::s
 void set_near_miss_hints(const TypedSwitch& typed, const std::string_view* words) {
   // The words stay as the command line holds them for the whole run.
   const auto usable = [](std::string_view dir) { return dir.empty() || dir.back() == '/'; };
-  switch (typed.viewer) {
-  case Viewer::notes: {
-    const std::string_view name = words[0];
-    const std::string_view bbs_word = words[1];
-    if (!usable(bbs_word))
-      return;
-    const NoteFilePaths paths = note_file_paths(name, bbs_word, words[2]);
-    run_diagnostics().near_miss = [=](const std::string& path) -> std::string {
-      for (const std::string* file :
-           {&paths.title_file, &paths.base_note_table, &paths.note_index, &paths.note_text_file}) {
-        if (path == *file)
-          return board_hint(name, bbs_word, std::string_view(*file).substr(file->rfind('.')));
-      }
-      return {};
-    };
+  const DataSet set = data_set_of_words(typed.kind, words);
+  const std::string_view dir_word = words[format_of(typed.kind).first_directory_word];
+  if (!usable(dir_word))
     return;
+  // Each file's extension, or its name in its directory, as the data set's
+  // path for it has them.
+  std::array<std::string, max_data_files> ends;
+  for (std::size_t i = 0; i < set.file_count; ++i) {
+    const std::string& path = set.files[i].path;
+    ends[i] = path.substr(typed.kind == DataSetKind::library ? dir_word.size() : path.rfind('.'));
   }
-  case Viewer::library: {
-    const std::string_view library_word = words[0];
-    if (!usable(library_word))
-      return;
-    const LibraryPaths paths = library_paths(library_word);
-    run_diagnostics().near_miss = [=](const std::string& path) -> std::string {
-      if (path != paths.index_file && path != paths.description_store)
-        return {};
-      return library_hint(library_word,
-                          std::string_view(paths.index_file).substr(library_word.size()));
-    };
-    return;
-  }
-  case Viewer::talk: {
-    const std::string_view talk_word = words[1];
-    if (!usable(talk_word))
-      return;
-    const talk::TalkRoomPaths paths = talk::talk_room_paths(words[0], talk_word);
-    // A missing user file is of a room that is there: no hint.
-    run_diagnostics().near_miss = [=](const std::string& path) -> std::string {
-      return path == paths.line_file ? room_hint(talk_word, paths.line_file) : std::string();
-    };
-    return;
-  }
-  }
+  run_diagnostics().near_miss = visit_kind(
+      typed.kind, [&]<DataSetKind Kind>(KindTag<Kind>) -> std::function<std::string(std::size_t)> {
+        if constexpr (Kind == DataSetKind::notes) {
+          // The alias list is the OTHERS directory's: no board of it.
+          return [name = words[0], dir_word, ends](std::size_t file) {
+            return file == note_file::alias_list ? std::string()
+                                                 : board_hint(name, dir_word, ends[file]);
+          };
+        } else if constexpr (Kind == DataSetKind::library) {
+          return [dir_word, index = ends[library_file::index_file]](std::size_t) {
+            return library_hint(dir_word, index);
+          };
+        } else {
+          // A missing user file is of a room that is there: no hint.
+          return [dir_word](std::size_t file) {
+            return file == talk::room_file::line_file ? room_hint(dir_word) : std::string();
+          };
+        }
+      });
 }
 
 std::size_t edit_distance(std::string_view a, std::string_view b) {

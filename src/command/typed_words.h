@@ -6,25 +6,22 @@
 // listed.
 #pragma once
 
+#include "kinds/format_table.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zudezuv {
 
-enum class Viewer { notes, library, talk };
-
 // A switch word as the dispatch matched it.
 struct TypedSwitch {
   std::string_view program;    // the name that begins the messages
   std::string_view word;       // "/BI"
   std::string_view parameters; // "NAME BBSDIR/ OTHERSDIR/"
-  Viewer viewer;
+  DataSetKind kind;
   bool with_texts; // /BA and /FA: the note texts or the descriptions are read too
 };
-
-// How many parameters the viewer takes: 3, 1 or 2.
-int parameter_count(Viewer viewer);
 
 // The paths of the data files the listing reads, in the order it opens
 // them, as the walks' path builders make them from the switch's parameters

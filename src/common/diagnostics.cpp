@@ -48,17 +48,30 @@ bool messages_in_utf8() {
   return *utf8;
 }
 
+namespace {
+
+// A thread's own record, set by the thread for the length of its work. A
+// pointer: a thread_local object with a destructor registers it at first
+// use, which allocates, and the C library ends the program when that fails.
+thread_local Diagnostics* thread_diagnostics = nullptr;
+
+} // namespace
+
 Diagnostics& run_diagnostics() {
-  // One per thread: a program that reads several data sets at once keeps
-  // each one's record in the thread that reads it. The main thread's is a
-  // plain static: a thread_local one registers its destructor at first use,
-  // which allocates, and the C library ends the program when that fails,
-  // before any message could say that memory ran out.
+  // The main thread's is a plain static, for the same reason.
   static Diagnostics main_thread;
   if (::gettid() == ::getpid())
     return main_thread;
-  thread_local Diagnostics diagnostics;
-  return diagnostics;
+  if (thread_diagnostics != nullptr)
+    return *thread_diagnostics;
+  // A thread that set none writes no messages and keeps no record.
+  static Diagnostics other_threads;
+  other_threads.messages = nullptr;
+  return other_threads;
+}
+
+void set_thread_diagnostics(Diagnostics* diagnostics) {
+  thread_diagnostics = diagnostics;
 }
 
 void begin_run(std::string_view program) {
@@ -66,9 +79,8 @@ void begin_run(std::string_view program) {
   diagnostics.program = program;
   diagnostics.directory_words.clear();
   diagnostics.near_miss = nullptr;
+  diagnostics.hints_given.clear();
   diagnostics.files.clear();
-  diagnostics.file_not_opened = false;
-  diagnostics.file_not_read = false;
 }
 
 namespace {
@@ -186,22 +198,27 @@ void record_opening(FileFacts facts, std::string_view hint) {
     return;
   Diagnostics& diagnostics = run_diagnostics();
   if (!facts.opened) {
-    diagnostics.file_not_opened = true;
     std::string message = quote_if_needed(facts.read) + ": " + facts.reason;
-    if (!hint.empty())
+    std::vector<std::string>& given = diagnostics.hints_given;
+    if (!hint.empty() && std::find(given.begin(), given.end(), hint) == given.end()) {
       message.append(" (").append(hint).append(")");
+      given.emplace_back(hint);
+    }
     report(message);
   }
   diagnostics.files.push_back(std::move(facts));
 }
 
 void record_read_error(FileFacts& facts, int error, std::uint64_t offset) {
-  if (!facts.read_error.empty())
+  if (!facts.read_error.empty()) {
+    // A later failure before the first: the file's data stops there.
+    facts.read_to = std::min(facts.read_to, offset);
     return;
-  facts.read_error = std::strerror(error);
+  }
+  facts.read_error =
+      error == changed_while_read ? "the file changed while it was read" : std::strerror(error);
   facts.read_to = offset;
   Diagnostics& diagnostics = run_diagnostics();
-  diagnostics.file_not_read = true;
   // The run's record of the path, which says each path once.
   auto known =
       std::find_if(diagnostics.files.begin(), diagnostics.files.end(),

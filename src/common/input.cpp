@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -22,6 +23,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     fd = std::exchange(other.fd, -1);
     facts = std::move(other.facts);
     readable_end = std::exchange(other.readable_end, no_end);
+    sink = std::exchange(other.sink, nullptr);
   }
   return *this;
 }
@@ -40,18 +42,37 @@ struct Attempt {
   int fd = -1;
   int error = 0; // errno or not_regular, when fd is -1
   std::uint64_t size = 0;
+  struct timespec modified {};
 };
+
+// O_NONBLOCK: opening a FIFO that nobody writes to would otherwise wait for
+// ever. It is taken off again below; a regular file never waits anyway.
+constexpr int open_flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// The rest of opening a data file, once open(2) gave `fd` (or failed with
+// `error`).
+Attempt take_opened(int fd, int error);
 
 // Opens exactly `path`.
 Attempt open_exact(const std::string& path) {
-  // O_NONBLOCK: opening a FIFO that nobody writes to would otherwise wait for
-  // ever. It is taken off again below; a regular file never waits anyway.
-  int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = ::open(path.c_str(), flags | O_NOATIME);
+  int fd = ::open(path.c_str(), open_flags | O_NOATIME);
   if (fd < 0 && errno == EPERM) // O_NOATIME is for the file's owner only
-    fd = ::open(path.c_str(), flags);
+    fd = ::open(path.c_str(), open_flags);
+  return take_opened(fd, errno);
+}
+
+// Opens `file.beneath` in its host's tree.
+Attempt open_in_host(const DataPath& file) {
+  int error = 0;
+  int fd = open_in_tree(*file.tree, file.tree_dir, file.beneath, open_flags | O_NOATIME, error);
+  if (fd < 0 && error == EPERM)
+    fd = open_in_tree(*file.tree, file.tree_dir, file.beneath, open_flags, error);
+  return take_opened(fd, error);
+}
+
+Attempt take_opened(int fd, int error) {
   if (fd < 0)
-    return {.error = errno};
+    return {.error = error};
   // Only a regular file is a data file. A directory, a FIFO or a device (one
   // such as /dev/zero never ends) reads as a missing file.
   struct stat status;
@@ -62,7 +83,7 @@ Attempt open_exact(const std::string& path) {
   int status_flags = ::fcntl(fd, F_GETFL);
   if (status_flags >= 0)
     ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
-  return {.fd = fd, .size = static_cast<std::uint64_t>(status.st_size)};
+  return {.fd = fd, .size = static_cast<std::uint64_t>(status.st_size), .modified = status.st_mtim};
 }
 
 // `dir` as a path to open: the current directory when empty.
@@ -146,19 +167,24 @@ std::string slash_hint(const std::string& path) {
   return {};
 }
 
-// Why `found` is no path: two or more names matched one of its parts.
-std::string ambiguity_text(const PathFound& found) {
-  std::string text =
-      std::to_string(found.names.size()) +
-      (found.ambiguous_directory ? " directories differ from " + quote_if_needed(found.ambiguous)
-                                 : std::string(" names differ from it")) +
-      " only in case (";
-  for (std::size_t i = 0; i < found.names.size(); ++i)
-    text.append(i == 0 ? "" : ", ").append(quote_if_needed(found.names[i]));
+std::string ambiguity_text(std::span<const std::string> names, std::string_view directory) {
+  std::string text = std::to_string(names.size()) +
+                     (!directory.empty() ? " directories differ from " + quote_if_needed(directory)
+                                         : std::string(" names differ from it")) +
+                     " only in case (";
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text.append(i == 0 ? "" : ", ").append(quote_if_needed(names[i]));
   return text + "); none was read";
 }
 
+// Why `found` is no path: two or more names matched one of its parts.
+std::string ambiguity_text(const PathFound& found) {
+  return ambiguity_text(found.names, found.ambiguous_directory ? found.ambiguous : "");
+}
+
 std::string reason_text(int error) {
+  if (error == leads_outside_host)
+    return std::string(leads_outside_host_text);
   return error == not_regular ? "not a regular file" : std::strerror(error);
 }
 
@@ -225,7 +251,21 @@ std::vector<std::string> directory_names(const std::string& dir) {
   return names;
 }
 
+namespace {
+
+// Opens `path` as open_input does; a file that is not there is the data
+// set's file number `file` (see Diagnostics::near_miss), or none (-1).
+InputFile open_path(const std::string& path, int file);
+
+} // namespace
+
 InputFile open_input(const std::string& path) {
+  return open_path(path, -1);
+}
+
+namespace {
+
+InputFile open_path(const std::string& path, int file_number) {
   Attempt attempt = open_exact(path);
   FileFacts facts;
   facts.asked = path;
@@ -242,18 +282,51 @@ InputFile open_input(const std::string& path) {
       facts.reason = ambiguity_text(found);
     } else {
       hint = slash_hint(path);
-      if (hint.empty() && run_diagnostics().near_miss)
-        hint = run_diagnostics().near_miss(path);
+      if (hint.empty() && file_number >= 0 && run_diagnostics().near_miss)
+        hint = run_diagnostics().near_miss(static_cast<std::size_t>(file_number));
     }
   }
   facts.opened = attempt.fd >= 0;
   facts.size = attempt.size;
+  facts.modified_seconds = attempt.modified.tv_sec;
+  facts.modified_nanoseconds = attempt.modified.tv_nsec;
   if (!facts.opened && facts.reason.empty())
     facts.reason = reason_text(attempt.error);
   record_opening(facts, hint);
   InputFile file(attempt.fd);
   file.facts = std::move(facts);
   return file;
+}
+
+} // namespace
+
+std::string names_differ_in_case(std::span<const std::string> names, std::string_view directory) {
+  return ambiguity_text(names, directory);
+}
+
+InputFile open_input(const DataPath& file) {
+  if (file.tree == nullptr) {
+    InputFile opened = open_path(file.path, file.number);
+    opened.sink = file.sink;
+    return opened;
+  }
+  FileFacts facts;
+  facts.asked = file.path;
+  facts.read = file.found.empty() ? file.path : file.found;
+  Attempt attempt;
+  if (file.reason.empty())
+    attempt = open_in_host(file);
+  facts.opened = attempt.fd >= 0;
+  facts.size = attempt.size;
+  facts.modified_seconds = attempt.modified.tv_sec;
+  facts.modified_nanoseconds = attempt.modified.tv_nsec;
+  if (!facts.opened)
+    facts.reason = file.reason.empty() ? reason_text(attempt.error) : file.reason;
+  record_opening(facts);
+  InputFile opened(attempt.fd);
+  opened.facts = std::move(facts);
+  opened.sink = file.sink;
+  return opened;
 }
 
 namespace {
@@ -270,8 +343,11 @@ std::size_t read_once(const InputFile& file, std::uint64_t offset, unsigned char
     n = static_cast<std::size_t>(file.readable_end - offset);
   for (;;) {
     const ssize_t got = ::pread(file.fd, dest, n, static_cast<off_t>(offset));
-    if (got >= 0)
+    if (got >= 0) {
+      if (file.sink != nullptr && got > 0)
+        file.sink->take(offset, dest, static_cast<std::size_t>(got));
       return static_cast<std::size_t>(got);
+    }
     if (errno != EINTR) {
       file.readable_end = offset;
       record_read_error(file.facts, errno, offset);
@@ -303,8 +379,30 @@ std::uint64_t file_size(const InputFile& file) {
   return std::min(static_cast<std::uint64_t>(status.st_size), file.readable_end);
 }
 
+void finish_reading(const InputFile& file) {
+  if (file.fd < 0)
+    return;
+  if (file.sink != nullptr) {
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(Reader::capacity);
+    while (read_at(file, file.sink->wants_from(), buffer.get(), Reader::capacity) > 0) {
+    }
+  }
+  struct stat status;
+  if (::fstat(file.fd, &status) != 0)
+    return;
+  if (static_cast<std::uint64_t>(status.st_size) != file.facts.size ||
+      status.st_mtim.tv_sec != file.facts.modified_seconds ||
+      status.st_mtim.tv_nsec != file.facts.modified_nanoseconds)
+    record_read_error(file.facts, changed_while_read,
+                      std::min<std::uint64_t>(file.facts.size, status.st_size));
+}
+
 void open_reader(Reader& reader, const std::string& path) {
-  reader.file = open_input(path);
+  open_reader(reader, DataPath{path});
+}
+
+void open_reader(Reader& reader, const DataPath& file) {
+  reader.file = open_input(file);
   reader.position = 0;
   reader.begin = 0;
   reader.end = 0;

@@ -16,16 +16,31 @@
 #pragma once
 
 #include "common/diagnostics.h"
+#include "common/host_tree.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace zudezuv {
+
+// What else takes the bytes of a data file as its walk reads them: the
+// digest of an export, taken from the very reads the export is made of.
+class ReadSink {
+public:
+  // The `n` bytes read at `offset`, in the order read.
+  virtual void take(std::uint64_t offset, const unsigned char* bytes, std::size_t n) = 0;
+  // The first byte it still needs: finish_reading reads on from there.
+  virtual std::uint64_t wants_from() const = 0;
+
+protected:
+  ~ReadSink() = default;
+};
 
 // An open data file; closed when it goes out of scope. fd is -1 when the
 // file could not be opened. It keeps what open_input found of it, so that a
@@ -38,12 +53,14 @@ struct InputFile {
   // readable_end: a read that fails tells what became of the file.)
   mutable FileFacts facts;
   mutable std::uint64_t readable_end = no_end; // where a read failed: the file ends there
+  ReadSink* sink = nullptr;                    // takes every byte read, when set
 
   InputFile() = default;
   explicit InputFile(int descriptor) : fd(descriptor) {}
   InputFile(InputFile&& other) noexcept
       : fd(std::exchange(other.fd, -1)), facts(std::move(other.facts)),
-        readable_end(std::exchange(other.readable_end, no_end)) {}
+        readable_end(std::exchange(other.readable_end, no_end)),
+        sink(std::exchange(other.sink, nullptr)) {}
   InputFile& operator=(InputFile&& other) noexcept;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -77,6 +94,37 @@ std::string find_dir(std::string_view parent, std::string_view name);
 // left out, sorted; none when it cannot be read.
 std::vector<std::string> directory_names(const std::string& dir);
 
+// Where a data file of a data set is to be found. The single-file programs
+// name a path, found when it is opened (in any case, as above). A host's
+// discovery has found the file already, in its tree: it is opened there,
+// beneath its directory of the tree, and never through a link that leads
+// outside the host.
+struct DataPath {
+  std::string path; // as the walk names it: directory word and name, shown by the exports
+  const HostTree* tree = nullptr;
+  int tree_dir = -1;     // with a tree: the directory it lies beneath...
+  std::string beneath{}; // ...and its path there, as found (or as asked, when not found)
+  std::string found{};   // with a tree: `path` as found, which the messages name
+  std::string reason{};  // with a tree: why it cannot be opened, when the discovery knows
+  // A file that several data sets read (the boards' one alias list): its
+  // number in the host, from 1, so that what became of it is said once; 0
+  // for one file's own.
+  int shared = 0;
+  ReadSink* sink = nullptr; // see InputFile::sink
+  // Its place among its data set's files (see Diagnostics::near_miss).
+  int number = -1;
+};
+
+// The reason a file is not read when `names` (two or more, sorted) all equal
+// its name but for case: "2 names differ from it only in case ('a', 'A');
+// none was read"; or, when they are those of `directory` on its way, "2
+// directories differ from 'BBS' only in case (...)".
+std::string names_differ_in_case(std::span<const std::string> names,
+                                 std::string_view directory = {});
+
+// Opens the data file as above: open_input(file.path) when it has no tree.
+InputFile open_input(const DataPath& file);
+
 // One data file of a data set as a walk hands it to its printers: the
 // walk's name for it ("note_index", "line_file", ...), the path it made,
 // and what became of it, from the walk's own InputFile; null when the walk
@@ -105,6 +153,13 @@ std::size_t read_at(const InputFile& file, std::uint64_t offset, void* dest, std
 // when that is sooner; 0 for a file that could not be opened.
 std::uint64_t file_size(const InputFile& file);
 
+// What the walk does last with each file it opened: reads the rest of it
+// for its sink, when it has one, and checks that the file is as it was
+// when opened (its size and modification time). A file that changed is
+// reported as a failed read, "the file changed while it was read": what
+// was read of it may be of two versions.
+void finish_reading(const InputFile& file);
+
 // A file read from its start, through a buffer of its own, as a sequence of
 // whole records or single bytes.
 struct Reader {
@@ -119,6 +174,7 @@ struct Reader {
 };
 
 void open_reader(Reader& reader, const std::string& path);
+void open_reader(Reader& reader, const DataPath& file);
 
 // Refills the buffer; returns false when the file has no more bytes.
 bool refill(Reader& reader);

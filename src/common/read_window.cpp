@@ -9,6 +9,10 @@ void open_window(WindowState& window, const std::string& path) {
   attach_window(window, open_input(path));
 }
 
+void open_window(WindowState& window, const DataPath& file) {
+  attach_window(window, open_input(file));
+}
+
 void attach_window(WindowState& window, InputFile file) {
   window.file = std::move(file);
   window.start = 0;

@@ -63,6 +63,7 @@ struct ReadWindow : WindowState {
 
 // Opens `path` (see open_input) with an empty window.
 void open_window(WindowState& window, const std::string& path);
+void open_window(WindowState& window, const DataPath& file);
 
 // An empty window on `file`; one not opened reads as a missing file.
 void attach_window(WindowState& window, InputFile file);

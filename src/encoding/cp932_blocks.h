@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zudezuv::cp932_blocks {
 
@@ -24,6 +25,20 @@ inline bool by_blocks(const Cp932Table& table) {
   (void)table;
   return false;
 #endif
+}
+
+// Writes `entry` (a pair's, or a single byte's of row 0) at `d` as the
+// policy `Stops` has it and returns its end; its flags are ORed into
+// `seen`, as the converter does.
+template <typename Stops>
+inline char* put_entry(const Cp932Table::Entry& entry, char* d, std::uint32_t& seen) {
+  seen |= std::uint32_t{entry.flags} << 24;
+  if constexpr (Stops::slow_flags != 0) {
+    if (entry.flags & Stops::slow_flags) [[unlikely]]
+      return Stops::write_slow(d, entry);
+  }
+  std::memcpy(d, entry.utf8, sizeof entry.utf8);
+  return d + (entry.flags & Cp932Table::length_bits);
 }
 
 // Converts the whole text from `p` to `end` to `to`, which is moved past
@@ -46,6 +61,17 @@ inline const unsigned char* convert_text(Cp932Table& table, const unsigned char*
   if (end - p >= least_block_text && by_blocks(table))
     return avx512::convert_text<Stops>(table, p, end, to, seen);
 #endif
+  return cp932_portable::convert_text<Stops>(table, p, end, to, seen);
+}
+
+// The same for a table that convert_text was once thought unable to take
+// (lead bytes in more than two ranges, ASCII that is not its own UTF-8):
+// the portable way takes any table, looking each byte up where the ASCII
+// is not its own.
+template <typename Stops>
+inline const unsigned char* convert_bytewise(Cp932Table& table, const unsigned char* p,
+                                             const unsigned char* end, char*& to,
+                                             std::uint32_t& seen) {
   return cp932_portable::convert_text<Stops>(table, p, end, to, seen);
 }
 

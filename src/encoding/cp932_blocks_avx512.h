@@ -1,6 +1,6 @@
 // The block converter's way of taking a block of 64 bytes with AVX-512
 // (F, BW, VBMI, VBMI2), for the processors that have it (see
-// runs(BlockPath) and encoding/cp932_blocks.h): no step for each stop, and
+// runs(VectorPath) and encoding/cp932_blocks.h): no step for each stop, and
 // no branch but those that choose the kind of block.
 //
 // Where each character of the block begins is found for the whole block
@@ -31,7 +31,7 @@
 #define ZUDEZUV_BLOCKS_AVX512 1
 // The functions that use AVX-512 are compiled for it one by one, the rest
 // of the program staying for any x86-64 processor; they are called only
-// when runs(BlockPath::avx512).
+// when runs(VectorPath::avx512).
 #define ZUDEZUV_WITH_AVX512                                                                        \
   gnu::target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt")
 #endif

@@ -86,12 +86,20 @@ inline std::uint64_t load_tail(const unsigned char* p, std::size_t n) {
 }
 
 // The bytes of `w` that stop the converter with policy `Stops`: not 0 when
-// there is one, the lowest bit set being the high bit of the first.
+// there is one, the lowest bit set being the high bit of the first. A
+// policy without stop_bits stops at no byte below 0x80.
 template <typename Stops>
 constexpr std::uint64_t stops_of(std::uint64_t w) {
   // stop_bits sees each byte less its high bit: a byte of 0x80 or over is
   // a stop whatever it gives. Either way the lowest bit set is exact.
-  return (w & highs) | Stops::stop_bits(w & ~highs);
+  constexpr bool has_stop_bits = requires {
+    Stops::stop_bits(w);
+  };
+  static_assert(has_stop_bits || !Stops::escapes, "a policy that escapes says which bytes");
+  if constexpr (has_stop_bits)
+    return (w & highs) | Stops::stop_bits(w & ~highs);
+  else
+    return w & highs;
 }
 
 // Copies the plain bytes from `p` on to `o` as they stand, eight at a time,

@@ -3,13 +3,12 @@
 // exporters, and a manifest of what was read and written.
 #pragma once
 
-#include "host/sha256.h"
+#include "dataset/data_set.h"
 #include "output/output.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace zudezuv::host {
 
@@ -19,18 +18,25 @@ struct HostOptions;
 struct ExportedSet {
   std::string folder;   // "notes", "library", "talk"
   std::string filename; // its safe name and ".jsonl"
-  bool written = false; // the file was written whole
-  std::string error;    // why not, when not
   std::uint64_t size = 0;
-  // The number of records of each kind, in the order first met.
-  std::vector<std::pair<std::string, std::uint64_t>> records;
-  // One for each file of the data set (DataSet::files), taken while it
-  // was exported.
-  std::vector<FileDigest> digests;
-  // One for each file the export tried, in the order tried; empty for
-  // those that were not opened.
-  std::vector<FileDigest> inputs;
+  std::string error; // why it could not be written whole, when it could not
+  // The SHA-256 of each file of the data set (DataSet::files) that was
+  // read whole, from the export's own reads; empty for the others.
+  std::array<std::string, max_data_files> sha256;
 };
+
+struct OutputDir;
+
+// Makes the export's folders (notes, library, talk) in `dir`. Returns an
+// error text, or empty.
+std::string make_export_folders(const OutputDir& dir);
+
+// Exports data set `set` into its file below `dir`, as zudezuv-json /BA,
+// /FA or /TA writes it, taking the digest of each of its files from the
+// export's own reads into `result`; what became of its files goes in
+// `run`. False on a write error (said in result.error).
+bool export_data_set_into(const OutputDir& dir, const DataSet& set, ExportedSet& result,
+                          DataSetRun& run);
 
 int run_export(const HostOptions& options, Output& out);
 

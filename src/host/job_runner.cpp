@@ -1,6 +1,8 @@
 #include "host/job_runner.h"
 
-#include "host/host_options.h"
+#include "command/program_main.h"
+#include "host/interruption.h"
+#include "kinds/format_table.h"
 
 #include "json/json_values.h"
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <mutex>
 #include <sched.h>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace zudezuv::host {
@@ -54,14 +57,22 @@ void work(Shared& shared) {
     if (next >= shared.sets.size())
       return;
     const std::size_t index = shared.order[next];
-    if (!shared.stop.load()) {
+    if (!shared.stop.load() && !interrupted()) {
       job_started(shared.progress, index);
+      // The worker's own record of messages starts anew with each job: the
+      // messages are said by the calling thread, from the run handed back.
       begin_run(run_diagnostics().program);
-      const bool go_on = shared.job(shared.sets[index], index);
-      Diagnostics& diagnostics = run_diagnostics();
-      shared.result.facts[index] = {std::move(diagnostics.files), diagnostics.file_not_opened,
-                                    diagnostics.file_not_read};
-      diagnostics.files.clear();
+      bool go_on = false;
+      // A failure of the system in a job ends the program as one in the
+      // main thread would, its temporary directory removed: an exception
+      // must not leave a worker's function.
+      try {
+        go_on = shared.job(shared.sets[index], index, shared.result.runs[index]);
+      } catch (const std::bad_alloc&) {
+        fail_program("out of memory");
+      } catch (const std::exception& e) {
+        fail_program(e.what());
+      }
       job_done(shared.progress, shared.sets[index].input_bytes);
       if (!go_on)
         shared.stop.store(true);
@@ -74,34 +85,47 @@ void work(Shared& shared) {
   }
 }
 
-// The message a single run gives for each file of `facts` that could not
-// be opened or read, once per path in the whole run (the boards share one
+void report_file(const FileFacts& file, Progress& progress) {
+  clear_progress(progress);
+  if (!file.opened)
+    report(quote_if_needed(file.read) + ": " + file.reason);
+  else
+    report(quote_if_needed(file.read) + ": read error: " + file.read_error);
+}
+
+// The message a single run gives for each file of `set` that could not be
+// opened or read, once for a file that data sets share (the boards' one
 // alias list).
-void report_files(const JobFacts& facts, std::set<std::string>& reported, Progress& progress) {
-  for (const FileFacts& file : facts.files) {
-    if ((file.opened && file.read_error.empty()) || !reported.insert(file.read).second)
+void report_files(const DataSet& set, const DataSetRun& run, std::set<int>& reported_shared,
+                  Progress& progress) {
+  for (std::size_t i = 0; i < run.file_count; ++i) {
+    const FileRun& file = run.files[i];
+    if (!file.tried || (file.facts.opened && file.facts.read_error.empty()))
       continue;
-    clear_progress(progress);
-    if (!file.opened)
-      report(quote_if_needed(file.read) + ": " + file.reason);
-    else
-      report(quote_if_needed(file.read) + ": read error: " + file.read_error);
+    const int shared = set.files[i].shared;
+    if (shared != 0 && !reported_shared.insert(shared).second)
+      continue;
+    report_file(file.facts, progress);
   }
+  for (const FileFacts& file : run.other_files)
+    report_file(file, progress);
+}
+
+// "board SAMPLE", as list names its kind.
+std::string set_name(const DataSet& set) {
+  return std::string(format_of(set.kind).singular) + " " + quote_if_needed(set.name);
 }
 
 std::string latest_name(const Shared& shared) {
   const std::size_t latest = shared.progress.latest.load(std::memory_order_relaxed);
-  if (latest == 0)
-    return {};
-  const DataSet& set = shared.sets[latest - 1];
-  return std::string(kind_name(set.kind)) + " " + quote_if_needed(set.name);
+  return latest == 0 ? std::string() : set_name(shared.sets[latest - 1]);
 }
 
 } // namespace
 
 RunResult run_jobs(std::span<const DataSet> sets, int threads, const Job& job, Progress& progress) {
   RunResult result;
-  result.facts.resize(sets.size());
+  result.runs.resize(sets.size());
   json::prepare_shared_table();
   Shared shared(sets, job, progress, result);
   const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)),
@@ -111,14 +135,30 @@ RunResult run_jobs(std::span<const DataSet> sets, int threads, const Job& job, P
   // The workers' diagnostics start as a new thread's: under this program's
   // name, with no messages (those are written here, in order).
   const std::string_view program = run_diagnostics().program;
-  for (std::size_t i = 0; i < count; ++i)
-    workers.emplace_back([&shared, program] {
-      run_diagnostics().program = program;
-      work(shared);
-    });
+  for (std::size_t i = 0; i < count; ++i) {
+    // A thread that cannot be made: the work goes on with those there are.
+    try {
+      workers.emplace_back([&shared, program] {
+        Diagnostics diagnostics;
+        diagnostics.program = program;
+        set_thread_diagnostics(&diagnostics);
+        work(shared);
+        set_thread_diagnostics(nullptr);
+      });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (workers.empty()) {
+    // Not one: this thread does the jobs, its messages held back to be said
+    // below, in order, as the workers' are.
+    Output* messages = std::exchange(run_diagnostics().messages, nullptr);
+    work(shared);
+    run_diagnostics().messages = messages;
+  }
 
   std::size_t reported = 0;
-  std::set<std::string> reported_paths;
+  std::set<int> reported_shared;
   while (reported < sets.size()) {
     {
       std::unique_lock lock(shared.mutex);
@@ -131,27 +171,15 @@ RunResult run_jobs(std::span<const DataSet> sets, int threads, const Job& job, P
         if (reported == sets.size() || shared.done[reported] == 0)
           break;
       }
-      report_files(result.facts[reported], reported_paths, progress);
+      report_files(sets[reported], result.runs[reported], reported_shared, progress);
       ++reported;
+      data_set_done(progress, reported, set_name(sets[reported - 1]));
     }
     draw_progress(progress, latest_name(shared));
   }
   workers.clear(); // joins them
-  result.stopped = shared.stop.load();
+  result.stopped = shared.stop.load() || interrupted();
   return result;
-}
-
-int jobs_asked(const HostOptions& options) {
-  return options.jobs > 0 ? options.jobs : default_jobs();
-}
-
-RunResult run_host_jobs(std::span<const DataSet> sets, const HostOptions& options, const Job& job,
-                        Progress& progress) {
-  std::uint64_t bytes = 0;
-  for (const DataSet& set : sets)
-    bytes += set.input_bytes;
-  start_progress(progress, options.progress, sets.size(), bytes);
-  return run_jobs(sets, jobs_asked(options), job, progress);
 }
 
 } // namespace zudezuv::host

@@ -1,8 +1,10 @@
 #include "host/list_verb.h"
 
 #include "host/host_options.h"
-#include "host/host_setup.h"
 #include "host/layout_json.h"
+#include "host/shell_command.h"
+#include "host/verb.h"
+#include "kinds/format_table.h"
 #include "output/utf8_form.h"
 
 #include "json/json_values.h"
@@ -13,18 +15,6 @@
 #include <memory>
 
 namespace zudezuv::host {
-
-std::string_view row_kind(DataSetKind kind) {
-  switch (kind) {
-  case DataSetKind::notes:
-    return "board";
-  case DataSetKind::library:
-    return "library";
-  case DataSetKind::talk:
-    return "room";
-  }
-  return {};
-}
 
 namespace {
 
@@ -104,18 +94,26 @@ std::string iso_date(const PackedDate& date) {
   return text;
 }
 
+// "1 thread", "2 threads".
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// What each kind counts, in the order of DataSetKind: the first and the
+// second count of its summary, each as one and as many.
+constexpr std::string_view count_words[][4] = {
+    {"thread", "threads", "note", "notes"},
+    {"entry", "entries", "byte", "bytes"},
+    {"line", "lines", "user", "users"},
+};
+
 std::string contents(const DataSet& set, const Summary& summary) {
-  const std::string first = std::to_string(summary.first_count);
-  const std::string second = std::to_string(summary.second_count);
-  switch (set.kind) {
-  case DataSetKind::notes:
-    return first + " threads, " + second + " notes";
-  case DataSetKind::library:
-    return first + " entries, " + second + " bytes";
-  case DataSetKind::talk:
-    return first + " lines, " + second + " users";
-  }
-  return {};
+  const std::string_view* words = count_words[static_cast<int>(set.kind)];
+  std::string text = counted(summary.first_count, words[0], words[1]) + ", " +
+                     counted(summary.second_count, words[2], words[3]);
+  if (summary.dates.impossible > 0)
+    text += ", " + counted(summary.dates.impossible, "impossible date", "impossible dates");
+  return text;
 }
 
 // A path shown in the table: printable ASCII as it is, any other byte as
@@ -145,20 +143,16 @@ std::string relative(std::string_view path, std::string_view root) {
 // "ok", or which files are missing and which end in a partial record.
 std::string file_state(const ListRow& row, std::string_view root) {
   std::string missing, unreadable, damaged;
-  for (const FileFacts& file : row.facts->files) {
-    if (!file.opened)
-      missing.append(missing.empty() ? "" : ", ").append(relative(file.read, root));
-    else if (!file.read_error.empty())
-      unreadable.append(unreadable.empty() ? "" : ", ").append(relative(file.read, root));
-  }
-  for (const std::string& path : row.summary->damaged) {
-    // The walk names the file as it asked for it; the table as it was read.
-    std::string_view read = path;
-    for (const FileFacts& file : row.facts->files) {
-      if (file.asked == path)
-        read = file.read;
-    }
-    damaged.append(damaged.empty() ? "" : ", ").append(relative(read, root));
+  for (const FileRun& file : row.run->data_files()) {
+    if (!file.tried)
+      continue;
+    const std::string shown = relative(file.facts.read, root);
+    if (!file.facts.opened)
+      missing.append(missing.empty() ? "" : ", ").append(shown);
+    else if (!file.facts.read_error.empty())
+      unreadable.append(unreadable.empty() ? "" : ", ").append(shown);
+    if (file.partial_record)
+      damaged.append(damaged.empty() ? "" : ", ").append(shown);
   }
   std::string state;
   if (!missing.empty())
@@ -189,7 +183,7 @@ void write_list_table(Output& out, std::span<const ListRow> rows, std::string_vi
     // Names are the local file system's, taken as UTF-8; the texts are the
     // host's, decoded.
     const std::string name = json::is_valid_utf8(set.name) ? shown(set.name) : printable(set.name);
-    lines.push_back({std::string(row_kind(set.kind)), name,
+    lines.push_back({std::string(format_of(set.kind).singular), name,
                      or_dash(shown(decoded(*text, summary.label))),
                      or_dash(shown(decoded(*text, summary.title))), contents(set, summary),
                      summary.dates.any ? iso_date(summary.dates.first) : "-",
@@ -217,12 +211,12 @@ namespace {
 
 void write_files(json::ExportWork& work, const ListRow& row) {
   json::key(work, "files");
-  work.writer.raw("[");
-  bool first = true;
-  for (const FileFacts& file : row.facts->files) {
-    if (!first)
-      work.writer.raw(",");
-    first = false;
+  work.writer.start_array();
+  for (const FileRun& run : row.run->data_files()) {
+    if (!run.tried)
+      continue;
+    const FileFacts& file = run.facts;
+    work.writer.element();
     work.writer.start_object();
     json::write_local_text(work, "path", file.read);
     json::write_bool(work, "opened", file.opened);
@@ -230,18 +224,14 @@ void write_files(json::ExportWork& work, const ListRow& row) {
       json::write_uint(work, "size", file.size);
     else
       json::write_local_text(work, "error", file.reason);
-    const bool damaged = std::find(row.summary->damaged.begin(), row.summary->damaged.end(),
-                                   file.read) != row.summary->damaged.end() ||
-                         std::find(row.summary->damaged.begin(), row.summary->damaged.end(),
-                                   file.asked) != row.summary->damaged.end();
-    json::write_bool(work, "partial_record", damaged);
+    json::write_bool(work, "partial_record", run.partial_record);
     if (!file.read_error.empty()) {
       json::write_local_text(work, "read_error", file.read_error);
       json::write_uint(work, "read_to", file.read_to);
     }
     work.writer.end_object();
   }
-  work.writer.raw("]");
+  work.writer.end_array();
 }
 
 } // namespace
@@ -257,7 +247,7 @@ void write_list_json(Output& out, const HostLayout& layout, std::span<const List
     const DataSet& set = *row.data_set;
     const Summary& summary = *row.summary;
     json::begin_record(*work, "data_set");
-    json::write_string(*work, "kind", kind_name(set.kind));
+    json::write_string(*work, "kind", format_of(set.kind).name);
     json::write_local_text(*work, "name", set.name); // a name of the local file system
     if (set.kind != DataSetKind::library) {
       json::write_host_text(*work, set.kind == DataSetKind::notes ? "display_name" : "label",
@@ -278,10 +268,9 @@ void write_list_json(Output& out, const HostLayout& layout, std::span<const List
       json::write_null(*work, "first_date");
       json::write_null(*work, "last_date");
     }
+    json::write_uint(*work, "impossible_dates", summary.dates.impossible);
     write_files(*work, row);
-    json::write_bool(*work, "complete",
-                     !row.facts->file_not_opened && !row.facts->file_not_read &&
-                         summary.damaged.empty());
+    json::write_bool(*work, "complete", row.run->complete_input() && !row.run->partial_records());
     json::write_local_text(*work, "command", shell_command("zudezuv", switch_words(set)));
     json::end_record(*work);
   }
@@ -290,35 +279,45 @@ void write_list_json(Output& out, const HostLayout& layout, std::span<const List
 } // namespace zudezuv::host
 
 namespace zudezuv::host {
+namespace {
+
+class ListWork final : public VerbWork {
+public:
+  ListWork(const HostOptions& options, Output& out) : options_(options), out_(out) {}
+
+  bool begin(const Host& host, OutputDir*) override {
+    summaries_.resize(host.sets.size());
+    return true;
+  }
+
+  bool run(const DataSet& set, std::size_t index, DataSetRun& run) override {
+    run = summarize(set, summaries_[index]);
+    return true;
+  }
+
+  std::optional<int> end(const Host& host, const RunResult& result, OutputDir*,
+                         int status) override {
+    std::vector<ListRow> rows;
+    for (std::size_t i = 0; i < host.sets.size(); ++i)
+      rows.push_back({&host.sets[i], &summaries_[i], &result.runs[i]});
+    if (options_.json)
+      write_list_json(out_, host.layout, rows);
+    else
+      write_list_table(out_, rows, host.layout.root);
+    return status;
+  }
+
+private:
+  const HostOptions& options_;
+  Output& out_;
+  std::vector<Summary> summaries_;
+};
+
+} // namespace
 
 int run_list(const HostOptions& options, Output& out) {
-  Host host = open_host(options.words.front(), options);
-  if (host.sets.empty() && host.status != exit_ok && !usable(host.layout.bbs) &&
-      !usable(host.layout.filer) && !usable(host.layout.talk))
-    return host.status;
-  std::vector<Summary> summaries(host.sets.size());
-  Progress progress;
-  const RunResult result = run_host_jobs(
-      host.sets, options,
-      [&](const DataSet& set, std::size_t index) {
-        summaries[index] = summarize(set);
-        return true;
-      },
-      progress);
-  end_progress(progress);
-
-  std::vector<ListRow> rows;
-  int status = host.status;
-  for (std::size_t i = 0; i < host.sets.size(); ++i) {
-    rows.push_back({&host.sets[i], &summaries[i], &result.facts[i]});
-    if (result.facts[i].file_not_opened || result.facts[i].file_not_read)
-      status = exit_not_read;
-  }
-  if (options.json)
-    write_list_json(out, host.layout, rows);
-  else
-    write_list_table(out, rows, host.layout.root);
-  return status;
+  ListWork work(options, out);
+  return run_verb({"list", {}}, work, options, out);
 }
 
 } // namespace zudezuv::host

@@ -2,8 +2,7 @@
 // display width, or as JSON Lines.
 #pragma once
 
-#include "host/data_sets.h"
-#include "host/job_runner.h"
+#include "host/host_layout.h"
 #include "host/summary.h"
 #include "output/output.h"
 
@@ -16,7 +15,7 @@ namespace zudezuv::host {
 struct ListRow {
   const DataSet* data_set;
   const Summary* summary;
-  const JobFacts* facts;
+  const DataSetRun* run;
 };
 
 // The table: a heading line, then one line per row. Host text in UTF-8,
@@ -28,9 +27,6 @@ void write_list_table(Output& out, std::span<const ListRow> rows, std::string_vi
 // object per data set.
 void write_list_json(Output& out, const HostLayout& layout, std::span<const ListRow> rows);
 
-// The data set's row's words beside its kind: "board", "library", "room".
-std::string_view row_kind(DataSetKind kind);
-
 } // namespace zudezuv::host
 
 namespace zudezuv::host {
@@ -39,8 +35,8 @@ struct HostOptions;
 
 // zudezuv-host list ROOT/: reads every data set in parallel and writes the
 // table (or, with --json, the JSON Lines) to `out`. Returns exit_ok, or
-// exit_not_read when some file could not be opened; write errors are left
-// in `out`.
+// exit_input_incomplete when some file could not be opened or read; write
+// errors are left in `out`.
 int run_list(const HostOptions& options, Output& out);
 
 } // namespace zudezuv::host

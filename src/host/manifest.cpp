@@ -1,7 +1,8 @@
 #include "host/manifest.h"
 
-#include "host/data_sets.h"
 #include "host/layout_json.h"
+#include "host/shell_command.h"
+#include "kinds/format_table.h"
 
 #include "json/json_values.h"
 #include "json/utf8_check.h"
@@ -38,6 +39,16 @@ std::string sha256sum_line(std::string_view hex, std::string_view path) {
   return line + '\n';
 }
 
+std::string iso_utc(std::int64_t seconds, long nanoseconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&time, &utc);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%09ldZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, nanoseconds);
+  return text;
+}
+
 namespace {
 
 // Writes `content` as file `name` of `dir`.
@@ -56,23 +67,19 @@ std::string write_whole(const OutputDir& dir, const char* name, std::string_view
     }
     content.remove_prefix(static_cast<std::size_t>(written));
   }
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return std::strerror(error);
+  }
   if (::close(fd) != 0)
     return std::strerror(errno);
   return {};
 }
 
-std::string iso_utc(std::int64_t seconds, long nanoseconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm utc{};
-  gmtime_r(&time, &utc);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%09ldZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, nanoseconds);
-  return text;
-}
-
-void write_input(json::ExportWork& work, const FileFacts& facts, const FileDigest* digest,
+void write_input(json::ExportWork& work, const FileFacts& facts, const std::string& sha256,
                  std::string_view root) {
+  work.writer.element();
   work.writer.start_object();
   json::write_local_text(work, "path", under_root(facts.read, root));
   json::write_bool(work, "opened", facts.opened);
@@ -82,62 +89,88 @@ void write_input(json::ExportWork& work, const FileFacts& facts, const FileDiges
   }
   if (!facts.opened) {
     json::write_local_text(work, "error", facts.reason);
-  } else if (digest != nullptr && digest->read) {
-    json::write_uint(work, "size", digest->size);
-    json::write_string(work, "modified", iso_utc(digest->mtime_seconds, digest->mtime_nanoseconds));
+  } else if (!sha256.empty()) {
+    json::write_uint(work, "size", facts.size);
+    json::write_string(work, "modified",
+                       iso_utc(facts.modified_seconds, facts.modified_nanoseconds));
     json::write_int(work, "modified_ns",
-                    digest->mtime_seconds * 1'000'000'000 + digest->mtime_nanoseconds);
-    json::write_string(work, "sha256", digest->sha256);
+                    facts.modified_seconds * 1'000'000'000 + facts.modified_nanoseconds);
+    json::write_string(work, "sha256", sha256);
   } else {
-    json::write_local_text(work, "error", digest != nullptr ? digest->error : "not read");
+    json::write_local_text(work, "error", "not read to its end");
   }
   work.writer.end_object();
 }
 
-void write_data_set(json::ExportWork& work, const DataSet& set, const ExportedSet& result,
-                    const JobFacts& facts, std::string_view root) {
-  work.writer.start_object();
-  json::write_string(work, "kind", kind_name(set.kind));
-  json::write_local_text(work, "name", set.name);
+// The switch words, and beside them the bytes of each that is not UTF-8
+// (null for one that is), so that the words can be typed again exactly.
+void write_switch_words(json::ExportWork& work, const DataSet& set) {
+  const std::vector<std::string> words = switch_words(set);
   json::key(work, "switch_words");
-  work.writer.raw("[");
-  bool first = true;
-  for (const std::string& word : switch_words(set)) {
-    work.writer.raw(first ? "" : ",");
-    first = false;
-    // Lossless in "command", which quotes any byte; here in UTF-8.
-    work.writer.string(json::is_valid_utf8(word) ? word : json::replace_invalid_utf8(word));
+  work.writer.start_array();
+  bool all_utf8 = true;
+  for (const std::string& word : words) {
+    work.writer.element();
+    const bool utf8 = json::is_valid_utf8(word);
+    all_utf8 = all_utf8 && utf8;
+    work.writer.string(utf8 ? word : json::replace_invalid_utf8(word));
   }
-  work.writer.raw("]");
+  work.writer.end_array();
+  if (all_utf8)
+    return;
+  json::key(work, "switch_words_bytes");
+  work.writer.start_array();
+  for (const std::string& word : words) {
+    work.writer.element();
+    if (json::is_valid_utf8(word)) {
+      work.writer.null();
+    } else {
+      work.writer.raw("\"");
+      work.writer.hex_content(word);
+      work.writer.raw("\"");
+    }
+  }
+  work.writer.end_array();
+}
+
+std::string_view set_status(const DataSetRun& run) {
+  if (run.file_not_opened())
+    return "files_missing";
+  if (run.file_not_read())
+    return "read_error";
+  return run.records.of("partial") > 0 ? "partial_records" : "complete";
+}
+
+void write_data_set(json::ExportWork& work, const DataSet& set, const ExportedSet& result,
+                    const DataSetRun& run, std::string_view root) {
+  work.writer.element();
+  work.writer.start_object();
+  json::write_string(work, "kind", format_of(set.kind).name);
+  json::write_local_text(work, "name", set.name);
+  write_switch_words(work, set);
   json::write_local_text(work, "command", shell_command("zudezuv-json", switch_words(set)));
   json::write_string(work, "output", result.folder + "/" + result.filename);
   json::write_uint(work, "output_size", result.size);
   json::key(work, "records");
   work.writer.start_object();
-  for (const auto& [kind, count] : result.records)
-    json::write_uint(work, kind, count);
+  for (std::size_t i = 0; i < run.records.size; ++i)
+    json::write_uint(work, run.records.kinds[i], run.records.counts[i]);
   work.writer.end_object();
-  const bool partial = std::any_of(result.records.begin(), result.records.end(),
-                                   [](const auto& kind) { return kind.first == "partial"; });
-  json::write_string(work, "status",
-                     facts.file_not_opened ? "files_missing"
-                     : facts.file_not_read ? "read_error"
-                     : partial             ? "partial_records"
-                                           : "complete");
+  json::write_string(work, "status", set_status(run));
   json::key(work, "inputs");
-  work.writer.raw("[");
-  for (std::size_t i = 0; i < facts.files.size(); ++i) {
-    work.writer.raw(i == 0 ? "" : ",");
-    write_input(work, facts.files[i], i < result.inputs.size() ? &result.inputs[i] : nullptr, root);
+  work.writer.start_array();
+  for (std::size_t i = 0; i < run.file_count; ++i) {
+    if (run.files[i].tried)
+      write_input(work, run.files[i].facts, result.sha256[i], root);
   }
-  work.writer.raw("]");
+  work.writer.end_array();
   work.writer.end_object();
 }
 
 } // namespace
 
 std::string write_manifest(const OutputDir& dir, const Host& host,
-                           std::span<const ExportedSet> results, std::span<const JobFacts> facts) {
+                           std::span<const ExportedSet> results, std::span<const DataSetRun> runs) {
   const std::string_view root = host.layout.root;
   // Made in memory (a few hundred bytes a data set), and written at once.
   std::string manifest;
@@ -156,12 +189,10 @@ std::string write_manifest(const OutputDir& dir, const Host& host,
     write_host_dirs(*work, host.layout);
     work->writer.end_object();
     json::key(*work, "data_sets");
-    work->writer.raw("[");
-    for (std::size_t i = 0; i < results.size(); ++i) {
-      work->writer.raw(i == 0 ? "" : ",");
-      write_data_set(*work, host.sets[i], results[i], facts[i], root);
-    }
-    work->writer.raw("]");
+    work->writer.start_array();
+    for (std::size_t i = 0; i < results.size(); ++i)
+      write_data_set(*work, host.sets[i], results[i], runs[i], root);
+    work->writer.end_array();
     work->writer.end_object();
     put(*out, '\n');
     finish(*out);
@@ -172,9 +203,9 @@ std::string write_manifest(const OutputDir& dir, const Host& host,
   // Each file read once, in byte order of its path.
   std::map<std::string, std::string> inputs;
   for (std::size_t i = 0; i < results.size(); ++i) {
-    for (std::size_t f = 0; f < facts[i].files.size() && f < results[i].inputs.size(); ++f) {
-      if (results[i].inputs[f].read)
-        inputs.emplace(under_root(facts[i].files[f].read, root), results[i].inputs[f].sha256);
+    for (std::size_t f = 0; f < runs[i].file_count; ++f) {
+      if (!results[i].sha256[f].empty())
+        inputs.emplace(under_root(runs[i].files[f].facts.read, root), results[i].sha256[f]);
     }
   }
   std::string input_list;

@@ -1,16 +1,12 @@
 #include "host/output_dir.h"
 
-#include "common/diagnostics.h"
-
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <pthread.h>
 #include <sys/stat.h>
-#include <thread>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,43 +26,132 @@ std::string without_slashes(std::string_view path) {
   return std::string(path);
 }
 
-bool is_empty_directory(const std::string& path) {
-  std::error_code error;
+// Whether `path` is an empty directory; `error` is set when it cannot be
+// read.
+bool is_empty_directory(const std::string& path, std::error_code& error) {
   std::filesystem::directory_iterator entries(path, error);
   return !error && entries == std::filesystem::directory_iterator();
 }
 
+// The temporary name beside OUT, ".NAME.incomplete-XXXXXX", or empty when
+// OUT names nothing that can be made.
+std::string temp_pattern(const std::string& final_path) {
+  const std::filesystem::path path(final_path);
+  const std::string name = path.filename().string();
+  if (name.empty() || name == "." || name == "..")
+    return {};
+  const std::string parent = path.parent_path().string();
+  return (parent.empty() ? "" : parent + "/") + "." + name + ".incomplete-XXXXXX";
+}
+
+// Opens OUT's parent, for the rename to be written to disk after it.
+int open_parent(const std::string& final_path) {
+  const std::string parent = std::filesystem::path(final_path).parent_path().string();
+  return ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void sync_and_close(int fd) {
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 } // namespace
 
-std::string open_output_dir(OutputDir& dir, std::string_view out) {
+int out_inside_host(std::string_view out, const HostTree& tree) {
+  return path_inside_tree(tree, without_slashes(out));
+}
+
+std::string open_output_dir(OutputDir& dir, std::string_view out, bool& usage) {
+  usage = true;
   dir.typed = std::string(out);
   dir.final_path = without_slashes(out);
   struct stat status;
   if (::lstat(dir.final_path.c_str(), &status) == 0) {
     if (!S_ISDIR(status.st_mode))
       return "exists and is not a directory";
-    if (!is_empty_directory(dir.final_path))
+    std::error_code error;
+    const bool empty = is_empty_directory(dir.final_path, error);
+    if (error) {
+      usage = false;
+      return error.message();
+    }
+    if (!empty)
       return "exists and is not empty (the export makes it, or fills an empty one)";
   } else if (errno != ENOENT) {
+    usage = false;
     return std::strerror(errno);
   }
-  const std::filesystem::path final_path(dir.final_path);
-  const std::string name = final_path.filename().string();
-  if (name.empty() || name == "." || name == "..")
+  std::string pattern = temp_pattern(dir.final_path);
+  if (pattern.empty())
     return "names no directory that can be made";
-  std::string parent = final_path.parent_path().string();
-  std::string pattern = (parent.empty() ? "" : parent + "/") + "." + name + ".incomplete-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr)
+  usage = false;
+  // Made in place: nothing is allocated between making the directory and
+  // the caller's keeping its path for an emergency.
+  dir.temp_path = std::move(pattern);
+  if (::mkdtemp(dir.temp_path.data()) == nullptr) {
+    dir.temp_path.clear();
     return std::strerror(errno);
-  dir.temp_path = buffer.data();
+  }
   dir.fd = ::open(dir.temp_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
   if (dir.fd < 0) {
     const int error = errno;
     ::rmdir(dir.temp_path.c_str());
+    dir.temp_path.clear();
     return std::strerror(error);
   }
+  return {};
+}
+
+std::string open_output_file(OutputDir& dir, std::string_view out, bool replace, bool& usage) {
+  usage = true;
+  dir.typed = std::string(out);
+  dir.final_path = without_slashes(out);
+  struct stat status;
+  if (::lstat(dir.final_path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode))
+      return "is a directory";
+    if (!replace)
+      return "exists (--force replaces it)";
+  } else if (errno != ENOENT) {
+    usage = false;
+    return std::strerror(errno);
+  }
+  std::string pattern = temp_pattern(dir.final_path);
+  if (pattern.empty())
+    return "names no file that can be made";
+  usage = false;
+  // Made in place, as the directory is.
+  dir.temp_path = std::move(pattern);
+  const int fd = ::mkostemp(dir.temp_path.data(), O_CLOEXEC);
+  if (fd < 0) {
+    dir.temp_path.clear();
+    return std::strerror(errno);
+  }
+  // The mode a file made now would get, not mkstemp's 0600.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const bool made = ::fchmod(fd, 0666 & ~mask) == 0;
+  const int error = errno;
+  ::close(fd);
+  return made ? std::string() : std::strerror(error);
+}
+
+std::string commit_output_file(OutputDir& dir, bool replace, bool& usage) {
+  usage = false;
+  const int parent_fd = open_parent(dir.final_path);
+  const int renamed = replace ? ::rename(dir.temp_path.c_str(), dir.final_path.c_str())
+                              : ::renameat2(AT_FDCWD, dir.temp_path.c_str(), AT_FDCWD,
+                                            dir.final_path.c_str(), RENAME_NOREPLACE);
+  if (renamed != 0) {
+    const int error = errno;
+    if (parent_fd >= 0)
+      ::close(parent_fd);
+    usage = error == EEXIST;
+    return usage ? "exists (--force replaces it)" : std::strerror(error);
+  }
+  sync_and_close(parent_fd);
   return {};
 }
 
@@ -93,96 +178,85 @@ std::string commit_output_dir(OutputDir& dir) {
   // The mode mkdtemp gave (0700) becomes what a directory made now would get.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  ::fchmod(dir.fd, 0777 & ~mask);
-  if (::rename(dir.temp_path.c_str(), dir.final_path.c_str()) != 0)
+  if (::fchmod(dir.fd, 0777 & ~mask) != 0)
     return std::strerror(errno);
+  // Everything written below it, on disk before it is put in place, so
+  // that a crash soon after cannot leave an OUT of empty files; syncfs also
+  // reports a write that the file system failed since.
+  if (::syncfs(dir.fd) != 0)
+    return std::strerror(errno);
+  // OUT's parent, opened first: once the rename is done, nothing may fail
+  // (memory included) that would say the run failed with OUT in place.
+  const int parent_fd = open_parent(dir.final_path);
+  if (::rename(dir.temp_path.c_str(), dir.final_path.c_str()) != 0) {
+    const int error = errno;
+    if (parent_fd >= 0)
+      ::close(parent_fd);
+    return std::strerror(error);
+  }
+  // The rename itself, on disk.
+  sync_and_close(parent_fd);
   return {};
 }
 
 void discard_output_dir(const std::string& temp_path) {
-  std::error_code error;
-  // Files may still be made while it goes (by threads that have not seen
-  // the end yet): a few more passes take them.
-  for (int pass = 0; pass < 10; ++pass) {
-    std::filesystem::remove_all(temp_path, error);
-    if (!std::filesystem::exists(temp_path, error))
-      return;
-  }
-}
-
-// Whether `out` lies inside `root` (or is it): a verb that writes must leave the
-// host's copy as it found it.
-bool inside_root(std::string_view out, std::string_view root) {
-  std::error_code error;
-  const std::filesystem::path host =
-      std::filesystem::weakly_canonical(root.empty() ? "." : std::string(root), error);
-  if (error)
-    return false;
-  const std::filesystem::path target = std::filesystem::weakly_canonical(std::string(out), error);
-  if (error)
-    return false;
-  const auto [host_end, target_end] =
-      std::mismatch(host.begin(), host.end(), target.begin(), target.end());
-  return host_end == host.end() || (std::next(host_end) == host.end() && host_end->empty());
+  remove_tree_at_once(temp_path.c_str());
 }
 
 namespace {
-std::atomic<bool> committed{false};
+
+// Empties directory `fd`, reading it with getdents64 into a buffer on the
+// stack; removes each entry, going into directories (no deeper than a few
+// levels in an export or a site).
+void empty_directory(int fd, int depth) {
+  alignas(8) char buffer[4096];
+  for (;;) {
+    ::lseek(fd, 0, SEEK_SET);
+    const long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    if (got <= 0)
+      return;
+    bool removed = false;
+    for (long at = 0; at < got;) {
+      // The kernel's records, which the C library's dirent64 lays out.
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        continue;
+      if (::unlinkat(fd, name, 0) == 0) {
+        removed = true;
+        continue;
+      }
+      if (depth > 32)
+        continue;
+      const int child = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child < 0)
+        continue;
+      empty_directory(child, depth + 1);
+      ::close(child);
+      removed = ::unlinkat(fd, name, AT_REMOVEDIR) == 0 || removed;
+    }
+    if (!removed)
+      return;
+  }
+}
+
 } // namespace
 
-void mark_committed() {
-  committed.store(true);
-}
-
-void guard_against_interruption(std::string temp_path) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread([signals, temp_path = std::move(temp_path)] {
-    int taken = 0;
-    if (sigwait(&signals, &taken) != 0)
+void remove_tree_at_once(const char* path) {
+  if (::unlink(path) == 0)
+    return;
+  // Other threads may still be writing into it: a few passes take what
+  // they make meanwhile.
+  for (int pass = 0; pass < 100; ++pass) {
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
       return;
-    if (!committed.load())
-      discard_output_dir(temp_path);
-    static constexpr char message[] = "zudezuv-host: interrupted; nothing was exported\n";
-    if (!committed.load()) [[maybe_unused]]
-      auto ignored = ::write(STDERR_FILENO, message, sizeof message - 1);
-    ::_exit(128 + taken);
-  }).detach();
-}
-
-bool out_inside_root(std::string_view out, std::string_view root, std::string_view verb) {
-  if (!inside_root(out, root))
-    return false;
-  report(quote_if_needed(out) + ": lies inside the host's root " + quote_if_needed(root) +
-         ", which the " + std::string(verb) + " only reads");
-  return true;
-}
-
-bool start_output(OutputDir& dir, std::string_view out) {
-  if (const std::string error = open_output_dir(dir, out); !error.empty()) {
-    report(quote_if_needed(out) + ": " + error);
-    return false;
+    empty_directory(fd, 0);
+    ::close(fd);
+    if (::rmdir(path) == 0 || errno == ENOENT)
+      return;
   }
-  guard_against_interruption(dir.temp_path);
-  return true;
-}
-
-bool finish_output(OutputDir& dir) {
-  if (const std::string error = commit_output_dir(dir); !error.empty()) {
-    abandon_output(dir, dir.typed, error);
-    return false;
-  }
-  mark_committed();
-  return true;
-}
-
-void abandon_output(const OutputDir& dir, std::string_view path, std::string_view message) {
-  report(quote_if_needed(path) + ": " + std::string(message));
-  discard_output_dir(dir.temp_path);
 }
 
 } // namespace zudezuv::host

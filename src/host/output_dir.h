@@ -1,10 +1,12 @@
 // The output directory of a verb that writes many files: everything is
 // written into a temporary directory beside OUT, and renamed into place as
-// OUT at the end, so that an export cut short never looks complete. OUT
-// must not exist, or be an empty directory. Files are made only through
-// the temporary directory's descriptor, with names that hold no '/' and are
-// neither "." nor "..", and never through a link.
+// OUT at the end, so that a run cut short never looks complete. OUT must not
+// exist, or be an empty directory, and must not lie inside the host. Files
+// are made only through the temporary directory's descriptor, with names
+// that hold no '/' and are neither "." nor "..", and never through a link.
 #pragma once
+
+#include "common/host_tree.h"
 
 #include <string>
 #include <string_view>
@@ -23,53 +25,45 @@ struct OutputDir {
   ~OutputDir(); // closes fd; the directory itself is left to commit or discard
 };
 
+// Where OUT would lie inside the host: the index in `tree` of ROOT (0) or
+// of the directory of the host it would be or lie inside, however either is
+// spelt (the places compared on disk, see path_inside_tree); -1 when
+// outside.
+int out_inside_host(std::string_view out, const HostTree& tree);
+
 // Checks OUT and makes the temporary directory. Returns an error text, or
-// empty.
-std::string open_output_dir(OutputDir& dir, std::string_view out);
+// empty; `usage` tells a mistake of the command line (OUT exists and is no
+// empty directory) from a failure of the system.
+std::string open_output_dir(OutputDir& dir, std::string_view out, bool& usage);
+
+// The same for an OUT that is one file (a database): it must not exist, or
+// exist as a file and `replace` be set; its temporary file is made beside
+// it, empty, and left closed (fd -1).
+std::string open_output_file(OutputDir& dir, std::string_view out, bool replace, bool& usage);
+
+// Renames the temporary file to OUT, over an OUT that exists only when
+// `replace` is set. Returns an error text, or empty; `usage` when OUT was
+// made meanwhile and is not to be replaced.
+std::string commit_output_file(OutputDir& dir, bool replace, bool& usage);
 
 // Makes directory `name` (one plain name) in the temporary directory.
 std::string make_output_subdir(const OutputDir& dir, const std::string& name);
 
 // Creates file `folder`/`name` in the temporary directory for writing (and
-// reading back);
-// `folder` is one of those made, `name` one safe name. Returns its
-// descriptor, or -1 with errno set.
+// reading back); `folder` is one of those made, `name` one safe name.
+// Returns its descriptor, or -1 with errno set.
 int create_output_file(const OutputDir& dir, const std::string& folder, const std::string& name);
 
 // Renames the temporary directory to OUT (replacing OUT when it is an empty
-// directory). Returns an error text, or empty.
+// directory), once all it holds is on disk. Returns an error text, or
+// empty.
 std::string commit_output_dir(OutputDir& dir);
 
-// Removes the temporary directory and all it holds.
+// Removes the temporary directory and all it holds, or the temporary file.
 void discard_output_dir(const std::string& temp_path);
 
-// Whether `out` lies inside `root` (or is it): the verbs only read the host.
-bool inside_root(std::string_view out, std::string_view root);
-
-// Ends the run on SIGINT, SIGTERM or SIGHUP with the temporary directory
-// removed, so that an interrupted run leaves no trace but OUT as it was,
-// until mark_committed. The signals are blocked in every thread and taken
-// by one of its own.
-void guard_against_interruption(std::string temp_path);
-void mark_committed();
-
-// The steps of a verb that writes OUT, each of which says on standard error
-// what went wrong, OUT named as typed.
-
-// True, and said, when `out` lies inside `root`: `verb` ("export", "site")
-// is what only reads the host.
-bool out_inside_root(std::string_view out, std::string_view root, std::string_view verb);
-
-// open_output_dir, then guard_against_interruption: false, and said, when OUT
-// cannot be used (a usage mistake).
-bool start_output(OutputDir& dir, std::string_view out);
-
-// commit_output_dir, then mark_committed: false, and said (the temporary
-// directory removed), when the rename failed.
-bool finish_output(OutputDir& dir);
-
-// Says `message` of `path` (OUT's, or one below it) and removes the
-// temporary directory: what a verb does before it ends on a write error.
-void abandon_output(const OutputDir& dir, std::string_view path, std::string_view message);
+// Removes the file, or the tree, at `path` without allocating memory: what
+// is left to do when memory ran out. Best effort.
+void remove_tree_at_once(const char* path);
 
 } // namespace zudezuv::host

@@ -36,27 +36,36 @@ void start_progress(Progress& progress, ProgressMode mode, std::size_t sets, std
   progress.started = std::chrono::steady_clock::now();
 }
 
-void draw_progress(Progress& progress, std::string_view latest) {
-  if (!progress.enabled)
-    return;
-  const std::size_t done = progress.sets_done.load(std::memory_order_acquire);
-  if (!progress.terminal && done == progress.reported)
-    return;
-  progress.reported = done;
+namespace {
+
+// "zudezuv-host: 3/42 data sets, 1.2/5.0 MB, 80.1 MB/s, NAME"
+std::string progress_line(const Progress& progress, std::size_t done, std::string_view name) {
   const std::uint64_t bytes = progress.bytes_done.load(std::memory_order_relaxed);
   const double seconds = seconds_since(progress);
-  std::string line = progress.terminal ? "\r\033[K" : "";
-  line += "zudezuv-host: " + std::to_string(done) + "/" + std::to_string(progress.sets) +
-          " data sets, " + megabytes(bytes) + "/" + megabytes(progress.bytes) + " MB, " +
-          megabytes(seconds > 0 ? static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds)
-                                : 0) +
-          " MB/s";
-  if (!latest.empty())
-    line.append(", ").append(latest);
-  if (!progress.terminal)
-    line += '\n';
-  write_stderr(line);
-  progress.line_shown = progress.terminal;
+  std::string line =
+      "zudezuv-host: " + std::to_string(done) + "/" + std::to_string(progress.sets) +
+      " data sets, " + megabytes(bytes) + "/" + megabytes(progress.bytes) + " MB, " +
+      megabytes(seconds > 0 ? static_cast<std::uint64_t>(static_cast<double>(bytes) / seconds)
+                            : 0) +
+      " MB/s";
+  if (!name.empty())
+    line.append(", ").append(name);
+  return line;
+}
+
+} // namespace
+
+void draw_progress(Progress& progress, std::string_view latest) {
+  if (!progress.enabled || !progress.terminal)
+    return;
+  write_stderr("\r\033[K" + progress_line(progress, progress.sets_done.load(), latest));
+  progress.line_shown = true;
+}
+
+void data_set_done(Progress& progress, std::size_t done, std::string_view name) {
+  if (!progress.enabled || progress.terminal)
+    return;
+  write_stderr(progress_line(progress, done, name) + "\n");
 }
 
 void clear_progress(Progress& progress) {

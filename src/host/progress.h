@@ -1,8 +1,9 @@
 // Progress of a run over many data sets, on standard error: data sets and
-// bytes done of the total, the rate, and the data set begun last. At a
-// terminal the line is redrawn in place; elsewhere (when asked for) one
-// line is written as each data set is done. The counts are kept by the
-// worker threads and drawn by the thread that started the run.
+// bytes done of the total, the rate, and a data set's kind and name. At a
+// terminal the line is redrawn in place, naming the data set begun last;
+// elsewhere (when asked for) one line is written for each data set, in
+// their order, naming it once it is done. The counts are kept by the worker
+// threads and drawn by the thread that started the run.
 #pragma once
 
 #include <atomic>
@@ -29,7 +30,6 @@ struct Progress {
   std::atomic<std::size_t> sets_done{0};
   std::atomic<std::uint64_t> bytes_done{0};
   std::atomic<std::size_t> latest{0}; // 1 + the index of the data set begun last; 0 before
-  std::size_t reported = 0;           // data sets done when the last line was written
   std::chrono::steady_clock::time_point started;
 };
 
@@ -45,10 +45,14 @@ inline void job_done(Progress& progress, std::uint64_t bytes) {
   progress.sets_done.fetch_add(1, std::memory_order_release);
 }
 
-// Draws the progress as it now stands; `latest` names the data set begun
-// last. Does nothing when disabled, or (off a terminal) when no data set
-// was done since the last line.
+// At a terminal, draws the progress as it now stands; `latest` names the
+// data set begun last. Does nothing when disabled or off a terminal.
 void draw_progress(Progress& progress, std::string_view latest);
+
+// Off a terminal, the line for one more data set done, in their order:
+// `done` of them now, the last named `name`. Does nothing when disabled or
+// at a terminal.
+void data_set_done(Progress& progress, std::size_t done, std::string_view name);
 
 // Takes a redrawn line off the terminal, before a message is written.
 void clear_progress(Progress& progress);

@@ -2,6 +2,8 @@
 // for names that must be cut short.
 #pragma once
 
+#include "common/input.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +12,10 @@
 struct evp_md_ctx_st; // libcrypto's EVP_MD_CTX
 
 namespace zudezuv::host {
+
+// Makes libcrypto ready for the digests, once, before any thread takes one:
+// its first use in a thread would otherwise set it up there.
+void prepare_digests();
 
 // A digest taken piece by piece.
 class Sha256 {
@@ -30,17 +36,28 @@ private:
 // The digest of `bytes` in lowercase hex.
 std::string sha256_hex(std::string_view bytes);
 
-// What hashing a file found: its size, modification time and digest.
-struct FileDigest {
-  bool read = false; // opened and read to its end
-  std::string error; // why not, when not
-  std::uint64_t size = 0;
-  std::int64_t mtime_seconds = 0;
-  long mtime_nanoseconds = 0;
-  std::string sha256; // lowercase hex
-};
+// The digest of a data file taken from the reads that its walk makes (see
+// ReadSink): each byte in the order of the file, as soon as the bytes
+// before it have been taken; what the walk did not read, or read out of
+// order, finish_reading reads at the walk's end.
+class FileDigest final : public ReadSink {
+public:
+  void take(std::uint64_t offset, const unsigned char* bytes, std::size_t n) override {
+    if (offset > digested_ || offset + n <= digested_)
+      return;
+    const std::uint64_t skip = digested_ - offset;
+    sha_.update(bytes + skip, n - skip);
+    digested_ = offset + n;
+  }
+  std::uint64_t wants_from() const override { return digested_; }
 
-// Reads the regular file at `path` whole and digests it.
-FileDigest digest_file(const std::string& path);
+  // The bytes digested: the file's size once finish_reading has read it.
+  std::uint64_t size() const { return digested_; }
+  std::string hex() { return sha_.hex(); }
+
+private:
+  Sha256 sha_;
+  std::uint64_t digested_ = 0;
+};
 
 } // namespace zudezuv::host

@@ -15,11 +15,7 @@ constexpr std::uint32_t not_reversible_seen = std::uint32_t{Cp932Table::not_reve
 // Writes `entry` (a pair's, or a single byte's of row 0) at `d` and returns
 // its end; its flags are ORed into `seen`, as the converter does.
 char* put_entry(const Cp932Table::Entry& entry, char* d, std::uint32_t& seen) {
-  seen |= std::uint32_t{entry.flags} << 24;
-  if (entry.flags & Cp932Table::own_form) [[unlikely]]
-    return JsonStops::write_slow(d, entry);
-  std::memcpy(d, entry.utf8, sizeof entry.utf8);
-  return d + (entry.flags & Cp932Table::length_bits);
+  return cp932_blocks::put_entry<JsonStops>(entry, d, seen);
 }
 
 // Writes the escaped UTF-8 from `p` to `end` at `d` (host_json_room of the

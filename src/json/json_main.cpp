@@ -5,9 +5,7 @@
 #include "command/dispatch.h"
 #include "command/program_main.h"
 
-#include "json/library_export.h"
-#include "json/note_export.h"
-#include "json/talk_export.h"
+#include "json/data_set_export.h"
 #include <string_view>
 
 namespace {
@@ -50,9 +48,7 @@ const zudezuv::HelpText help = {
     "the export is always UTF-8",
 };
 
-const zudezuv::EntryPoints exports = {zudezuv::json::export_note_file,
-                                      zudezuv::json::export_file_library,
-                                      zudezuv::json::export_talk_room,
+const zudezuv::EntryPoints exports = {zudezuv::json::export_data_set,
                                       usage,
                                       "zudezuv-json",
                                       &help,

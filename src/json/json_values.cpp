@@ -49,24 +49,6 @@ char* copy(char* d, const char (&text)[N]) {
   return d + N - 1;
 }
 
-bool is_leap_year(int year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-bool date_in_range(const PackedDate& date) {
-  static constexpr int days_in_month[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (date.month < 1 || date.month > 12 || date.day < 1)
-    return false;
-  int days = days_in_month[date.month - 1];
-  if (date.month == 2 && is_leap_year(date.year))
-    days = 29;
-  return date.day <= days;
-}
-
-bool time_in_range(const PackedTime& time) {
-  return time.hours <= 23 && time.minutes <= 59 && time.seconds <= 59;
-}
-
 // "YYYY-MM-DD" (the year 1980 to 2107)
 char* iso_date(char* p, const PackedDate& date) {
   p = two_digits(p, date.year / 100);
@@ -236,7 +218,7 @@ constexpr std::size_t iso_at = 7;
 // The date's object made in `memo`; its longest (52 bytes) and the sixteen
 // bytes of its last put16 fit the memo's text.
 [[gnu::noinline]] void remember_date(DateMemo& memo, const PackedDate& date) {
-  char* p = iso_head(memo.text, date_in_range(date), [&](char* q) { return iso_date(q, date); });
+  char* p = iso_head(memo.text, is_calendar_date(date), [&](char* q) { return iso_date(q, date); });
   p = put16(p, year_key);
   p = two_digits(p, date.year / 100); // 1980 to 2107
   p = two_digits(p, date.year % 100);
@@ -252,7 +234,7 @@ constexpr std::size_t iso_at = 7;
 // A time's object at `d`, where 64 bytes may be written (its longest is 55
 // bytes, and its last put16 writes sixteen); returns its end.
 char* time_object_into(char* d, const PackedTime& time) {
-  d = iso_head(d, time_in_range(time), [&](char* q) { return iso_time(q, time); });
+  d = iso_head(d, is_clock_time(time), [&](char* q) { return iso_time(q, time); });
   d = put16(d, hours_key);
   d = small_number(d, time.hours);
   d = put16(d, minutes_key);

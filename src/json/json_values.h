@@ -8,6 +8,7 @@
 
 #include "common/packed_datetime.h"
 #include "common/partial_record.h"
+#include "dataset/data_set.h"
 #include "output/output.h"
 
 #include "json/host_text.h"
@@ -55,6 +56,8 @@ struct ExportWork {
   // The files of the data set last written whose read had failed by then:
   // their status said so, so no closing record repeats it.
   std::array<const FileFacts*, 8> read_errors_in_data_set{};
+  // The records written, by kind, as they are begun.
+  RecordCounts records;
 };
 
 // Fills the code table that every export shares whole, so that exports may
@@ -69,6 +72,7 @@ void use_export_path(VectorPath path);
 
 // Starts the object of one record: `{"record":kind`.
 inline void begin_record(ExportWork& work, std::string_view kind) {
+  work.records.count(kind);
   work.writer.begin_record(kind);
 }
 

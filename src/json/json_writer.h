@@ -191,6 +191,27 @@ public:
     first_ = false;
   }
 
+  // An array, each of its values (or objects, or arrays) begun with
+  // element(), which writes the comma before all but the first. Arrays nest
+  // a few deep.
+  void start_array() {
+    assert(arrays_ < max_arrays);
+    raw("[");
+    first_element_[arrays_++] = true;
+  }
+  void element() {
+    assert(arrays_ > 0);
+    if (!first_element_[arrays_ - 1])
+      raw(",");
+    first_element_[arrays_ - 1] = false;
+  }
+  void end_array() {
+    assert(arrays_ > 0);
+    --arrays_;
+    raw("]");
+    first_ = false;
+  }
+
   void string(std::string_view text) {
     if (escaped_room(text.size()) + 2 <= max_room) {
       value(escaped_room(text.size()) + 2, [&](char* d) {
@@ -261,9 +282,13 @@ private:
     }
   }
 
+  static constexpr int max_arrays = 4;
+
   Output* out_;
   VectorPath hex_path_;
   bool first_ = true; // no member has been written in the open object
+  bool first_element_[max_arrays] = {};
+  int arrays_ = 0; // the arrays open
 };
 
 } // namespace zudezuv::json

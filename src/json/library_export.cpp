@@ -90,11 +90,13 @@ struct JsonLibraryPrinter {
 
 } // namespace
 
-void export_file_library(Output& out, std::string_view library_dir, LibraryForm form) {
+DataSetRun export_file_library(Output& out, const DataSet& set, LibraryForm form) {
   const bool dir_form = form == LibraryForm::dir;
   auto work = std::make_unique<ExportWork>(out); // once per run, not per entry
   JsonLibraryPrinter printer{*work, dir_form};
-  walk_library(library_dir, dir_form ? Descriptions::unread : Descriptions::read, printer);
+  DataSetRun run = walk_library(set, dir_form ? Descriptions::unread : Descriptions::read, printer);
+  run.records = work->records;
+  return run;
 }
 
 } // namespace zudezuv::json

@@ -8,10 +8,10 @@
 
 namespace zudezuv::json {
 
-// Writes the library of `library_dir` as JSON Lines: the data set, then one
+// Writes the library `set` as JSON Lines: the data set, then one
 // object per record of FILER.IDX in file order, those of number 0 included
 // (marked "listed": false). In the browse form each entry also carries its
 // description from FILER.CMP (the entries of /FA); in the dir form not (/FI).
-void export_file_library(Output& out, std::string_view library_dir, LibraryForm form);
+DataSetRun export_file_library(Output& out, const DataSet& set, LibraryForm form);
 
 } // namespace zudezuv::json

@@ -133,13 +133,14 @@ struct JsonNotePrinter {
 
 } // namespace
 
-void export_note_file(Output& out, std::string_view name, std::string_view bbs_dir,
-                      std::string_view others_dir, NoteListing listing) {
+DataSetRun export_note_file(Output& out, const DataSet& set, NoteListing listing) {
   const bool index_only = listing == NoteListing::index;
   auto work = std::make_unique<ExportWork>(out); // once per run, not per note
   JsonNotePrinter printer{*work, index_only};
-  walk_note_file(name, bbs_dir, others_dir,
-                 index_only ? WalkDepth::heads_only : WalkDepth::whole_threads, printer);
+  DataSetRun run =
+      walk_note_file(set, index_only ? WalkDepth::heads_only : WalkDepth::whole_threads, printer);
+  run.records = work->records;
+  return run;
 }
 
 } // namespace zudezuv::json

@@ -87,11 +87,12 @@ struct JsonTalkPrinter {
 
 } // namespace
 
-void export_talk_room(Output& out, std::string_view room, std::string_view talk_dir,
-                      talk::TalkForm) {
+DataSetRun export_talk_room(Output& out, const DataSet& set, talk::TalkForm) {
   auto work = std::make_unique<ExportWork>(out);
   JsonTalkPrinter printer{*work};
-  talk::walk_talk_room(room, talk_dir, printer);
+  DataSetRun run = talk::walk_talk_room(set, printer);
+  run.records = work->records;
+  return run;
 }
 
 } // namespace zudezuv::json

@@ -9,10 +9,9 @@
 
 namespace zudezuv::json {
 
-// Writes talk room `room` of `talk_dir` as JSON Lines: the data set, then
+// Writes the talk room `set` as JSON Lines: the data set, then
 // one object per user and one per spoken line, in the order of the listing.
 // The form makes no difference.
-void export_talk_room(Output& out, std::string_view room, std::string_view talk_dir,
-                      talk::TalkForm form);
+DataSetRun export_talk_room(Output& out, const DataSet& set, talk::TalkForm form);
 
 } // namespace zudezuv::json

@@ -7,6 +7,7 @@
 #include "common/partial_record.h"
 #include "common/printer_hooks.h"
 #include "common/read_error_hook.h"
+#include "dataset/data_set.h"
 #include "library/library_description.h"
 #include "library/library_entry.h"
 
@@ -28,6 +29,11 @@ struct LibraryPaths {
 
 LibraryPaths library_paths(std::string_view library_dir);
 
+// The places of a library's files in its DataSet::files, in the order above.
+namespace library_file {
+enum : std::size_t { index_file, description_store, count };
+} // namespace library_file
+
 // The form a library is listed or exported in: labelled blocks with the
 // full descriptions (/FA), or the table of entries (/FI).
 enum class LibraryForm { browse, dir };
@@ -37,7 +43,6 @@ enum class Descriptions { unread, read };
 
 struct LibraryDataSet {
   std::string_view library_dir; // as typed
-  const LibraryPaths& paths;
   // FILER.IDX, then FILER.CMP (opened only with Descriptions::read).
   std::span<const DataFile> files;
 };
@@ -87,7 +92,8 @@ concept LibraryPrinter =
     HookNamedExactly<Printer::hooks.partial_records, HasPartialRecordHook<Printer>> &&
     HookNamedExactly<Printer::hooks.read_errors, HasReadErrorHook<Printer>>;
 
-// Walks the library of `library_dir`, telling `printer`, in this order:
+// Walks the library `set` (a data set of kind library), telling `printer`,
+// in this order:
 //   data_set(LibraryDataSet)     once FILER.IDX, then (Descriptions::read)
 //                                FILER.CMP, are open (a file that cannot be
 //                                opened, or is not, reads as empty)
@@ -106,24 +112,23 @@ concept LibraryPrinter =
 //                                for a printer that takes it, after those:
 //                                each file of the data set whose read failed
 // printer.stopped() is asked before each record; once it is true the walk
-// ends. Nothing is allocated per record.
+// ends. Nothing is allocated per record. Returns what became of each file.
 template <LibraryPrinter Printer>
-void walk_library(std::string_view library_dir, Descriptions descriptions, Printer& printer) {
-  const LibraryPaths paths = library_paths(library_dir);
+DataSetRun walk_library(const DataSet& set, Descriptions descriptions, Printer& printer) {
   // Once per walk, off the stack: two 64 KiB buffers.
   auto library = std::make_unique_for_overwrite<Library>();
-  open_reader(library->index, paths.index_file);
+  open_reader(library->index, set.files[library_file::index_file]);
   const bool with_descriptions = descriptions == Descriptions::read;
   if (with_descriptions)
-    open_window(library->descriptions, paths.description_store);
+    open_window(library->descriptions, set.files[library_file::description_store]);
   else
     attach_window(library->descriptions, InputFile());
   const DataFile data_files[] = {
-      {"index_file", paths.index_file, &library->index.file.facts},
-      {"description_store", paths.description_store,
+      {"index_file", set.files[library_file::index_file].path, &library->index.file.facts},
+      {"description_store", set.files[library_file::description_store].path,
        with_descriptions ? &library->descriptions.file.facts : nullptr},
   };
-  printer.data_set(LibraryDataSet{library_dir, paths, data_files});
+  printer.data_set(LibraryDataSet{set.dir, data_files});
   LibraryEntry entry;
   for (std::int64_t record_number = 0;
        !printer.stopped() && read_library_entry(library->index, entry); ++record_number) {
@@ -133,6 +138,12 @@ void walk_library(std::string_view library_dir, Descriptions descriptions, Print
   }
   tell_partial_record<library_entry::size>(printer, "index_file", library->index.file);
   tell_read_errors(printer, data_files);
+  DataSetRun run;
+  run.file_count = library_file::count;
+  take_file_run(run, library_file::index_file, library->index.file, library_entry::size);
+  if (with_descriptions)
+    take_file_run(run, library_file::description_store, library->descriptions.file, 0);
+  return run;
 }
 
 } // namespace zudezuv

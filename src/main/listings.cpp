@@ -2,9 +2,7 @@
 
 #include "main/output_form.h"
 #include "main/usage_text.h"
-#include "viewers/library_viewer.h"
-#include "viewers/note_viewer.h"
-#include "viewers/talk_viewer.h"
+#include "viewers/data_set_listing.h"
 
 namespace zudezuv {
 namespace {
@@ -29,7 +27,7 @@ const HelpText listings_help = {
 
 } // namespace
 
-const EntryPoints listings = {show_note_file, show_file_library, show_talk_room, usage_text,
-                              "zudezuv",      &listings_help,    set_output_form};
+const EntryPoints listings = {show_data_set, usage_text, "zudezuv", &listings_help,
+                              set_output_form};
 
 } // namespace zudezuv

@@ -41,19 +41,19 @@ NoteFilePaths note_file_paths(std::string_view name, std::string_view bbs_dir,
           join_path(bbs_dir, name, ".CMP")};
 }
 
-void open_note_file_set(NoteFileSet& files, const NoteFilePaths& paths, bool with_texts) {
-  files.base_notes.file = open_input(paths.base_note_table);
+void open_note_file_set(NoteFileSet& files, const DataSet& set, bool with_texts) {
+  files.base_notes.file = open_input(set.files[note_file::base_note_table]);
   files.base_notes.next_offset = 0;
   files.base_notes.begin = 0;
   files.base_notes.end = 0;
-  open_window(files.note_index, paths.note_index);
+  open_window(files.note_index, set.files[note_file::note_index]);
   if (with_texts)
-    open_window(files.note_texts, paths.note_text_file);
+    open_window(files.note_texts, set.files[note_file::note_text_file]);
   else
     attach_window(files.note_texts, InputFile());
 }
 
-std::string lookup_display_name(std::string_view name, const std::string& alias_list,
+std::string lookup_display_name(std::string_view name, const DataPath& alias_list,
                                 FileFacts* facts) {
   // The name is taken whole, however long: a name longer than an alias line
   // simply matches no pair.
@@ -74,16 +74,18 @@ std::string lookup_display_name(std::string_view name, const std::string& alias_
       break;
     }
   }
+  finish_reading(reader->file);
   if (facts != nullptr)
     *facts = std::move(reader->file.facts); // once the reading is done
   return found;
 }
 
-std::string read_note_file_title(const std::string& title_file, FileFacts* facts) {
+std::string read_note_file_title(const DataPath& title_file, FileFacts* facts) {
   auto reader = std::make_unique_for_overwrite<Reader>();
   open_reader(*reader, title_file);
   char title[line_capacity];
   const std::size_t stored = read_text_line(title, line_capacity, *reader);
+  finish_reading(reader->file);
   if (facts != nullptr)
     *facts = std::move(reader->file.facts);
   return std::string(title, stored);

@@ -6,6 +6,7 @@
 
 #include "common/input.h"
 #include "common/read_window.h"
+#include "dataset/data_set.h"
 #include "notes/base_note_entry.h"
 #include "notes/note_record.h"
 
@@ -59,6 +60,11 @@ struct NoteFilePaths {
 NoteFilePaths note_file_paths(std::string_view name, std::string_view bbs_dir,
                               std::string_view others_dir);
 
+// The places of a board's files in its DataSet::files, in the order above.
+namespace note_file {
+enum : std::size_t { alias_list, title_file, base_note_table, note_index, note_text_file, count };
+} // namespace note_file
+
 // The three files a walk keeps open throughout.
 struct NoteFileSet {
   BaseNoteTable base_notes;  // NAME.BAS, read from its start, entry after entry
@@ -67,9 +73,9 @@ struct NoteFileSet {
 };
 
 // Opens NAME.BAS, NAME.IDX and, `with_texts` (for the walks that read
-// texts), NAME.CMP; without, note_texts reads as empty and nothing is
-// reported of it.
-void open_note_file_set(NoteFileSet& files, const NoteFilePaths& paths, bool with_texts);
+// texts), NAME.CMP of the board `set`; without, note_texts reads as empty
+// and nothing is reported of it.
+void open_note_file_set(NoteFileSet& files, const DataSet& set, bool with_texts);
 
 // The first line of the first pair of lines of the alias list whose second
 // line is `name` regardless of the case of a to z, as its buffer holds it
@@ -77,14 +83,14 @@ void open_note_file_set(NoteFileSet& files, const NoteFilePaths& paths, bool wit
 // prints ends at the NUL); the upper-cased `name` when no pair matches. An
 // empty line ends the lookup. `facts`, when
 // given, receives what became of the alias list (see open_input).
-std::string lookup_display_name(std::string_view name, const std::string& alias_list,
+std::string lookup_display_name(std::string_view name, const DataPath& alias_list,
                                 FileFacts* facts = nullptr);
 
 // The first line of the title file as its buffer holds it: at most 255
 // bytes, a NUL and what follows it included (what a %s of it prints ends at
 // the NUL); empty when the file is missing. `facts`, when given, receives
 // what became of the title file.
-std::string read_note_file_title(const std::string& title_file, FileFacts* facts = nullptr);
+std::string read_note_file_title(const DataPath& title_file, FileFacts* facts = nullptr);
 
 // Reads more of the table, keeping the fragment of an entry left unread;
 // false when fewer than 6 bytes are then left.

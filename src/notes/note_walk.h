@@ -9,6 +9,7 @@
 #include "common/partial_record.h"
 #include "common/printer_hooks.h"
 #include "common/read_error_hook.h"
+#include "dataset/data_set.h"
 #include "notes/note_file_set.h"
 #include "notes/note_record.h"
 
@@ -58,15 +59,15 @@ enum class NoteListing { whole, index };
 
 enum class WalkDepth {
   heads_only,    // the record each base-note entry points to, never following next_record
-  whole_threads, // every note of each thread, in the order of the links, with its text
+  thread_links,  // every note of each thread, in the order of the links, without texts
+  whole_threads, // the same, each with its text
 };
 
 // What the walk knows before the first note.
 struct NoteDataSet {
-  std::string_view name;       // the note file's name, as typed
-  std::string_view bbs_dir;    // as typed
-  std::string_view others_dir; // as typed
-  const NoteFilePaths& paths;
+  std::string_view name;                // the note file's name, as typed
+  std::string_view bbs_dir;             // as typed
+  std::string_view others_dir;          // as typed
   std::string_view display_name;        // from the alias list, up to its first NUL: what is printed
   std::string_view display_name_stored; // all the bytes read of its line (or the upper-cased name)
   std::string_view note_file_title;     // from NAME.MSG, up to its first NUL: what is printed
@@ -203,62 +204,13 @@ inline void set_context(BaseNoteContext& context, const NoteRecord& note) {
   context.author_write_only = note.author_write_only;
 }
 
-// Walks note file `name` of `bbs_dir`, with the alias list of `others_dir`,
-// telling `printer`, in this order:
-//   data_set(NoteDataSet)       once the display name and title are read and
-//                               the files of the walk are open (NAME.CMP only
-//                               with WalkDepth::whole_threads)
-//   note(NoteRecord, NotePlace, text)
-//                               for each note read whole, in listing order;
-//                               with WalkDepth::whole_threads `text` is the
-//                               note's text, as much of it as NAME.CMP holds
-//                               (valid until the next call); otherwise empty
-//   base_note_entry(...)        see NoteHooks: before each thread
-//   unreached(...)              see NoteHooks
-//   partial_record(file, PartialRecord)
-//                               for a printer that takes it, last: the bytes
-//                               after the last whole record of NAME.BAS
-//                               ("base_note_table"), then of NAME.IDX
-//                               ("note_index"), each when there are any
-//   read_error(DataFile)
-//                               for a printer that takes it, after those:
-//                               each file of the data set whose read failed
-// printer.stopped() is asked before each note; once it is true the walk
-// ends. A thread ends at a record that cannot be read whole (it is not
-// told), at one already told in this thread, and after a note whose
-// next_record is 0 or negative.
+// The threads of the walk below, then the records no thread reached.
 template <NotePrinter Printer>
-void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string_view others_dir,
-                    WalkDepth depth, Printer& printer) {
-  const NoteFilePaths paths = note_file_paths(name, bbs_dir, others_dir);
-  FileFacts alias_facts;
-  FileFacts title_facts;
-  const std::string display_line = lookup_display_name(name, paths.alias_list, &alias_facts);
-  const std::string title_line = read_note_file_title(paths.title_file, &title_facts);
-  // What a %s of each prints: up to its first NUL.
-  const std::string_view display_name =
-      std::string_view(display_line).substr(0, display_line.find('\0'));
-  const std::string_view note_file_title =
-      std::string_view(title_line).substr(0, title_line.find('\0'));
-  auto work = std::make_unique_for_overwrite<NoteWalkWork>();
-  work->told.reset();
-  work->context = BaseNoteContext();
-  NoteFileSet& files = work->files;
-  const bool with_texts = depth == WalkDepth::whole_threads;
-  open_note_file_set(files, paths, with_texts);
-  const DataFile data_files[] = {
-      {"alias_list", paths.alias_list, &alias_facts},
-      {"title_file", paths.title_file, &title_facts},
-      {"base_note_table", paths.base_note_table, &files.base_notes.file.facts},
-      {"note_index", paths.note_index, &files.note_index.file.facts},
-      {"note_text_file", paths.note_text_file, with_texts ? &files.note_texts.file.facts : nullptr},
-  };
-  printer.data_set(NoteDataSet{name, bbs_dir, others_dir, paths, display_name, display_line,
-                               note_file_title, title_line, data_files});
-
+void walk_threads(NoteWalkWork& work, WalkDepth depth, Printer& printer) {
+  NoteFileSet& files = work.files;
   std::int64_t entry_number = 0;
   while (std::optional<BaseNoteEntry> entry = read_base_note_entry(files.base_notes)) {
-    begin_thread(work->guard);
+    begin_thread(work.guard);
     NotePlace place{.record_number = entry->base_record,
                     .thread_head = true,
                     .entry = entry_number++,
@@ -275,7 +227,7 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
     }
     // A record is read before it is known to be the first of its thread:
     // only a thread that leads back into itself reads one more than it tells.
-    while (note && first_in_thread(work->guard, place.record_number)) {
+    while (note && first_in_thread(work.guard, place.record_number)) {
       if (printer.stopped())
         return;
       if (depth == WalkDepth::heads_only) {
@@ -283,7 +235,7 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
         printer.note(*note, place, std::span<const unsigned char>());
         break;
       }
-      work->told[static_cast<std::size_t>(place.record_number)] = true;
+      work.told[static_cast<std::size_t>(place.record_number)] = true;
       if (note->deleted) {
         place.shown = NoteShown::deleted;
         place.kind = NoteKind::other;
@@ -292,12 +244,14 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
       } else {
         place.kind = kind_of(*note);
         if (place.kind == NoteKind::base)
-          set_context(work->context, *note);
+          set_context(work.context, *note);
         place.shown = NoteShown::in_full;
-        place.listing_number = work->context.shown_number;
-        place.context = &work->context;
+        place.listing_number = work.context.shown_number;
+        place.context = &work.context;
       }
-      printer.note(*note, place, read_note_text(files.note_texts, *note));
+      printer.note(*note, place,
+                   depth == WalkDepth::whole_threads ? read_note_text(files.note_texts, *note)
+                                                     : std::span<const unsigned char>());
       if (note->next_record <= 0)
         break;
       place.record_number = note->next_record;
@@ -308,11 +262,80 @@ void walk_note_file(std::string_view name, std::string_view bbs_dir, std::string
 
   if constexpr (Printer::hooks.unreached) {
     if (depth == WalkDepth::whole_threads)
-      tell_unreached(files, work->told, printer);
+      tell_unreached(files, work.told, printer);
   }
-  tell_partial_record<base_note_entry::size>(printer, "base_note_table", files.base_notes.file);
-  tell_partial_record<note_record::size>(printer, "note_index", files.note_index.file);
-  tell_read_errors(printer, data_files);
+}
+
+// Walks the board `set` (a data set of kind notes), telling `printer`, in
+// this order:
+//   data_set(NoteDataSet)       once the display name and title are read and
+//                               the files of the walk are open (NAME.CMP only
+//                               with WalkDepth::whole_threads)
+//   note(NoteRecord, NotePlace, text)
+//                               for each note read whole, in listing order
+//                               (WalkDepth::thread_links tells the same notes
+//                               as whole_threads, with empty texts);
+//                               with WalkDepth::whole_threads `text` is the
+//                               note's text, as much of it as NAME.CMP holds
+//                               (valid until the next call); otherwise empty
+//   base_note_entry(...)        see NoteHooks: before each thread
+//   unreached(...)              see NoteHooks
+//   partial_record(file, PartialRecord)
+//                               for a printer that takes it, last: the bytes
+//                               after the last whole record of NAME.BAS
+//                               ("base_note_table"), then of NAME.IDX
+//                               ("note_index"), each when there are any
+//   read_error(DataFile)
+//                               for a printer that takes it, after those:
+//                               each file of the data set whose read failed
+// printer.stopped() is asked before each note; once it is true the walk
+// ends. A thread ends at a record that cannot be read whole (it is not
+// told), at one already told in this thread, and after a note whose
+// next_record is 0 or negative. Returns what became of each file.
+template <NotePrinter Printer>
+DataSetRun walk_note_file(const DataSet& set, WalkDepth depth, Printer& printer) {
+  FileFacts alias_facts;
+  FileFacts title_facts;
+  const std::string display_line =
+      lookup_display_name(set.name, set.files[note_file::alias_list], &alias_facts);
+  const std::string title_line =
+      read_note_file_title(set.files[note_file::title_file], &title_facts);
+  // What a %s of each prints: up to its first NUL.
+  const std::string_view display_name =
+      std::string_view(display_line).substr(0, display_line.find('\0'));
+  const std::string_view note_file_title =
+      std::string_view(title_line).substr(0, title_line.find('\0'));
+  auto work = std::make_unique_for_overwrite<NoteWalkWork>();
+  work->told.reset();
+  work->context = BaseNoteContext();
+  NoteFileSet& files = work->files;
+  const bool with_texts = depth == WalkDepth::whole_threads;
+  open_note_file_set(files, set, with_texts);
+  const DataFile data_files[] = {
+      {"alias_list", set.files[note_file::alias_list].path, &alias_facts},
+      {"title_file", set.files[note_file::title_file].path, &title_facts},
+      {"base_note_table", set.files[note_file::base_note_table].path, &files.base_notes.file.facts},
+      {"note_index", set.files[note_file::note_index].path, &files.note_index.file.facts},
+      {"note_text_file", set.files[note_file::note_text_file].path,
+       with_texts ? &files.note_texts.file.facts : nullptr},
+  };
+  printer.data_set(NoteDataSet{set.name, set.dir, set.others, display_name, display_line,
+                               note_file_title, title_line, data_files});
+  walk_threads(*work, depth, printer);
+  if (!printer.stopped()) {
+    tell_partial_record<base_note_entry::size>(printer, "base_note_table", files.base_notes.file);
+    tell_partial_record<note_record::size>(printer, "note_index", files.note_index.file);
+    tell_read_errors(printer, data_files);
+  }
+  DataSetRun run;
+  run.file_count = note_file::count;
+  take_file_run(run, note_file::alias_list, alias_facts);
+  take_file_run(run, note_file::title_file, title_facts);
+  take_file_run(run, note_file::base_note_table, files.base_notes.file, base_note_entry::size);
+  take_file_run(run, note_file::note_index, files.note_index.file, note_record::size);
+  if (with_texts)
+    take_file_run(run, note_file::note_text_file, files.note_texts.file, 0);
+  return run;
 }
 
 } // namespace zudezuv

@@ -40,8 +40,6 @@ int write_all(const Output& out, const char* p, std::size_t n) {
 
 bool write_out(Output& out, const char* p, std::size_t n) {
   out.error = write_all(out, p, n);
-  if (out.tap.written != nullptr && out.error == 0)
-    out.tap.written(out.tap.context, p, n);
   return out.error == 0;
 }
 
@@ -95,7 +93,6 @@ void attach_fd(Output& out, int fd, LineEnds ends) {
   out.error = 0;
   out.used = 0;
   out.utf8 = nullptr;
-  out.tap = {};
 }
 
 void attach_memory(Output& out, std::string& memory, LineEnds ends) {
@@ -105,7 +102,6 @@ void attach_memory(Output& out, std::string& memory, LineEnds ends) {
   out.error = 0;
   out.used = 0;
   out.utf8 = nullptr;
-  out.tap = {};
 }
 
 void use_utf8(Output& out, Utf8Form& form) {

@@ -36,13 +36,6 @@ struct Output {
   int error = 0;                 // errno of the first failed write; 0 while all is well
   bool crlf = true;              // LineEnds::crlf
   Utf8Form* utf8 = nullptr;      // set by use_utf8
-  // Told each run of bytes as it is written out (in UTF-8 form, after the
-  // conversion), for a caller that keeps count of what was written; none
-  // while `written` is null.
-  struct Tap {
-    void (*written)(void* context, const char* bytes, std::size_t n) = nullptr;
-    void* context = nullptr;
-  } tap;
   std::size_t used = 0;
   char buffer[capacity];
 

@@ -1,5 +1,9 @@
 #include "site/html_text.h"
 
+#include "encoding/cp932_blocks.h"
+#include "search/search_form.h"
+#include "site/site.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -29,10 +33,6 @@ const char* reference_of(unsigned char c) {
   default:
     return nullptr;
   }
-}
-
-bool c_is_tab(unsigned char c) {
-  return c == '\t';
 }
 
 // True for the bytes below 0x80 that go out unchanged: printable ASCII but
@@ -136,82 +136,153 @@ std::size_t write_unit(char*& o, Cp932Table& table, const unsigned char* p, std:
   return (two.flags & Cp932Table::one_byte) != 0 ? 1 : 2;
 }
 
-// The bytes that stop a run of plain copying: those of 0x80 or over, the
-// controls, DEL and the five that markup gives a meaning to.
-struct StopBytes {
-  bool stop[256];
-  constexpr StopBytes() : stop() {
-    for (int c = 0; c < 256; ++c)
-      stop[c] = c >= 0x7F || c < 0x20 || c == '<' || c == '>' || c == '&' || c == '"' || c == '\'';
+#if defined(__SSE2__)
+// The block converter's policy for the pages: it stops at the bytes of
+// 0x80 or over, the controls, DEL and the five that markup gives a meaning
+// to; the five are written as their references (row 0 of the site's table
+// marks them own_form: see open_site_table).
+struct HtmlStops {
+  static constexpr bool crlf_pairs = false;
+  static constexpr bool escapes = true;
+  static unsigned escape_bits(__m128i v) {
+    const __m128i control =
+        _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
+    __m128i markup = _mm_cmpeq_epi8(v, _mm_set1_epi8('<'));
+    markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+    markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+    markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+    markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, markup)));
+  }
+#if defined(ZUDEZUV_BLOCKS_AVX512)
+  [[ZUDEZUV_WITH_AVX512]] static std::uint64_t escape_bits(__m512i v) {
+    return _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(0x20)) |
+           _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('<')) |
+           _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('>')) |
+           _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('&')) |
+           _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"')) |
+           _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\'')) |
+           _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(0x7F));
+  }
+#endif
+  // The same bytes of a word whose bytes are all below 0x80, for the
+  // portable converter (see encoding/cp932_portable.h).
+  static constexpr std::uint64_t stop_bits(std::uint64_t w) {
+    using cp932_portable::bytes_below;
+    using cp932_portable::bytes_equal;
+    return bytes_below(w, 0x20) | bytes_equal(w, '<') | bytes_equal(w, '>') | bytes_equal(w, '&') |
+           bytes_equal(w, '"') | bytes_equal(w, '\'') | bytes_equal(w, 0x7F);
+  }
+  // The entries' flags are collected: a not_reversible one (U+FFFD, a C1
+  // control, a control byte) sends the run to the byte-at-a-time way, which
+  // marks such bytes with their values.
+  static constexpr bool track_flags = true;
+  static constexpr std::uint8_t slow_flags = Cp932Table::own_form;
+  static char* write_slow(char* o, const Cp932Table::Entry& entry) {
+    // A CR is given to the converter only before an LF: the LF is the line end.
+    const char* reference = reference_of(static_cast<unsigned char>(entry.utf8[0]));
+    return reference != nullptr ? copy(o, reference) : o;
   }
 };
-constexpr StopBytes stop_bytes;
-
-#if defined(__SSE2__)
-// One bit for each of the sixteen bytes at `p` that stops a run.
-unsigned stops_of(const unsigned char* p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  // Below 0x20 when subtracting 0x1F with saturation leaves 0; 0x7F and
-  // over (signed: 0x7F, and every negative byte) when above 0x7E signed.
-  const __m128i control =
-      _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
-  const __m128i high =
-      _mm_or_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
-  __m128i markup = _mm_cmpeq_epi8(v, _mm_set1_epi8('<'));
-  markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-  markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
-  markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-  markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(high, markup))));
-}
 #endif
 
+// The place of the first byte of the `n` at `p` that the block converter is
+// not to see, or n: a control byte (below 0x20 but the tab, or DEL), but for
+// a text with lines (`line_ends`) an LF and a CR that an LF follows.
+std::size_t find_control(const unsigned char* p, std::size_t n, bool line_ends) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 17 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i allowed = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
+    if (line_ends) {
+      // The bytes after each, to tell a CR of a CR LF.
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+      const __m128i crlf = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                         _mm_cmpeq_epi8(next, _mm_set1_epi8('\n')));
+      allowed = _mm_or_si128(allowed, _mm_or_si128(crlf, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    }
+    const __m128i control =
+        _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
+    const __m128i del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
+    const auto stops = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(allowed, control), del)));
+    if (stops != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(stops));
+  }
+#endif
+  for (; i < n; ++i) {
+    const unsigned char c = p[i];
+    if (c == '\t' || (line_ends && (c == '\n' || (c == '\r' && i + 1 < n && p[i + 1] == '\n'))))
+      continue;
+    if (c < 0x20 || c == 0x7F)
+      return i;
+  }
+  return n;
+}
+
+// Converts the bytes from `p` to `end`, which hold no control byte, with
+// the block converter when the table lets it, to `o`; returns where it
+// stopped (at `end`, at a lead byte that is the last byte, or at `p` when
+// it could not take them, or found a byte that the pages mark).
+const unsigned char* convert_plain(Cp932Table& table, const unsigned char* p,
+                                   const unsigned char* end, char*& o) {
+#if defined(__SSE2__)
+  // Only a table that open_site_table made writes markup as references.
+  if (table.lead_ranges > 0 && table.ascii_plain &&
+      (table.pairs['<'].flags & Cp932Table::own_form) != 0) {
+    char* d = o;
+    std::uint32_t seen = 0;
+    const unsigned char* at = cp932_blocks::convert_text<HtmlStops>(table, p, end, d, seen);
+    if ((seen & std::uint32_t{Cp932Table::not_reversible} << 24) == 0) {
+      o = d;
+      return at;
+    }
+  }
+#endif
+  (void)table;
+  (void)end;
+  return p;
+}
+
 // Writes `n` bytes from `p`; returns how many it took (all of them unless
-// `more` is set and the last one waits for the next piece). Plain bytes
-// are copied sixteen at a time; each other byte is one look-up in the
-// table. Room is reserved for a chunk of the text at a time.
+// `more` is set and the last one waits for the next piece). The bytes
+// between control bytes go to the block converter; a control byte, and
+// whatever the converter leaves, is one look-up in the table at a time.
+// Room is reserved for a chunk of the text at a time.
 std::size_t put_run(Output& out, Cp932Table& table, const unsigned char* p, std::size_t n,
                     Place place, Breaks breaks, bool more) {
   std::size_t i = 0;
   while (i < n) {
     const std::size_t stop = n - i > chunk ? i + chunk : n;
-    Cursor cursor = begin_write(out, (stop - i + 2) * most_per_byte + 16);
+    // The block converter writes up to 64 bytes past what it keeps.
+    Cursor cursor = begin_write(out, (stop - i + 2) * most_per_byte + 80);
     char* o = cursor.p;
     while (i < stop) {
-#if defined(__SSE2__)
-      if (n - i >= 16) {
-        const unsigned stops = stops_of(p + i);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-        if (stops == 0) {
-          o += 16;
-          i += 16;
+      // Up to the chunk's end, and a byte past it for a CR LF across it.
+      const std::size_t control =
+          i + find_control(p + i, std::min(stop + 1, n) - i, breaks == Breaks::line_end);
+      const std::size_t plain_end = std::min(control, stop);
+      if (plain_end > i)
+        i = static_cast<std::size_t>(convert_plain(table, p + i, p + plain_end, o) - p);
+      // What the converter left of the run, then the control byte.
+      while (i < stop && i <= control) {
+        if (i < control && plain_ascii(p[i])) {
+          *o++ = static_cast<char>(p[i++]);
           continue;
         }
-        const auto plain = static_cast<std::size_t>(__builtin_ctz(stops));
-        o += plain;
-        i += plain;
-      } else
-#endif
-      {
-        while (i < n && !stop_bytes.stop[p[i]])
-          *o++ = static_cast<char>(p[i++]);
-        if (i == n)
+        const bool at_control = i == control;
+        const std::size_t taken = write_unit(o, table, p + i, n - i, place, breaks, more);
+        if (taken == 0) {
+          cursor.p = o;
+          end_write(out, cursor);
+          return i;
+        }
+        i += taken;
+        if (at_control)
           break;
       }
-      if (c_is_tab(p[i])) {
-        *o++ = '\t';
-        ++i;
-        continue;
-      }
-      const std::size_t taken = write_unit(o, table, p + i, n - i, place, breaks, more);
-      if (taken == 0) {
-        cursor.p = o;
-        end_write(out, cursor);
-        return i;
-      }
-      i += taken;
     }
     cursor.p = o;
     end_write(out, cursor);
@@ -220,6 +291,30 @@ std::size_t put_run(Output& out, Cp932Table& table, const unsigned char* p, std:
 }
 
 } // namespace
+
+void open_site_table(Cp932Table& table) {
+  open_table(table);
+  fill_rows(table);
+  // Row 0 of the pairs, where the block converter looks up single bytes:
+  // the five bytes of markup as their references, and each byte whose
+  // character the pages show as a sign (a control, a C1 control) marked so
+  // that the text is taken a byte at a time.
+  for (unsigned b = 0; b < 256; ++b) {
+    Cp932Table::Entry entry = table.single[b];
+    const std::size_t length = entry.flags & Cp932Table::length_bits;
+    const auto first = static_cast<unsigned char>(entry.utf8[0]);
+    // An LF is a line end where the converter is given one (it is not in
+    // a field), a CR only before an LF.
+    if (length == 1 && (reference_of(first) != nullptr || first == '\r'))
+      entry.flags |= Cp932Table::own_form;
+    else if (length == 1 && first == '\n')
+      ;
+    else if ((length == 1 && !plain_ascii(first) && first < 0x80) ||
+             (length == 2 && first == 0xC2 && static_cast<unsigned char>(entry.utf8[1]) < 0xA0))
+      entry.flags |= Cp932Table::not_reversible;
+    table.pairs[b] = entry;
+  }
+}
 
 void put_escaped(Output& out, std::string_view text) {
   std::size_t from = 0;
@@ -235,6 +330,16 @@ void put_escaped(Output& out, std::string_view text) {
 
 void put_host_text(Output& out, Cp932Table& table, std::string_view bytes, Place place,
                    Breaks breaks) {
+  // A short text of plain ASCII (an ID, a number) as it is.
+  if (bytes.size() <= 16) {
+    bool plain = true;
+    for (const char c : bytes)
+      plain = plain && plain_ascii(static_cast<unsigned char>(c)) && c != '\t';
+    if (plain) {
+      put(out, bytes);
+      return;
+    }
+  }
   put_run(out, table, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), place,
           breaks, false);
 }
@@ -281,6 +386,37 @@ void put_url_segment(Output& out, std::string_view segment) {
       put(out, std::string_view(escaped, sizeof escaped));
     }
   }
+}
+
+void append_utf8(std::string& to, Cp932Table& table, std::span<const unsigned char> bytes) {
+  const unsigned char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n;) {
+    const Cp932Table::Entry* entry = &table.single[p[i]];
+    std::size_t taken = 1;
+    if ((entry->flags & Cp932Table::lead) != 0 && i + 1 < n) {
+      entry = &pair(table, p[i], p[i + 1]);
+      taken = (entry->flags & Cp932Table::one_byte) != 0 ? 1 : 2;
+    }
+    const std::size_t length = entry->flags & Cp932Table::length_bits;
+    const auto first = static_cast<unsigned char>(entry->utf8[0]);
+    const bool c1 =
+        length == 2 && first == 0xC2 && static_cast<unsigned char>(entry->utf8[1]) < 0xA0;
+    if ((length == 1 && (first < 0x20 || first == 0x7F)) || c1)
+      to += ' ';
+    else
+      to.append(entry->utf8, length);
+    i += taken;
+  }
+}
+
+void put_search_form(Output& out, const std::string& plain) {
+  const std::string folded = search_form(plain);
+  if (folded == plain)
+    return;
+  put(out, "<div class=\"fold\" hidden>");
+  put_escaped(out, folded);
+  put(out, "</div>\n");
 }
 
 } // namespace zudezuv::site

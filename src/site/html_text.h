@@ -16,6 +16,7 @@
 #include "output/output.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zudezuv::site {
@@ -52,6 +53,15 @@ void put_host_piece(Output& out, Cp932Table& table, HostTextStream& stream,
 
 // The end of a text in pieces: a byte still held is decoded alone.
 void end_host_text(Output& out, Cp932Table& table, HostTextStream& stream, Breaks breaks);
+
+// The host text `bytes` in UTF-8, appended to `to`, for the search index:
+// each control byte as a space.
+void append_utf8(std::string& to, Cp932Table& table, std::span<const unsigned char> bytes);
+
+// For the search index, when folding `plain` (UTF-8) into its search form
+// changes it (half-width kana, full-width letters): the folded text, in an
+// element that is not shown, so that a query folded the same way finds it.
+void put_search_form(Output& out, const std::string& plain);
 
 // One path segment of a URL: every byte outside A-Z a-z 0-9 - . _ ~ as %HH,
 // so that a file name with `%` or `#` in it is found as it is named.

@@ -7,6 +7,7 @@
 #include "common/partial_record.h"
 #include "common/printer_hooks.h"
 #include "common/read_error_hook.h"
+#include "dataset/data_set.h"
 #include "talk/talk_records.h"
 
 #include <concepts>
@@ -31,6 +32,16 @@ struct TalkRoomPaths {
 
 TalkRoomPaths talk_room_paths(std::string_view room, std::string_view talk_dir);
 
+// The places of a room's files in its DataSet::files, in the order above.
+namespace room_file {
+enum : std::size_t { line_file, user_file, count };
+} // namespace room_file
+
+// The room whose line file is named `name`, in any case: "07" for R07.IDX
+// or r07.idx; empty when `name` is no room's line file. A room is a number,
+// so the indexes of note files that begin with an R (RULES.IDX) name none.
+std::string_view room_of_line_file(std::string_view name);
+
 // What is known of the room once both headers have been looked for. A
 // header is null when its file is too short to hold it (or missing); the
 // user file is not opened, nor its header looked for, when the line file
@@ -38,7 +49,6 @@ TalkRoomPaths talk_room_paths(std::string_view room, std::string_view talk_dir);
 struct TalkDataSet {
   std::string_view room;     // the room number as typed
   std::string_view talk_dir; // as typed
-  const TalkRoomPaths& paths;
   const TalkRoomHeader* room_header;
   std::int64_t line_count; // whole line records after the header, from the file's size
   const TalkUserHeader* user_header;
@@ -104,18 +114,23 @@ concept TalkPrinter =
 //                             for a printer that takes it, after those:
 //                             each file of the data set whose read failed
 // printer.stopped() is asked before each user and each line; once it is
-// true the walk ends.
+// true the walk ends. Returns what became of each file.
 template <TalkPrinter Printer>
-void walk_talk_room(std::string_view room, std::string_view talk_dir, Printer& printer) {
+DataSetRun walk_talk_room(const DataSet& set, Printer& printer) {
   // Both readers once per call, off the stack: each holds a 64 KiB buffer.
   struct Files {
     Reader lines;
     Reader users;
   };
   auto files = std::make_unique_for_overwrite<Files>();
-  const TalkRoomPaths paths = talk_room_paths(room, talk_dir);
+  const std::string_view room = set.name;
+  const std::string_view talk_dir = set.dir;
+  const DataPath& line_file = set.files[room_file::line_file];
+  const DataPath& user_file = set.files[room_file::user_file];
+  DataSetRun run;
+  run.file_count = room_file::count;
 
-  open_reader(files->lines, paths.line_file);
+  open_reader(files->lines, line_file);
   // The size is taken by seeking before the first read, so the count is
   // known without reading the records and the reader still starts at 0.
   const std::uint64_t size = file_size(files->lines.file);
@@ -124,29 +139,28 @@ void walk_talk_room(std::string_view room, std::string_view talk_dir, Printer& p
   // headers stay valid through data_set, as each lies in its own reader's.
   const unsigned char* line_bytes = next_record(files->lines, room_header::size);
   DataFile data_files[] = {
-      {"line_file", paths.line_file, &files->lines.file.facts},
-      {"user_file", paths.user_file, nullptr},
+      {"line_file", line_file.path, &files->lines.file.facts},
+      {"user_file", user_file.path, nullptr},
   };
   if (line_bytes == nullptr) {
-    printer.data_set(TalkDataSet{room, talk_dir, paths, nullptr, line_count, nullptr, data_files});
+    printer.data_set(TalkDataSet{room, talk_dir, nullptr, line_count, nullptr, data_files});
     tell_partial_record<line_record::size>(printer, "line_file", files->lines.file);
     tell_read_errors(printer, data_files);
-    return;
+    take_file_run(run, room_file::line_file, files->lines.file, line_record::size);
+    return run;
   }
   const TalkRoomHeader room_head = decode_room_header(
       std::span<const unsigned char, room_header::size>(line_bytes, room_header::size));
 
-  open_reader(files->users, paths.user_file);
+  open_reader(files->users, user_file);
   data_files[1].facts = &files->users.file.facts;
   const unsigned char* user_bytes = next_record(files->users, user_header::size);
   if (user_bytes == nullptr) {
-    printer.data_set(
-        TalkDataSet{room, talk_dir, paths, &room_head, line_count, nullptr, data_files});
+    printer.data_set(TalkDataSet{room, talk_dir, &room_head, line_count, nullptr, data_files});
   } else {
     const TalkUserHeader user_head = decode_user_header(
         std::span<const unsigned char, user_header::size>(user_bytes, user_header::size));
-    printer.data_set(
-        TalkDataSet{room, talk_dir, paths, &room_head, line_count, &user_head, data_files});
+    printer.data_set(TalkDataSet{room, talk_dir, &room_head, line_count, &user_head, data_files});
     TalkUserPlace place{0, 1};
     while (!printer.stopped() &&
            (user_bytes = next_record(files->users, user_record::size)) != nullptr) {
@@ -169,6 +183,9 @@ void walk_talk_room(std::string_view room, std::string_view talk_dir, Printer& p
   tell_partial_record<line_record::size>(printer, "line_file", files->lines.file);
   tell_partial_record<user_record::size>(printer, "user_file", files->users.file);
   tell_read_errors(printer, data_files);
+  take_file_run(run, room_file::line_file, files->lines.file, line_record::size);
+  take_file_run(run, room_file::user_file, files->users.file, user_record::size);
+  return run;
 }
 
 } // namespace zudezuv::talk

@@ -146,23 +146,22 @@ struct BrowsePrinter {
 // Each form's walk a function of its own: g++ limits how far one function
 // may grow by inlining, and the two walks in one function left the browse
 // block called out of line, a twentieth slower.
-[[gnu::noinline]] void show_dir_form(Output& out, std::string_view library_dir) {
+[[gnu::noinline]] DataSetRun show_dir_form(Output& out, const DataSet& set) {
   DirPrinter printer{out};
-  walk_library(library_dir, Descriptions::unread, printer);
+  return walk_library(set, Descriptions::unread, printer);
 }
 
-[[gnu::noinline]] void show_browse_form(Output& out, std::string_view library_dir) {
+[[gnu::noinline]] DataSetRun show_browse_form(Output& out, const DataSet& set) {
   BrowsePrinter printer{out};
-  walk_library(library_dir, Descriptions::read, printer);
+  return walk_library(set, Descriptions::read, printer);
 }
 
 } // namespace
 
-void show_file_library(Output& out, std::string_view library_dir, LibraryForm form) {
+DataSetRun show_file_library(Output& out, const DataSet& set, LibraryForm form) {
   if (form == LibraryForm::dir)
-    show_dir_form(out, library_dir);
-  else
-    show_browse_form(out, library_dir);
+    return show_dir_form(out, set);
+  return show_browse_form(out, set);
 }
 
 } // namespace zudezuv

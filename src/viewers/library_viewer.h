@@ -8,8 +8,9 @@
 
 namespace zudezuv {
 
-// Lists the library of `library_dir` in FILER.IDX order: as a table in the
-// dir form, as labelled blocks with full descriptions in the browse form.
-void show_file_library(Output& out, std::string_view library_dir, LibraryForm form);
+// Lists the library `set` in FILER.IDX order: as a table in the dir form,
+// as labelled blocks with full descriptions in the browse form. Returns
+// what became of its files.
+DataSetRun show_file_library(Output& out, const DataSet& set, LibraryForm form);
 
 } // namespace zudezuv

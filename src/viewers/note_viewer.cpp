@@ -134,16 +134,15 @@ struct FullPrinter {
 
 } // namespace
 
-void show_note_file(Output& out, std::string_view name, std::string_view bbs_dir,
-                    std::string_view others_dir, NoteListing listing) {
+DataSetRun show_note_file(Output& out, const DataSet& set, NoteListing listing) {
   if (listing == NoteListing::index) {
     IndexPrinter printer{out};
-    walk_note_file(name, bbs_dir, others_dir, WalkDepth::heads_only, printer);
+    DataSetRun run = walk_note_file(set, WalkDepth::heads_only, printer);
     put(out, "-- END --\n");
-  } else {
-    FullPrinter printer{{out}};
-    walk_note_file(name, bbs_dir, others_dir, WalkDepth::whole_threads, printer);
+    return run;
   }
+  FullPrinter printer{{out}};
+  return walk_note_file(set, WalkDepth::whole_threads, printer);
 }
 
 } // namespace zudezuv

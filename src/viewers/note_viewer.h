@@ -8,10 +8,9 @@
 
 namespace zudezuv {
 
-// Lists the note file `name` of `bbs_dir`, with its display name looked up
-// in the alias list of `others_dir`: every note in full, or the index of
-// base notes.
-void show_note_file(Output& out, std::string_view name, std::string_view bbs_dir,
-                    std::string_view others_dir, NoteListing listing);
+// Lists the board `set`, with its display name looked up in its alias
+// list: every note in full, or the index of base notes. Returns what became
+// of its files.
+DataSetRun show_note_file(Output& out, const DataSet& set, NoteListing listing);
 
 } // namespace zudezuv

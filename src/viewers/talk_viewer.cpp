@@ -81,15 +81,13 @@ struct TextPrinter {
 
 } // namespace
 
-void show_talk_room(Output& out, std::string_view room, std::string_view talk_dir,
-                    talk::TalkForm form) {
+DataSetRun show_talk_room(Output& out, const DataSet& set, talk::TalkForm form) {
   if (form == talk::TalkForm::full) {
     TextPrinter<true> printer{out};
-    talk::walk_talk_room(room, talk_dir, printer);
-  } else {
-    TextPrinter<false> printer{out};
-    talk::walk_talk_room(room, talk_dir, printer);
+    return talk::walk_talk_room(set, printer);
   }
+  TextPrinter<false> printer{out};
+  return talk::walk_talk_room(set, printer);
 }
 
 } // namespace zudezuv

@@ -8,10 +8,9 @@
 
 namespace zudezuv {
 
-// Lists talk room `room` of `talk_dir`: its heading, its users and every
-// line spoken in it, each line with its date, time and speaker ID in the
-// full form, its text alone otherwise.
-void show_talk_room(Output& out, std::string_view room, std::string_view talk_dir,
-                    talk::TalkForm form);
+// Lists the talk room `set`: its heading, its users and every line spoken
+// in it, each line with its date, time and speaker ID in the full form, its
+// text alone otherwise. Returns what became of its files.
+DataSetRun show_talk_room(Output& out, const DataSet& set, talk::TalkForm form);
 
 } // namespace zudezuv

@@ -114,6 +114,8 @@ TEST(CommandLine, HostileWordsAndNamesAreEscapedInMessages) {
   fixture::TempDir dir;
   dir.write("TALK/R\033A.IDX", "");
   dir.write("TALK/r\033a.idx", "");
+  dir.write("TALK/R1.IDX", "");
+  dir.write("FILER/\033]0;title\a/FILER.IDX", "");
   const struct {
     std::vector<std::string> args;
     std::string locale;
@@ -121,7 +123,11 @@ TEST(CommandLine, HostileWordsAndNamesAreEscapedInMessages) {
   } cases[] = {
       {{"--utf-8", "/TA", "X\033]0;title\a\rY\nZ", "TALK/"},
        "C",
-       R"(zudezuv: 'TALK/RX\033]0;title\a\rY\nZ.IDX': No such file or directory (the rooms in TALK/ are '\033A' and '\033a'))"
+       R"(zudezuv: 'TALK/RX\033]0;title\a\rY\nZ.IDX': No such file or directory (the only room in TALK/ is 1))"
+       "\n"},
+      {{"/FI", "FILER/"},
+       "C",
+       R"(zudezuv: FILER/FILER.IDX: No such file or directory (did you mean 'FILER/\033]0;title\a/' ?))"
        "\n"},
       {{"/TI", "\033a", "TALK/"},
        "C",

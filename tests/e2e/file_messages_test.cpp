@@ -173,7 +173,8 @@ TEST(FileMessages, EachFileThatCannotBeOpenedIsNamedOnceAndTheStatusIs3) {
 }
 
 // A directory word without its final '/': the message asks about the path
-// with one where that path is there.
+// with one where that path is there, once in the run, on the first file's
+// message; the other files of that directory are named without it.
 TEST(FileMessages, ADirectoryWordWithoutItsSlashGetsAHint) {
   DataSets sets;
   const std::string root = sets.path("");
@@ -186,12 +187,19 @@ TEST(FileMessages, ADirectoryWordWithoutItsSlashGetsAHint) {
     std::string err, out;
   } cases[] = {
       {{"/BI", "N", root + "BBS", root + "OTHERS/"},
-       hinted("BBSN.MSG", "BBS/") + hinted("BBSN.BAS", "BBS/") + hinted("BBSN.IDX", "BBS/"),
+       hinted("BBSN.MSG", "BBS/") + not_found({root + "BBSN.BAS", root + "BBSN.IDX"}),
        notes_index("", "Display", false)},
       {{"/BA", "N", root + "BBS/", root + "OTHERS"},
        hinted("OTHERSALIAS.BBS", "OTHERS/"),
        notes_all("Board", "N")},
-      {{"/FA", root + "LIB"}, hinted("LIBFILER.IDX", "LIB/") + hinted("LIBFILER.CMP", "LIB/"), ""},
+      // Two directory words, two hints.
+      {{"/BI", "N", root + "BBS", root + "OTHERS"},
+       hinted("OTHERSALIAS.BBS", "OTHERS/") + hinted("BBSN.MSG", "BBS/") +
+           not_found({root + "BBSN.BAS", root + "BBSN.IDX"}),
+       notes_index("", "N", false)},
+      {{"/FA", root + "LIB"},
+       hinted("LIBFILER.IDX", "LIB/") + not_found({root + "LIBFILER.CMP"}),
+       ""},
       {{"/TI", "1", root + "TALK"}, hinted("TALKR1.IDX", "TALK/"), ""},
       // No hint where the path with a '/' is not there either.
       {{"/FI", root + "NONE"}, not_found({root + "NONEFILER.IDX"}), library_dir_form(false)},

@@ -5,11 +5,13 @@
 #include "e2e/run_tool.h"
 #include "fixture/fixture.h"
 #include "fixture/host_fixture.h"
+#include "fixture/library_fixture.h"
 #include "fixture/notes_fixture.h"
 #include "fixture/talk_fixture.h"
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -237,12 +239,7 @@ TEST(HostExport, AnInterruptedExportRemovesWhatItWrote) {
   fixture::write_fixture_host(work.path / "host");
   // A room large enough to be exported for a while: the largest data set,
   // its job begins first.
-  const std::string line =
-      fixture::talk_line("speaker", {2000, 1, 1, 0, 0, 0}, std::string(70, 'x')).bytes;
-  std::string lines = fixture::talk_room_header("big").bytes;
-  for (int i = 0; i < 400'000; ++i)
-    lines += line;
-  fixture::write_file(work.path / "host" / "TALK" / "R9.IDX", lines);
+  fixture::write_file(work.path / "host" / "TALK" / "R9.IDX", fixture::long_line_file(400'000));
   const std::string script = std::string("'") + ZUDEZUV_HOST_BINARY +
                              "' export -j 1 host/ OUT & pid=$!\n"
                              "until [ -e .OUT.incomplete-*/talk/9.jsonl ]; do :; done\n"
@@ -251,7 +248,8 @@ TEST(HostExport, AnInterruptedExportRemovesWhatItWrote) {
   here.cwd = work.dir();
   const ToolRun run = run_program("/bin/sh", {"-c", script}, here);
   EXPECT_EQ(run.out, "143\n");
-  EXPECT_NE(run.err.find("zudezuv-host: interrupted; nothing was exported\n"), std::string::npos)
+  EXPECT_NE(run.err.find("zudezuv-host: export interrupted by SIGTERM; no export was written\n"),
+            std::string::npos)
       << run.err;
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(work.path))
@@ -285,6 +283,54 @@ TEST(HostExport, ANameThatIsNoUtf8) {
       run_zudezuv_json({"/BA", name, work.dir() + "host/BBS/", work.dir() + "host/OTHERS/"}).out);
   const ToolRun listed = run_host({"list", work.dir() + "host"});
   EXPECT_NE(listed.out.find("board  \\x8cf\\x8e\\xa6  "), std::string::npos) << listed.out;
+}
+
+// The bytes that "hex" stands for, two digits a byte.
+std::string from_hex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+// Every data set runs again from its manifest entry, whatever its names are:
+// from its switch words (with their bytes where they are no UTF-8), and
+// from its command, as the manual's jq line takes it.
+TEST(HostExport, EveryDataSetRunsAgainFromItsManifestEntry) {
+  fixture::TempDir work;
+  fixture::write_fixture_host(work.path / "host");
+  const std::string name = fixture::cp932("掲示");
+  fixture::write_note_file_set(work.path / "host" / "BBS", name,
+                               fixture::lay_out_threads({{{{.title = "t"}, "x\n"}}}));
+  fixture::write_library_files(work.path / "host" / "FILER" / fixture::cp932("一"),
+                               fixture::lay_out_library({{.number = 1, .filename = "F"}}));
+  run_program(ZUDEZUV_HOST_BINARY, {"export", "-q", "host", "OUT"}, {.cwd = work.dir()});
+  const json manifest = json::parse(read_file(work.path / "OUT" / "manifest.json"));
+  std::size_t with_bytes = 0;
+  for (const json& set : manifest["data_sets"]) {
+    const std::string exported = read_file(work.path / "OUT" / set["output"].get<std::string>());
+    std::vector<std::string> words = set["switch_words"].get<std::vector<std::string>>();
+    if (set.contains("switch_words_bytes")) {
+      ++with_bytes;
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!set["switch_words_bytes"][i].is_null())
+          words[i] = from_hex(set["switch_words_bytes"][i]);
+      }
+    }
+    EXPECT_EQ(run_program(ZUDEZUV_JSON_BINARY, words, {.cwd = work.dir()}).out, exported)
+        << set["output"];
+    const std::string again =
+        work.write("again.sh", "jq -r '.data_sets[] | select(.output == \"" +
+                                   set["output"].get<std::string>() +
+                                   "\") | .command' OUT/manifest.json | bash | cmp - OUT/" +
+                                   set["output"].get<std::string>() + " && echo same\n");
+    // The built zudezuv-json first on PATH, as for a reader who installed it.
+    const std::string path =
+        "PATH=" + fs::path(ZUDEZUV_JSON_BINARY).parent_path().string() + ":" + std::getenv("PATH");
+    const ToolRun rerun = run_program("/bin/sh", {again}, {.cwd = work.dir(), .env = {path}});
+    EXPECT_EQ(rerun.out, "same\n") << set["output"] << rerun.err;
+  }
+  EXPECT_EQ(with_bytes, 2u) << "the Shift-JIS board and library";
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "e2e/run_tool.h"
 #include "fixture/fixture.h"
 #include "fixture/host_fixture.h"
+#include "fixture/notes_fixture.h"
+#include "fixture/talk_fixture.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -159,11 +161,17 @@ TEST(HostList, ProgressOnlyWhenAskedForOffATerminal) {
     if (line.find(": No such file or directory") == std::string::npos)
       lines.push_back(line);
   }
-  ASSERT_GE(lines.size(), 2u) << asked.err;
-  const std::regex progress(
-      R"(zudezuv-host: [1-8]/8 data sets, [0-9.]+/[0-9.]+ MB, [0-9.]+ MB/s, .*)");
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-    EXPECT_TRUE(std::regex_match(lines[i], progress)) << lines[i];
+  // One line per data set, in their order, each naming its kind as list
+  // does, then the last one.
+  const char* done[] = {"board ..",       "board GENERAL", "board 'a%b c'", "board chat",
+                        "library SAMPLE", "library tools", "room 07",       "room 7"};
+  ASSERT_EQ(lines.size(), std::size(done) + 1) << asked.err;
+  for (std::size_t i = 0; i < std::size(done); ++i)
+    EXPECT_TRUE(std::regex_match(
+        lines[i], std::regex("zudezuv-host: " + std::to_string(i + 1) +
+                             R"(/8 data sets, [0-9.]+/[0-9.]+ MB, [0-9.]+ MB/s, )" +
+                             std::regex_replace(done[i], std::regex(R"([.%])"), R"(\$&)"))))
+        << lines[i];
   EXPECT_TRUE(std::regex_match(lines.back(),
                                std::regex(R"(zudezuv-host: 8 data sets, [0-9.]+ MB in [0-9.]+ s)")))
       << lines.back();
@@ -173,17 +181,52 @@ TEST(HostList, ProgressOnlyWhenAskedForOffATerminal) {
   EXPECT_EQ(quiet.out, asked.out);
 }
 
+// Counts say "1 thread" for one; a date that is no date (month 15, day 0)
+// is counted apart, never an end of the range.
+TEST(HostList, CountsInTheSingularAndImpossibleDatesApart) {
+  fixture::TempDir root;
+  fixture::Note one;
+  one.record.year = 1999;
+  one.record.month = 15;
+  fixture::Note two;
+  two.record.year = 1996;
+  two.record.month = 2;
+  two.record.day = 29;
+  fixture::write_note_file_set(root.path / "BBS", "ONE", fixture::lay_out_threads({{one, two}}));
+  const fixture::TalkLine lines[] = {{"a", {2000, 0, 0, 0, 0, 0}, "when?"}};
+  const fixture::TalkUser users[] = {{"a", "A", 0}};
+  fixture::write_talk_room(root.path / "TALK", "1", fixture::talk_line_file("t", lines),
+                           fixture::talk_user_file("l", users));
+  const ToolRun table = run_host({"list", root.dir()});
+  EXPECT_EQ(table.status, 3) << table.err; // ONE.MSG and OTHERS/ALIAS.BBS are missing
+  EXPECT_NE(table.out.find("1 thread, 2 notes, 1 impossible date  1996-02-29  1996-02-29"),
+            std::string::npos)
+      << table.out;
+  EXPECT_TRUE(std::regex_search(table.out, std::regex("1 line, 1 user, 1 impossible date +- +- ")))
+      << table.out;
+  const std::vector<json> rows = lines_of(run_host({"list", "--json", root.dir()}).out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1]["impossible_dates"], 1);
+  EXPECT_EQ(rows[1]["first_date"]["iso"], "1996-02-29");
+  EXPECT_EQ(rows[2]["impossible_dates"], 1);
+  EXPECT_TRUE(rows[2]["first_date"].is_null());
+}
+
 TEST(HostList, UsageMistakesAndAnEmptyDirectory) {
   fixture::TempDir empty;
+  FixtureHost host;
   const struct {
     std::vector<std::string> args;
     int status;
     std::string err;
   } cases[] = {
-      {{}, 2, "zudezuv-host: no verb given: list, export or site (try 'zudezuv-host --help')\n"},
+      {{},
+       2,
+       "zudezuv-host: no verb given: list, export, site or db (try 'zudezuv-host --help')\n"},
       {{"lost", "x/"},
        2,
-       "zudezuv-host: unknown verb 'lost' (the verbs are list, export, site) (try 'zudezuv-host "
+       "zudezuv-host: unknown verb 'lost' (the verbs are list, export, site, db) (try "
+       "'zudezuv-host "
        "--help')\n"},
       {{"list"}, 2, "zudezuv-host: list takes ROOT/ (try 'zudezuv-host --help')\n"},
       {{"list", "-j", "0", "x/"},
@@ -199,7 +242,19 @@ TEST(HostList, UsageMistakesAndAnEmptyDirectory) {
            ": no BBS, OTHERS, FILER or TALK directory (is this the root of a host?)\n"},
       {{"list", empty.dir() + "none/"},
        3,
-       "zudezuv-host: " + empty.dir() + "none/: not a directory\n"},
+       "zudezuv-host: " + empty.dir() + "none/: No such file or directory\n"},
+      {{"list", host.root.dir() + "BBS/"},
+       3,
+       "zudezuv-host: " + host.root.dir() +
+           "BBS/: no BBS, OTHERS, FILER or TALK directory (it holds a host's files itself: is "
+           "the host's root the directory above it, " +
+           host.root.dir() + " ?)\n"},
+      {{"list", host.root.dir() + "FILER"},
+       3,
+       "zudezuv-host: " + host.root.dir() +
+           "FILER/: no BBS, OTHERS, FILER or TALK directory (it holds a host's files itself: is "
+           "the host's root the directory above it, " +
+           host.root.dir() + " ?)\n"},
   };
   for (const auto& c : cases) {
     const ToolRun run = run_host(c.args);

@@ -50,11 +50,14 @@ TEST(HostSite, EveryDataSetBelowItsEscapedNameAndEveryLinkResolves) {
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_NE(run.err.find("chat.MSG"), std::string::npos);
   const auto pages = fixture::read_tree(host.site());
-  for (const char* page : {"index.html", "style.css", "search.html", "notes/%2E%2E/index.html",
-                           "notes/GENERAL/t/0.html", "notes/a%25b%20c/index.html",
-                           "notes/chat/index.html", "library/SAMPLE/index.html",
-                           "library/tools/index.html", "talk/07/index.html", "talk/7/index.html"})
+  for (const char* page :
+       {"index.html", "style.css", "people/index.html", "notes/%2E%2E/index.html",
+        "notes/GENERAL/t/0/0.html", "notes/a%25b%20c/index.html", "notes/chat/index.html",
+        "library/SAMPLE/index.html", "library/tools/index.html", "talk/07/index.html",
+        "talk/7/index.html"})
     EXPECT_TRUE(pages.contains(page)) << page;
+  // Without --search, no search page.
+  EXPECT_FALSE(pages.contains("search.html"));
   // Nothing beside OUT: the temporary directory is gone.
   EXPECT_EQ(std::distance(fs::directory_iterator(host.out.path), fs::directory_iterator()), 1);
 
@@ -101,6 +104,28 @@ TEST(HostSite, SearchWithoutPagefindSaysHowToInstallItAndStillMakesTheSite) {
   EXPECT_EQ(failing.status, 1);
   EXPECT_NE(failing.err.find("could not make the search index"), std::string::npos);
   EXPECT_TRUE(fs::is_regular_file(host.site("b") + "/index.html"));
+}
+
+// With --with-export the site holds the export, file for file what
+// `zudezuv-host export` writes, and each data set's page links its own file
+// and the manifest.
+TEST(HostSite, WithItsExportEachDataSetLinksItsFileAndTheManifest) {
+  FixtureSite host;
+  EXPECT_EQ(run_host({"site", "-q", "--with-export", host.root.dir(), host.site()}).status, 3);
+  EXPECT_EQ(run_host({"export", "-q", host.root.dir(), host.site("export")}).status, 3);
+  EXPECT_EQ(fixture::read_tree(host.site() + "/data"), fixture::read_tree(host.site("export")));
+  for (const char* page :
+       {"notes/GENERAL/index.html", "library/SAMPLE/index.html", "talk/07/index.html"}) {
+    const std::string html = fixture::read_file(host.site() + "/" + page);
+    EXPECT_NE(html.find("href=\"../../data/manifest.json\""), std::string::npos) << page;
+  }
+  EXPECT_NE(fixture::read_file(host.site() + "/notes/GENERAL/index.html")
+                .find("href=\"../../data/notes/GENERAL.jsonl\""),
+            std::string::npos);
+  // Without it, no link to an export that is not there.
+  EXPECT_EQ(run_host({"site", "-q", host.root.dir(), host.site("plain")}).status, 3);
+  EXPECT_EQ(fixture::read_file(host.site("plain") + "/notes/GENERAL/index.html").find("data/"),
+            std::string::npos);
 }
 
 TEST(HostSite, RefusesAnOutputThatHoldsFilesOrLiesInTheHost) {

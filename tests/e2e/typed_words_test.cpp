@@ -109,7 +109,7 @@ TEST(TypedWords, AParameterLeftOutIsNamed) {
            "zudezuv: /FA needs the library directory (zudezuv /FA LIBDIR/); reading FILER.IDX and "
            "FILER.CMP in the current directory\n"
            "zudezuv: FILER.IDX: No such file or directory (did you mean LIB/ ?)\n"
-           "zudezuv: FILER.CMP: No such file or directory (did you mean LIB/ ?)\n",
+           "zudezuv: FILER.CMP: No such file or directory\n",
            "",
            3},
           {{"/TA", "1"},
@@ -133,21 +133,32 @@ TEST(TypedWords, AParameterLeftOutIsNamed) {
 }
 
 // A hint stands on the message's own line only where the directory holds
-// what was likely meant.
+// what was likely meant, and once in the listing: on the first message, not
+// on those of the other files, which would repeat it.
 TEST(TypedWords, NearMissesGetAHint) {
   const DataSets sets;
   for (const char* board : {"GENERAL", "GAME", "GAMES"})
     for (const char* extension : {".MSG", ".BAS", ".IDX"})
       fixture::write_file(sets.path("BBS/") + board + extension, "");
   sets.root.write("TALK/R07.IDX", "");
+  sets.root.write("TALK/R7.IDX", "");
   sets.root.write("TALK/r2.idx", "");
+  sets.root.write("TALK/R123456789012345678901234567890.IDX", "");
+  // Beside the rooms, files that are no room's: a note file set whose name
+  // begins with an R, and names that an R and .IDX do not make a room of.
+  for (const char* extension : {".MSG", ".BAS", ".IDX", ".CMP"})
+    sets.root.write(std::string("TALK/ROOTNOTE") + extension, "");
+  for (const char* name : {"R.IDX", "R1A.IDX", "R-1.IDX", "R 3.IDX", "R4.IDX.OLD", "R5.USR"})
+    sets.root.write(std::string("TALK/") + name, "");
+  // A BBS directory whose boards begin with an R, given as a TALK directory.
+  for (const char* name : {"RULES", "RENTAL"})
+    sets.root.write(std::string("BBS/") + name + ".IDX", "");
   sets.root.write("LIB/OLD/filer.idx", "");
   sets.root.write("LIB/EMPTY/README", "");
+  // The hint on the first path's message only.
   auto hinted = [](const std::vector<std::string>& paths, const std::string& hint) {
-    std::string err;
-    for (const std::string& path : paths)
-      err += "zudezuv: " + path + ": No such file or directory (" + hint + ")\n";
-    return err;
+    return "zudezuv: " + paths.front() + ": No such file or directory (" + hint + ")\n" +
+           not_found({paths.begin() + 1, paths.end()});
   };
   auto board = [&](const std::string& name, const std::string& hint) {
     return Case{
@@ -176,12 +187,14 @@ TEST(TypedWords, NearMissesGetAHint) {
            3},
           {{"/FI", "LIB/EMPTY/"}, not_found({"LIB/EMPTY/FILER.IDX"}), library_dir_form(false), 3},
           // A room that is not there: the rooms of the TALK directory, in
-          // the order of their numbers.
+          // the order of their numbers, however long.
           {{"/TA", "9", "TALK/"},
-           hinted({"TALK/R9.IDX"}, "the rooms in TALK/ are 1, 2 and 07"),
+           hinted({"TALK/R9.IDX"},
+                  "the rooms in TALK/ are 1, 2, 07, 7 and 123456789012345678901234567890"),
            "",
            3},
           {{"/TA", "9", "NONE/"}, not_found({"NONE/R9.IDX"}), "", 3},
+          {{"/TI", "9", "BBS/"}, not_found({"BBS/R9.IDX"}), "", 3},
           // A directory in other case than typed is read, with no message.
           {{"/FI", "lib/"}, "", data_set_listing("/FI"), 0},
           {{"/TI", "1", "talk/"}, "", data_set_listing("/TI"), 0},
@@ -202,6 +215,8 @@ TEST(TypedWords, LongListsInAHintAreCut) {
   const DataSets sets;
   for (int room = 2; room <= 12; ++room)
     sets.root.write("TALK/R" + std::to_string(room) + ".IDX", "");
+  sets.root.write("TALK/r12.idx", ""); // the same room
+
   for (const char* library : {"A", "B", "C", "D", "E"})
     sets.root.write(std::string("FILER/") + library + "/FILER.IDX", "");
   run_cases(sets,

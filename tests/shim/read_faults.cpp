@@ -7,6 +7,10 @@
 //       before it ends there, as on a disk with a bad block at OFFSET
 //   ZUDEZUV_FAULT_EINTR=1
 //       every other read fails with EINTR before it is done
+//   ZUDEZUV_FAULT_CHANGE_FILE=PATH, ZUDEZUV_FAULT_CHANGE_TO=SIZE
+//       just before the first read of the file at PATH, it is made SIZE
+//       bytes long (cut short, or grown with zeros), as a file the host is
+//       still writing changes under a reader
 // It allocates nothing, so that it also runs under the sanitizers.
 #include <cerrno>
 #include <cstddef>
@@ -28,6 +32,12 @@ dev_t read_device;
 ino_t read_inode;
 std::uint64_t read_fails_at;
 
+dev_t change_device;
+ino_t change_inode;
+const char* change_path = nullptr;
+off_t change_to = 0;
+bool changed = false;
+
 __attribute__((constructor)) void read_faults() {
   real_pread = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, "pread"));
   interrupt_reads = std::getenv("ZUDEZUV_FAULT_EINTR") != nullptr;
@@ -40,6 +50,25 @@ __attribute__((constructor)) void read_faults() {
     read_fails_at = std::strtoull(at, nullptr, 10);
     fail_reads = true;
   }
+  change_path = std::getenv("ZUDEZUV_FAULT_CHANGE_FILE");
+  const char* to = std::getenv("ZUDEZUV_FAULT_CHANGE_TO");
+  if (change_path != nullptr && to != nullptr && ::stat(change_path, &status) == 0) {
+    change_device = status.st_dev;
+    change_inode = status.st_ino;
+    change_to = static_cast<off_t>(std::strtoll(to, nullptr, 10));
+  } else {
+    change_path = nullptr;
+  }
+}
+
+// Changes the file ZUDEZUV_FAULT_CHANGE_FILE names, once, when `fd` is it.
+void change_if_asked(int fd) {
+  struct stat status;
+  if (change_path == nullptr || changed || ::fstat(fd, &status) != 0 ||
+      status.st_dev != change_device || status.st_ino != change_inode)
+    return;
+  changed = true;
+  ::truncate(change_path, change_to);
 }
 
 bool is_failing_file(int fd) {
@@ -53,6 +82,7 @@ bool is_failing_file(int fd) {
 extern "C" {
 
 ssize_t pread(int fd, void* dest, std::size_t n, off_t offset) {
+  change_if_asked(fd);
   static bool interrupted = false;
   if (interrupt_reads && (interrupted = !interrupted)) {
     errno = EINTR;

@@ -8,6 +8,8 @@
 //       runtime's reserve for exceptions, are left alone)
 //   ZUDEZUV_FAULT_THREADS=1
 //       pthread_create fails with EAGAIN
+//   ZUDEZUV_FAULT_THREADS_AFTER=N
+//       pthread_create makes N threads, and then fails with EAGAIN
 // (Not for the sanitizers' builds, whose runtimes own malloc.)
 #include <cerrno>
 #include <cstddef>
@@ -75,14 +77,17 @@ void resolve() {
 // The faults asked for, read from the environment once the program is
 // loaded; none before.
 long long allocations_left = -1; // -1: no allocation fails
-bool threads_fail = false;
+long long threads_left = -1;     // -1: every thread is made
 
 using Main = int (*)(int, char**, char**);
 Main real_main;
 
 // The program's main, once the faults are set.
 int main_with_faults(int argc, char** argv, char** env) {
-  threads_fail = std::getenv("ZUDEZUV_FAULT_THREADS") != nullptr;
+  if (std::getenv("ZUDEZUV_FAULT_THREADS") != nullptr)
+    threads_left = 0;
+  if (const char* n = std::getenv("ZUDEZUV_FAULT_THREADS_AFTER"))
+    threads_left = std::strtoll(n, nullptr, 10);
   if (const char* n = std::getenv("ZUDEZUV_FAULT_ALLOCATIONS_AFTER"))
     allocations_left = std::strtoll(n, nullptr, 10);
   return real_main(argc, argv, env);
@@ -176,8 +181,10 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*
                    void* argument) {
   if (real_pthread_create == nullptr)
     resolve();
-  if (threads_fail)
+  if (threads_left == 0)
     return EAGAIN;
+  if (threads_left > 0)
+    --threads_left;
   return real_pthread_create(thread, attributes, start, argument);
 }
 

@@ -2,6 +2,7 @@
 // it, damaged bytes and control bytes shown as signs with their values.
 #include "fixture/fixture.h"
 #include "site/html_text.h"
+#include "site/site.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -9,21 +10,35 @@
 namespace zudezuv::site {
 namespace {
 
+// The table as the listings open it, which the pages take a byte at a
+// time, and the site's, which the block converter takes: both must give the
+// same bytes.
 struct Table {
   Cp932Table table;
-  Table() { open_table(table); }
+  explicit Table(bool site) {
+    if (site)
+      open_site_table(table);
+    else
+      open_table(table);
+  }
 };
 
-Cp932Table& table() {
-  static Table shared;
+Cp932Table& bytewise_table() {
+  static Table shared(false);
   return shared.table;
 }
 
-std::string html(std::string_view bytes, Place place, Breaks breaks = Breaks::none) {
+Cp932Table& table() {
+  static Table shared(true);
+  return shared.table;
+}
+
+std::string html(std::string_view bytes, Place place, Breaks breaks = Breaks::none,
+                 Cp932Table& with = table()) {
   std::string memory;
   Output out;
   attach_memory(out, memory, LineEnds::lf);
-  put_host_text(out, table(), bytes, place, breaks);
+  put_host_text(out, with, bytes, place, breaks);
   finish(out);
   return memory;
 }
@@ -62,8 +77,51 @@ TEST(HostTextInPages, EscapesDecodesAndMarks) {
       {"a\r\nb\nc\rd", Place::content, Breaks::line_end,
        "a\nb\nc<span class=\"ctl\" title=\"0x0D\">\xE2\x90\x8D</span>d"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(html(c.bytes, c.place, c.breaks), c.expected) << c.bytes;
+    EXPECT_EQ(html(c.bytes, c.place, c.breaks, bytewise_table()), c.expected) << c.bytes;
+  }
+}
+
+// Texts of every length up to a few blocks, of ASCII, markup, kanji, kana of
+// both widths, controls and broken pairs: the block converter gives what
+// the byte-at-a-time way gives.
+TEST(HostTextInPages, BlocksGiveWhatBytesGive) {
+  const std::string pieces[] = {"a",
+                                "Z ",
+                                "<",
+                                "&",
+                                "\"",
+                                "'",
+                                "\t",
+                                "\r\n",
+                                "\n",
+                                "\r",
+                                std::string(1, '\0'),
+                                "\x7F",
+                                "\x80",
+                                "\xA0",
+                                "\xB1\xB2",
+                                fixture::cp932("漢字"),
+                                fixture::cp932("ひらがな"),
+                                "\x82",
+                                "\x81\x7F",
+                                "\xFD",
+                                fixture::cp932("ＡＢＣ")};
+  std::uint32_t state = 7;
+  for (int text = 0; text < 3000; ++text) {
+    std::string bytes;
+    const std::size_t length = static_cast<std::size_t>(text % 300);
+    while (bytes.size() < length) {
+      state = state * 1103515245u + 12345u;
+      const std::size_t pick = (state >> 16) % (2 * std::size(pieces));
+      bytes += pick < std::size(pieces) ? pieces[pick] : "plain text ";
+    }
+    for (const Breaks breaks : {Breaks::none, Breaks::line_end})
+      for (const Place place : {Place::content, Place::attribute})
+        ASSERT_EQ(html(bytes, place, breaks), html(bytes, place, breaks, bytewise_table()))
+            << bytes;
+  }
 }
 
 // A text in pieces gives what it gives whole, wherever it is cut: a

@@ -1,9 +1,9 @@
 // The names zudezuv-host makes of names from a host: output file names,
 // which must stay inside their directory and give the name back, and the
 // zudezuv command lines of its rows, which must give the words back.
-#include "host/data_sets.h"
 #include "host/safe_name.h"
 #include "host/sha256.h"
+#include "host/shell_command.h"
 
 #include <gtest/gtest.h>
 #include <string>

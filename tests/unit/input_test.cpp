@@ -54,17 +54,16 @@ struct RecordedRun {
   ~RecordedRun() { run_diagnostics() = std::move(saved); }
 };
 
-// A path tried again is not reported again, and a path that opens leaves
-// the run's status alone.
+// A path tried again is not reported again, and a path that opens says
+// nothing.
 TEST(OpenInput, EachPathIsReportedOnceAndOpenedOnesAreKept) {
   fixture::TempDir dir;
   const std::string there = dir.write("THERE", "abc");
   RecordedRun run;
   EXPECT_GE(open_input(there).fd, 0);
-  EXPECT_FALSE(run_diagnostics().file_not_opened);
+  EXPECT_EQ(run.messages, "");
   EXPECT_LT(open_input(dir.dir() + "GONE").fd, 0);
   EXPECT_LT(open_input(dir.dir() + "GONE").fd, 0);
-  EXPECT_TRUE(run_diagnostics().file_not_opened);
   EXPECT_EQ(run.messages, "zudezuv: " + dir.dir() + "GONE: No such file or directory\n");
   const FileFacts* facts = find_file_facts(there);
   ASSERT_NE(facts, nullptr);

@@ -1,5 +1,6 @@
 #include "fixture/fixture.h"
 #include "fixture/library_fixture.h"
+#include "kinds/format_table.h"
 #include "library/library_walk.h"
 
 #include <cstdint>
@@ -23,7 +24,8 @@ struct NumberPrinter {
 
   bool stopped() const { return numbers.size() >= stop_after; }
   void data_set(const LibraryDataSet& library) {
-    paths = {library.paths.index_file, library.paths.description_store};
+    for (const DataFile& file : library.files)
+      paths.emplace_back(file.path);
   }
   void entry(const LibraryEntry& entry, const LibraryPlace& place, DescriptionStore&) {
     numbers.push_back(place.listed ? entry.number : -1000 - entry.number);
@@ -34,7 +36,7 @@ struct NumberPrinter {
 template <bool Unlisted = true>
 std::vector<int> walked_numbers(const std::string& dir, std::size_t stop_after = SIZE_MAX) {
   NumberPrinter<Unlisted> printer{stop_after};
-  walk_library(dir, Descriptions::unread, printer);
+  walk_library(make_data_set(DataSetKind::library, {}, dir), Descriptions::unread, printer);
   EXPECT_EQ(printer.paths, (std::vector<std::string>{dir + "FILER.IDX", dir + "FILER.CMP"}));
   // Each record keeps its place in the file, whatever was passed over.
   const std::vector<std::int64_t> places = {0, 1, 2};

@@ -1,5 +1,6 @@
 #include "fixture/fixture.h"
 #include "fixture/notes_fixture.h"
+#include "kinds/format_table.h"
 #include "notes/note_walk.h"
 
 #include <cstdint>
@@ -99,7 +100,7 @@ TEST(NoteWalk, HandsEachNoteItsListingNumberAndContext) {
   const std::string bbs = dir.dir() + "BBS/";
 
   SeenPrinter full;
-  walk_note_file("N", bbs, bbs, WalkDepth::whole_threads, full);
+  walk_note_file(make_data_set(DataSetKind::notes, "N", bbs, bbs), WalkDepth::whole_threads, full);
   const auto in_full = NoteShown::in_full;
   EXPECT_EQ(full.seen, (std::vector<Seen>{
                            {0, in_full, 5, 5, "First", true},
@@ -114,7 +115,7 @@ TEST(NoteWalk, HandsEachNoteItsListingNumberAndContext) {
                                                   "note_text_file opened"}));
 
   SeenPrinter index;
-  walk_note_file("N", bbs, bbs, WalkDepth::heads_only, index);
+  walk_note_file(make_data_set(DataSetKind::notes, "N", bbs, bbs), WalkDepth::heads_only, index);
   const auto line = NoteShown::index_line;
   EXPECT_EQ(index.seen, (std::vector<Seen>{{0, line, 5, std::nullopt, "", false},
                                            {2, line, 9, std::nullopt, "", false},

@@ -1,5 +1,6 @@
 #include "fixture/fixture.h"
 #include "fixture/talk_fixture.h"
+#include "kinds/format_table.h"
 #include "talk/talk_walk.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ struct EventPrinter {
 
 std::vector<std::string> walked(const std::string& dir) {
   EventPrinter printer;
-  walk_talk_room("1", dir, printer);
+  walk_talk_room(make_data_set(DataSetKind::talk, "1", dir), printer);
   return printer.events;
 }
 
