@@ -2,8 +2,9 @@
 // physical floor of its work, and prints one row per listing (and, with
 // --json-tool, one per export of the same switch, measured the same way):
 //   run_bench --tool ZUDEZUV --helper TIMED_RUN --peak PEAK_MEMORY --data DIR
-//             --out DIR [--json-tool ZUDEZUV_JSON] [--small] [--runs N] [--calls N]
-//             [--cpu N]
+//             --out DIR [--json-tool ZUDEZUV_JSON] [--small | --layouts] [--runs N]
+//             [--calls N] [--cpu N]
+// (--layouts: only the table of the boards' layouts and the short texts.)
 //
 // Everything runs on one processor (--cpu, by default the last that this
 // process may use), the benchmark's own process and every run it starts:
@@ -63,6 +64,7 @@ using namespace zudezuv::bench;
 struct Options {
   std::string tool, json_tool, helper, peak, data, out;
   bool small_only = false;
+  bool layouts_only = false; // the table of the boards' layouts and short texts alone
   int runs = 9;
   int calls = 101;
   int cpu = -1; // the processor everything runs on; -1: the last one this process may use
@@ -208,16 +210,31 @@ void sync_file(const std::string& path) {
   }
 }
 
-// The exact peak resident memory of one run of `command`, by peak_memory.
-long exact_peak_kib(const Options& options, const std::vector<std::string>& command) {
-  std::vector<std::string> words = {options.peak};
+// The exact peak resident memory of one run of `command`, by peak_memory,
+// and the bytes it read from the benchmark's data sets, and in how many
+// reads.
+struct Traced {
+  long peak_kib = 0;
+  std::uint64_t bytes_read = 0;
+  std::uint64_t reads = 0;
+};
+
+Traced traced_run(const Options& options, const std::vector<std::string>& command) {
+  std::vector<std::string> words = {options.peak, "--reads-under", options.data};
   words.insert(words.end(), command.begin(), command.end());
   bool ok = false;
   const std::string report = helper_report(words, ok);
-  long kib = 0;
-  if (!ok || std::sscanf(report.c_str(), "%ld", &kib) != 1)
+  Traced t;
+  unsigned long long bytes = 0, reads = 0;
+  if (!ok || std::sscanf(report.c_str(), "%ld %llu %llu", &t.peak_kib, &bytes, &reads) != 3)
     throw std::runtime_error("peak_memory failed for " + command.front());
-  return kib;
+  t.bytes_read = bytes;
+  t.reads = reads;
+  return t;
+}
+
+long exact_peak_kib(const Options& options, const std::vector<std::string>& command) {
+  return traced_run(options, command).peak_kib;
 }
 
 // A listing measured on one data set.
@@ -226,8 +243,14 @@ struct Measure {
   std::uintmax_t output_bytes = 0;
   double listing_ms = 0;
   double floor_ms = 0;
-  long rss_kib = 0;   // ru_maxrss, the median of three runs in a fixed layout
-  long exact_kib = 0; // the exact peak of one traced run
+  long rss_kib = 0;             // ru_maxrss, the median of three runs in a fixed layout
+  long exact_kib = 0;           // the exact peak of one traced run
+  std::uint64_t bytes_read = 0; // what that run read of its input files
+  std::uint64_t reads = 0;      // in so many reads
+
+  double read_ratio() const {
+    return static_cast<double>(bytes_read) / static_cast<double>(input_bytes);
+  }
 };
 
 std::string data_root(const Options& options, std::string_view size) {
@@ -274,7 +297,10 @@ Measure measure(const Options& options, const Listing& listing, std::string_view
   m.listing_ms = median(listing_ms);
   m.floor_ms = median(floor_ms);
   m.rss_kib = static_cast<long>(median(rss_kib));
-  m.exact_kib = exact_peak_kib(options, command);
+  const Traced traced = traced_run(options, command);
+  m.exact_kib = traced.peak_kib;
+  m.bytes_read = traced.bytes_read;
+  m.reads = traced.reads;
   return m;
 }
 
@@ -442,8 +468,8 @@ std::string cpu_model() {
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: run_bench --tool ZUDEZUV --helper TIMED_RUN --peak PEAK_MEMORY --data DIR\n"
-               "                 --out DIR [--json-tool ZUDEZUV_JSON] [--small] [--runs N]\n"
-               "                 [--calls N] [--cpu N]\n");
+               "                 --out DIR [--json-tool ZUDEZUV_JSON] [--small | --layouts]\n"
+               "                 [--runs N] [--calls N] [--cpu N]\n");
   std::exit(2);
 }
 
@@ -470,6 +496,8 @@ Options parse(int argc, char** argv) {
       o.out = value();
     else if (a == "--small")
       o.small_only = true;
+    else if (a == "--layouts")
+      o.layouts_only = true;
     else if (a == "--runs")
       o.runs = std::atoi(value().c_str());
     else if (a == "--calls")
@@ -498,12 +526,15 @@ void export_row(const Options& options, const Listing& listing, const std::strin
   std::string missed;
   if (ratio > 3)
     missed += " time";
+  if (large.read_ratio() > 1.25)
+    missed += " reads";
   if (growth > 64)
     missed += " memory";
-  std::printf("| json %s | %ju | %ju | %.1f | %.1f | %.2f | %ld | %ld | %+ld | - | - | %s |\n",
-              word.c_str(), large.input_bytes, large.output_bytes, large.listing_ms, large.floor_ms,
-              ratio, small.rss_kib, large.rss_kib, growth,
-              missed.empty() ? "met" : ("missed:" + missed).c_str());
+  std::printf(
+      "| json %s | %ju | %ju | %.1f | %.1f | %.2f | %.2f | %ld | %ld | %+ld | - | - | %s |\n",
+      word.c_str(), large.input_bytes, large.output_bytes, large.listing_ms, large.floor_ms, ratio,
+      large.read_ratio(), small.rss_kib, large.rss_kib, growth,
+      missed.empty() ? "met" : ("missed:" + missed).c_str());
   std::fflush(stdout);
   fs::remove(output_path(options, "large", listing, true));
 }
@@ -512,9 +543,9 @@ void export_row(const Options& options, const Listing& listing, const std::strin
 // its floor, within 2 and 3 times it, with its peak memory.
 void print_japanese_table(const Options& options) {
   std::printf("\nJapanese data set; medians of %d runs after a warm-up run\n\n"
-              "| Listing | Input bytes | Output bytes | ms | Floor ms | Ratio | Peak RSS KiB | "
-              "Targets |\n"
-              "|---|---:|---:|---:|---:|---:|---:|---|\n",
+              "| Listing | Input bytes | Output bytes | ms | Floor ms | Ratio | Read x input | "
+              "Peak RSS KiB | Targets |\n"
+              "|---|---:|---:|---:|---:|---:|---:|---:|---|\n",
               options.runs);
   std::fflush(stdout);
   for (const Listing& listing : listings) {
@@ -525,13 +556,96 @@ void print_japanese_table(const Options& options) {
       std::fprintf(stderr, "timing %s%s (japanese)\n", exported ? "json " : "", word.c_str());
       const Measure m = measure(options, listing, "japanese", exported);
       const double ratio = m.listing_ms / m.floor_ms;
-      std::printf("| %s%s | %ju | %ju | %.1f | %.1f | %.2f | %ld | %s |\n", exported ? "json " : "",
-                  word.c_str(), m.input_bytes, m.output_bytes, m.listing_ms, m.floor_ms, ratio,
-                  m.rss_kib, ratio > (exported ? 3 : 2) ? "missed: time" : "met");
+      std::string missed;
+      if (ratio > (exported ? 3 : 2))
+        missed += " time";
+      if (m.read_ratio() > 1.25)
+        missed += " reads";
+      std::printf("| %s%s | %ju | %ju | %.1f | %.1f | %.2f | %.2f | %ld | %s |\n",
+                  exported ? "json " : "", word.c_str(), m.input_bytes, m.output_bytes,
+                  m.listing_ms, m.floor_ms, ratio, m.read_ratio(), m.rss_kib,
+                  missed.empty() ? "met" : ("missed:" + missed).c_str());
       std::fflush(stdout);
       fs::remove(output_path(options, "japanese", listing, exported));
     }
   }
+}
+
+// The machine's load average over the last minute, as /proc/loadavg says.
+std::string load_average() {
+  std::ifstream file("/proc/loadavg");
+  std::string one_minute;
+  file >> one_minute;
+  return one_minute.empty() ? "unknown" : one_minute;
+}
+
+// The table of the boards' layouts and the short texts: each listing and
+// export of the data sets that hold it, against its floor (within 2 and 3
+// times it), what it read of its files (at most a quarter more than their
+// size) and its peak memory; and on the board that grew for years, its
+// time against the same board in order (at most 1.5 times).
+void print_layout_table(const Options& options) {
+  struct Set {
+    std::string_view name;
+    std::vector<std::string_view> words;
+  };
+  const Set sets[] = {
+      {gathered_scale.name, {"/BA", "/BI"}},
+      {scattered_scale.name, {"/BA", "/BI"}},
+      {short_scale.name, {"/FA", "/FI", "/TA", "/TI"}},
+      {short_japanese_scale.name, {"/FA", "/FI", "/TA", "/TI"}},
+  };
+  std::printf("\nBoards' layouts and short texts; medians of %d runs after a warm-up run; load "
+              "average %s at the start\n\n"
+              "| Data set | Listing | Input bytes | Output bytes | ms | Floor ms | Ratio | "
+              "x in order | Read bytes | Read x input | Reads | Peak KiB | Targets |\n"
+              "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n",
+              options.runs, load_average().c_str());
+  std::fflush(stdout);
+  // The board in order's times, for the board that grew: by listing, then
+  // export.
+  std::vector<double> in_order_ms;
+  for (const Set& set : sets) {
+    std::size_t row = 0;
+    for (const std::string_view word : set.words) {
+      const Listing& listing = *std::find_if(std::begin(listings), std::end(listings),
+                                             [&](const Listing& l) { return l.word == word; });
+      for (const bool exported : {false, true}) {
+        if (exported && options.json_tool.empty())
+          continue;
+        std::fprintf(stderr, "timing %s%s (%s)\n", exported ? "json " : "",
+                     std::string(word).c_str(), std::string(set.name).c_str());
+        const Measure m = measure(options, listing, set.name, exported);
+        const double ratio = m.listing_ms / m.floor_ms;
+        std::string missed;
+        if (ratio > (exported ? 3 : 2))
+          missed += " time";
+        if (m.read_ratio() > 1.25)
+          missed += " reads";
+        std::string against = "-";
+        if (set.name == gathered_scale.name) {
+          in_order_ms.push_back(m.listing_ms);
+        } else if (set.name == scattered_scale.name && row < in_order_ms.size()) {
+          const double times = m.listing_ms / in_order_ms[row];
+          char text[32];
+          std::snprintf(text, sizeof text, "%.2f", times);
+          against = text;
+          if (word == "/BA" && times > 1.5)
+            missed += " layout";
+        }
+        ++row;
+        std::printf("| %s | %s%s | %ju | %ju | %.1f | %.1f | %.2f | %s | %ju | %.2f | %ju | %ld | "
+                    "%s |\n",
+                    std::string(set.name).c_str(), exported ? "json " : "",
+                    std::string(word).c_str(), m.input_bytes, m.output_bytes, m.listing_ms,
+                    m.floor_ms, ratio, against.c_str(), m.bytes_read, m.read_ratio(), m.reads,
+                    m.exact_kib, missed.empty() ? "met" : ("missed:" + missed).c_str());
+        std::fflush(stdout);
+        fs::remove(output_path(options, set.name, listing, exported));
+      }
+    }
+  }
+  std::printf("\nLoad average %s at the end\n", load_average().c_str());
 }
 
 // Puts this process, and so every process it starts, on processor `cpu`,
@@ -559,19 +673,27 @@ int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
   try {
     const int cpu = pin_to_one_processor(options.cpu);
-    std::printf("%ld cores, %s, every run on processor %d; medians of %d runs after a warm-up run",
-                ::sysconf(_SC_NPROCESSORS_ONLN), cpu_model().c_str(), cpu, options.runs);
+    if (options.layouts_only) {
+      std::printf("%ld cores, %s, every run on processor %d\n", ::sysconf(_SC_NPROCESSORS_ONLN),
+                  cpu_model().c_str(), cpu);
+      print_layout_table(options);
+      return 0;
+    }
+    std::printf("%ld cores, %s, every run on processor %d, load average %s; medians of %d runs "
+                "after a warm-up run",
+                ::sysconf(_SC_NPROCESSORS_ONLN), cpu_model().c_str(), cpu, load_average().c_str(),
+                options.runs);
     if (options.small_only) {
       std::printf(", small data set only\n\n"
                   "| Listing | Input bytes | Output bytes | Listing ms | Floor ms | Ratio | "
-                  "Peak RSS KiB |\n"
-                  "|---|---:|---:|---:|---:|---:|---:|\n");
+                  "Read x input | Peak RSS KiB |\n"
+                  "|---|---:|---:|---:|---:|---:|---:|---:|\n");
     } else {
       std::printf("; L/S time from %d in-process calls (small) and %d (large)\n\n"
                   "| Listing | Input bytes | Output bytes | Listing ms | Floor ms | Ratio | "
-                  "RSS small KiB | RSS large KiB | Growth KiB | L/S time | L/S input | "
-                  "Targets |\n"
-                  "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n",
+                  "Read x input | RSS small KiB | RSS large KiB | Growth KiB | L/S time | "
+                  "L/S input | Targets |\n"
+                  "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n",
                   options.calls, options.runs);
     }
     std::fflush(stdout);
@@ -580,14 +702,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "timing %s\n", word.c_str());
       const Measure small = measure(options, listing, "small");
       if (options.small_only) {
-        std::printf("| %s | %ju | %ju | %.2f | %.2f | %.2f | %ld |\n", word.c_str(),
+        std::printf("| %s | %ju | %ju | %.2f | %.2f | %.2f | %.2f | %ld |\n", word.c_str(),
                     small.input_bytes, small.output_bytes, small.listing_ms, small.floor_ms,
-                    small.listing_ms / small.floor_ms, small.rss_kib);
+                    small.listing_ms / small.floor_ms, small.read_ratio(), small.rss_kib);
         if (!options.json_tool.empty()) {
           const Measure json = measure(options, listing, "small", true);
-          std::printf("| json %s | %ju | %ju | %.2f | %.2f | %.2f | %ld |\n", word.c_str(),
+          std::printf("| json %s | %ju | %ju | %.2f | %.2f | %.2f | %.2f | %ld |\n", word.c_str(),
                       json.input_bytes, json.output_bytes, json.listing_ms, json.floor_ms,
-                      json.listing_ms / json.floor_ms, json.rss_kib);
+                      json.listing_ms / json.floor_ms, json.read_ratio(), json.rss_kib);
         }
         std::fflush(stdout);
         continue;
@@ -600,15 +722,18 @@ int main(int argc, char** argv) {
       std::string missed;
       if (ratio > 2)
         missed += " time";
+      if (large.read_ratio() > 1.25)
+        missed += " reads";
       const long growth = large.exact_kib - small.exact_kib;
       if (growth > 64)
         missed += " memory";
       if (std::fabs(time_ratio / input_ratio - 1) > 0.2)
         missed += " linearity";
-      std::printf("| %s | %ju | %ju | %.1f | %.1f | %.2f | %ld | %ld | %+ld | %.1f | %.1f | %s |\n",
+      std::printf("| %s | %ju | %ju | %.1f | %.1f | %.2f | %.2f | %ld | %ld | %+ld | %.1f | %.1f | "
+                  "%s |\n",
                   word.c_str(), large.input_bytes, large.output_bytes, large.listing_ms,
-                  large.floor_ms, ratio, small.rss_kib, large.rss_kib, growth, time_ratio,
-                  input_ratio, missed.empty() ? "met" : ("missed:" + missed).c_str());
+                  large.floor_ms, ratio, large.read_ratio(), small.rss_kib, large.rss_kib, growth,
+                  time_ratio, input_ratio, missed.empty() ? "met" : ("missed:" + missed).c_str());
       std::fflush(stdout);
       // The large listing's output is only needed for its floor.
       fs::remove(output_path(options, "large", listing, false));
@@ -621,6 +746,7 @@ int main(int argc, char** argv) {
       print_utf8_table(options, "large");
       print_japanese_table(options);
       print_utf8_table(options, "japanese");
+      print_layout_table(options);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "run_bench: %s\n", e.what());

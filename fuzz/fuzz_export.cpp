@@ -5,7 +5,8 @@
 // JSON object, and the listing rebuilt from those lines alone must be the
 // listing zudezuv prints, byte for byte. The note exports must also give
 // back the base-note table whole, and /BA every whole record of the note
-// index.
+// index. Each export is taken the portable way and each faster way that
+// the processor runs, which must give the same bytes.
 #include "common/diagnostics.h"
 #include "fixture/listing_rebuild.h"
 #include "fuzz_support.h"
@@ -14,6 +15,7 @@
 #include "viewers/note_viewer.h"
 #include "viewers/talk_viewer.h"
 
+#include "json/json_values.h"
 #include "json/library_export.h"
 #include "json/note_export.h"
 #include "json/talk_export.h"
@@ -85,19 +87,30 @@ void check_switch(const std::string& switch_word,
           show_talk_room(out, make_data_set(DataSetKind::talk, "1", dir), talk_form(switch_word));
       },
       LineEnds::crlf);
-  const std::string exported = captured(
-      [&](Output& out) {
-        if (switch_word == "/BA" || switch_word == "/BI")
-          json::export_note_file(out, make_data_set(DataSetKind::notes, "n", dir, dir),
-                                 note_listing(switch_word));
-        else if (switch_word == "/FA" || switch_word == "/FI")
-          json::export_file_library(out, make_data_set(DataSetKind::library, {}, dir),
-                                    library_form(switch_word));
-        else
-          json::export_talk_room(out, make_data_set(DataSetKind::talk, "1", dir),
-                                 talk_form(switch_word));
-      },
-      LineEnds::lf);
+  const auto export_with = [&](VectorPath path) {
+    json::use_export_path(path);
+    return captured(
+        [&](Output& out) {
+          if (switch_word == "/BA" || switch_word == "/BI")
+            json::export_note_file(out, make_data_set(DataSetKind::notes, "n", dir, dir),
+                                   note_listing(switch_word));
+          else if (switch_word == "/FA" || switch_word == "/FI")
+            json::export_file_library(out, make_data_set(DataSetKind::library, {}, dir),
+                                      library_form(switch_word));
+          else
+            json::export_talk_room(out, make_data_set(DataSetKind::talk, "1", dir),
+                                   talk_form(switch_word));
+        },
+        LineEnds::lf);
+  };
+  // The portable way, and each faster way that this processor runs, which
+  // must give the same bytes.
+  const std::string exported = export_with(VectorPath::portable);
+  for (const VectorPath path : {VectorPath::sse2, VectorPath::avx512}) {
+    if (runs(path))
+      fuzz::require_same(export_with(path), exported,
+                         (switch_word + " exported the same every way").c_str());
+  }
   std::string rebuilt;
   std::string table;
   std::vector<nlohmann::json> objects;

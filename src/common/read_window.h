@@ -1,13 +1,24 @@
 // A window on a data file read by offset: a fixed buffer that holds the
 // bytes of the file from `start` on, filled again only when a request falls
-// outside it. Requests usually come in order (the records of a thread, the
-// texts of notes listed one after the other, the descriptions of a library),
-// so a request that lies at or a little after the end of the one before is
-// read with a whole buffer's worth of what follows, one a little before the
-// start of the one before with a whole buffer's worth of what precedes it
-// (an index kept newest first over a file that grows at its end), and the
-// next requests find their bytes already read. Any other request is read
-// alone: scattered requests cost one read each.
+// outside it. Requests often come in runs, each reading on from the one
+// before (the records of a thread, the texts of notes listed one after the
+// other) or back from it (the descriptions of an index kept newest first
+// over a file that grows at its end), a few bytes skipped now and then; and
+// on a board that grew for years they jump about the file, each thread's
+// notes lying among those written at the same time.
+//
+// So a request that falls outside the window is read alone, as it is,
+// unless it carries on a run into bytes that no run has read ahead yet;
+// then it is read with as many of the bytes that follow it (or, reading
+// back, precede it) as a quarter of the run so far, up to the window's size:
+// the next requests of a long run find their bytes already read, a window's
+// worth at a time, and a run that ends leaves unused no more than a quarter
+// of what it covered. A first request at the file's start is read with a
+// whole window after it, and one that ends with the file with a whole
+// window before it, each beginning a run: a listing that begins there reads
+// the file in order (or newest first), as a rule, and one that does not
+// leaves a window unused once. Whatever the order of the requests, the file
+// is read about once.
 #pragma once
 
 #include "common/input.h"
@@ -27,6 +38,21 @@ struct WindowState {
   bool at_end = false;          // the file ends (or cannot be read further) after them
   std::uint64_t last_start = 0; // the request before: where it began...
   std::uint64_t last_end = 0;   // ...and ended
+  // The run that request belongs to: the bytes from its first request to
+  // the last, and whether it reads on or back (neither yet after one
+  // request).
+  std::uint64_t run_start = 0;
+  std::uint64_t run_end = 0;
+  enum class Run : std::uint8_t { one, on, back } run = Run::one;
+  std::uint32_t run_misses = 0; // its requests after the first that fell outside the window
+  // How far the runs have read ahead: up to `ahead_end` reading on, down
+  // to `ahead_start` reading back. Bytes short of them are never read
+  // ahead again (requests alone read them).
+  std::uint64_t ahead_end = 0;
+  std::uint64_t ahead_start = ~std::uint64_t{0};
+  // What the window has read of the file, for the tests and the benchmark.
+  std::uint64_t bytes_read = 0;
+  std::uint64_t reads = 0;
 };
 
 template <std::size_t Capacity>

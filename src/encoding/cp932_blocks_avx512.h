@@ -1,23 +1,26 @@
 // The block converter's way of taking a block of 64 bytes with AVX-512
 // (F, BW, VBMI, VBMI2), for the processors that have it (see
-// runs(BlockPath) and encoding/cp932_blocks.h): no step for each stop, and
+// runs(VectorPath) and encoding/cp932_blocks.h): no step for each stop, and
 // no branch but those that choose the kind of block.
 //
-// The table indexes of the block's stops (a lead byte's pair, a single
-// byte alone, in row 0) are packed together, and their entries fetched by
-// one gather for each sixteen stops. Each byte of the block is then given
-// a lane: a plain byte's lane holds the byte, a stop's its entry's UTF-8,
-// a pair's second byte and the CR of a CR LF nothing, and the bytes that
-// each lane keeps are packed together by byte compressions and stored at
-// once. The lanes are of two bytes when no stop gives more than two bytes
-// of UTF-8 for each byte it takes (a pair's three bytes spread over its
-// two lanes), else of four. A block in which a lead byte's pair turns out
-// to be no character (or its row not asked yet), or a single byte has a
-// form of the policy's own, is taken by the SSE2 way instead, which asks
-// the row, and the next block comes back here.
+// Where each character of the block begins is found for the whole block
+// with bit arithmetic (leads_of), the table indexes of the block's stops (a
+// lead byte's pair, a single byte alone, in row 0) are packed together, and
+// their entries fetched by one gather for each sixteen stops. Each byte of
+// the block is then given a lane: a plain byte's lane holds the byte, a
+// stop's its entry's UTF-8, a pair's second byte and the CR of a CR LF
+// nothing, and the bytes that each lane keeps are packed together by byte
+// compressions and stored at once. The lanes are of two bytes when no stop
+// gives more than two bytes of UTF-8 for each byte it takes (a pair's three
+// bytes spread over its two lanes), else of four. A block in which a lead
+// byte's pair turns out to be no character (or its row not asked yet), or a
+// single byte has a form of the policy's own, is taken by the portable way
+// instead (encoding/cp932_portable.h), which asks the row, and the next
+// block comes back here. The last block of a text, shorter than 64 bytes,
+// is loaded with a mask, which reads no byte past the text.
 #pragma once
 
-#include "encoding/cp932_blocks_sse2.h"
+#include "encoding/cp932_portable.h"
 #include "encoding/text_decoding.h"
 
 #include <cstddef>
@@ -28,16 +31,31 @@
 #define ZUDEZUV_BLOCKS_AVX512 1
 // The functions that use AVX-512 are compiled for it one by one, the rest
 // of the program staying for any x86-64 processor; they are called only
-// when runs(BlockPath::avx512).
-#define ZUDEZUV_WITH_AVX512 gnu::target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
+// when runs(VectorPath::avx512).
+#define ZUDEZUV_WITH_AVX512                                                                        \
+  gnu::target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt")
 #endif
 
 #if defined(ZUDEZUV_BLOCKS_AVX512)
 namespace zudezuv::cp932_blocks::avx512 {
 
-// The lead bytes' ranges (see LeadRanges), their bytes in every lane; and
-// the lead bytes of the hiragana and of the katakana, or 0 (never a lead
-// byte where the ranges are used) when the table's kana are not in order.
+// Of the bytes that could be lead bytes (`could`), the ones that are,
+// when the first byte begins a character: in each run of such bytes the
+// first, third, fifth... (the others are second bytes). Runs that begin at
+// an even place and runs that begin at an odd place are taken apart: the
+// carry of adding a run's first bit runs through the whole run.
+inline std::uint64_t leads_of(std::uint64_t could) {
+  constexpr std::uint64_t even = 0x5555555555555555;
+  const std::uint64_t firsts = could & ~(could << 1);
+  const std::uint64_t even_runs = could & ~(could + (firsts & even));
+  const std::uint64_t odd_runs = could & ~even_runs;
+  return (even_runs & even) | (odd_runs & ~even);
+}
+
+// The lead bytes' ranges (Cp932Table::lead_vectors), their bytes in every
+// lane; and the lead bytes of the hiragana and of the katakana, or 0 (never
+// a lead byte where the ranges are used) when the table's kana are not in
+// order.
 struct Ranges {
   __m512i first[2];
   __m512i width[2];
@@ -295,57 +313,76 @@ template <int C>
   return _mm512_mask_i32gather_epi32(byte, lane_bits(looks), index, pairs, 4);
 }
 
-// The OR of the sixteen lanes of `v`.
+// The OR of the sixteen lanes of `v`. (The masked forms: those that leave
+// lanes undefined have g++ 12 warn of their headers.)
 [[ZUDEZUV_WITH_AVX512]] inline std::uint32_t or_of_lanes(__m512i v) {
-  alignas(64) std::uint32_t lanes[16];
-  _mm512_store_si512(lanes, v);
-  std::uint32_t all = 0;
-  for (const std::uint32_t lane : lanes)
-    all |= lane;
-  return all;
+  const __m512i halves = _mm512_or_si512(v, _mm512_maskz_shuffle_i64x2(0xFF, v, v, 0xEE));
+  const __m256i quarters = _mm512_maskz_extracti64x4_epi64(0xF, halves, 0);
+  __m128i x = _mm_or_si128(_mm256_castsi256_si128(quarters), _mm256_extracti128_si256(quarters, 1));
+  x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0x4E));
+  x = _mm_or_si128(x, _mm_shuffle_epi32(x, 0xB1));
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
 }
 
-// The block at `p` the SSE2 way, from the byte that begins its first
-// character.
+// The first `limit` bytes (at most 64) of the block at `p` the portable
+// way, from the byte that begins its first character: how many it took.
 template <typename Stops>
-[[gnu::noinline]] std::size_t slow_block(Cp932Table& table, const Cp932Table::Entry* pairs,
-                                         const LeadRanges& narrow, const unsigned char* p,
-                                         std::uint64_t& carry, char*& o, std::uint32_t& seen) {
+[[gnu::noinline]] std::size_t slow_block(Cp932Table& table, const unsigned char* p,
+                                         std::size_t limit, std::uint64_t& carry, char*& o,
+                                         std::uint32_t& seen) {
   const std::size_t from = carry;
   carry = 0;
-  return from +
-         cp932_blocks::convert_block<Stops, false>(table, pairs, narrow, p + from, 64, o, seen);
+  if constexpr (Stops::crlf_pairs) {
+    // Not the last bytes (see convert_blocks): a CR or lead byte that ends
+    // the block begins the next.
+    return from + cp932_portable::convert_crlf(table, p + from, limit - from, false, o);
+  } else {
+    return static_cast<std::size_t>(
+        cp932_portable::convert_text<Stops>(table, p + from, p + limit, o, seen) - p);
+  }
 }
 
-// Converts the block of 64 bytes at `p`, at least 98 of which may be read,
+// Converts the block of 64 bytes at `p`, at least 65 of which may be read,
 // to `o`, which is moved past what it keeps (up to 64 bytes more are
 // written past it). `carry` is 1 when the block's first byte is the second
 // of a pair that the block before took, else 0; it is set for the next
 // block. The entries' flags are ORed into `seen_lanes` (track_flags; the
-// SSE2 way's into `seen`). Returns how many bytes it took: 64; 63 when the
-// block took its bytes in lanes of two and its last byte is a lead byte,
-// which the next block begins with; or what the SSE2 way took when the
-// block went that way (see cp932_blocks::convert_block). `carry` is 0
-// after the last two. `narrow` are the same ranges as `ranges`, for the
-// SSE2 way.
-template <typename Stops>
+// portable way's into `seen`). Returns how many bytes it took: 64; 63 when
+// the block took its bytes in lanes of two and its last byte is a lead
+// byte, which the next block begins with; or what the portable way took
+// when the block went that way (see slow_block). `carry` is 0 after the
+// last two.
+//
+// `Bounded`: the block is the last `limit` bytes (1 to 64) of a text, and
+// none past them is read; a lead byte that is the last of them is left,
+// and the return is then `limit` - 1.
+template <typename Stops, bool Bounded = false>
 [[ZUDEZUV_WITH_AVX512]] inline std::size_t
 convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& ranges,
-              const LeadRanges& narrow, const unsigned char* p, std::uint64_t& carry, char*& o,
-              std::uint32_t& seen, __m512i& seen_lanes) {
-  const __m512i v = _mm512_loadu_si512(p);
-  const __m512i next = _mm512_loadu_si512(p + 1);
+              const unsigned char* p, std::uint64_t& carry, char*& o, std::uint32_t& seen,
+              __m512i& seen_lanes, std::size_t limit = 64) {
+  static_assert(!(Bounded && Stops::crlf_pairs), "a CR that ends a text would have to wait");
+  __m512i v, next;
+  std::uint64_t text = ~std::uint64_t{0}; // the text's bytes of the block
+  if constexpr (Bounded) {
+    text = _bzhi_u64(text, static_cast<unsigned>(limit));
+    v = _mm512_maskz_loadu_epi8(text, p);
+    next = _mm512_maskz_loadu_epi8(text >> 1, p + 1);
+  } else {
+    v = _mm512_loadu_si512(p);
+    next = _mm512_loadu_si512(p + 1);
+  }
   std::uint64_t stops = _mm512_movepi8_mask(v);
   if constexpr (Stops::escapes)
-    stops |= Stops::escape_bits(v);
+    stops |= Stops::escape_bits(v) & text;
   std::uint64_t drops = 0; // the CR of each CR LF: the LF after it is its line end
   if constexpr (Stops::crlf_pairs)
     drops = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r')) &
             _mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8('\n'));
   if ((stops | drops | carry) == 0) {
     _mm512_storeu_si512(o, v);
-    o += 64;
-    return 64;
+    o += limit;
+    return limit;
   }
   if ((stops | carry) == 0) {
     // Plain bytes and CR LFs only (a fourth of a listing's blocks where its
@@ -354,10 +391,17 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
     o += 64 - _mm_popcnt_u64(drops);
     return 64;
   }
-  const std::uint64_t leads = leads_of(could_lead(ranges, v) & ~carry);
+  std::uint64_t leads = leads_of(could_lead(ranges, v) & ~carry & text);
+  // The lead byte that ends a text is left, untaken.
+  std::size_t cut = 0;
+  if constexpr (Bounded) {
+    cut = leads >> (limit - 1) & 1;
+    leads &= ~(std::uint64_t{cut} << (limit - 1));
+    text &= ~(std::uint64_t{cut} << (limit - 1));
+  }
   const std::uint64_t seconds = leads << 1 | carry;
-  const std::uint64_t looks = (stops | leads) & ~seconds;
-  const std::uint64_t plain = ~(seconds | drops | looks);
+  const std::uint64_t looks = (stops | leads) & ~seconds & text;
+  const std::uint64_t plain = ~(seconds | drops | looks) & text;
   const std::uint64_t singles = looks & ~leads;
   // A block of pairs alone takes its bytes in lanes of two, and its kana's
   // UTF-8 is worked out there instead of looked up.
@@ -393,7 +437,7 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
             pairs, 4);
       const __m512i all = _mm512_or_si512(entries[0], entries[1]);
       if (_mm512_test_epi32_mask(all, odd) != 0) [[unlikely]]
-        return slow_block<Stops>(table, pairs, narrow, p, carry, o, seen);
+        return slow_block<Stops>(table, p, limit, carry, o, seen);
       if constexpr (Stops::track_flags)
         seen_lanes = _mm512_or_si512(seen_lanes, all);
     }
@@ -425,7 +469,7 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
         o = put_pair_half<1, true>(o, kana, words, taken, singles, doubles, plain);
       }
       carry = 0;
-      return 64 - last;
+      return Bounded ? limit - cut : 64 - last;
     }
     o = put_lanes_of<0>(o, v, entries, looks, plain);
     o = put_lanes_of<1>(o, v, entries, looks, plain);
@@ -438,53 +482,69 @@ convert_block(Cp932Table& table, const Cp932Table::Entry* pairs, const Ranges& r
     const __m512i all =
         _mm512_or_si512(_mm512_or_si512(lanes[0], lanes[1]), _mm512_or_si512(lanes[2], lanes[3]));
     if (_mm512_test_epi32_mask(all, odd) != 0) [[unlikely]]
-      return slow_block<Stops>(table, pairs, narrow, p, carry, o, seen);
+      return slow_block<Stops>(table, p, limit, carry, o, seen);
     if constexpr (Stops::track_flags)
       seen_lanes = _mm512_or_si512(seen_lanes, all);
     for (int c = 0; c < 4; ++c)
       o = put_lanes(o, lanes[c], static_cast<__mmask16>(plain >> (16 * c)));
   }
+  if constexpr (Bounded) {
+    carry = 0;
+    return limit - cut;
+  }
   carry = leads >> 63;
   return 64;
 }
 
-// The listings' UTF-8 form: cp932_blocks::convert_blocks with this way.
+// The listings' UTF-8 form: converts blocks of 64 bytes from `p` on, while
+// a whole block is left before `end` and the byte after it may be read
+// (before `readable`), to `to`, which is moved past what was written, and
+// returns where it stopped: before `end`, or one byte past it when its last
+// byte began a pair.
 [[ZUDEZUV_WITH_AVX512, gnu::noinline]] inline const unsigned char*
 convert_blocks(Cp932Table& table, const unsigned char* p, const unsigned char* end,
                const unsigned char* readable, char*& to) {
   char* o = to;
   std::uint32_t seen = 0;
   const Ranges ranges = ranges_of(table);
-  const LeadRanges narrow = lead_ranges_of(table);
   const Cp932Table::Entry* const pairs = table.pairs.get();
   std::uint64_t carry = 0;
   __m512i seen_lanes = _mm512_setzero_si512();
-  while (end - p >= 64 && readable - p >= 128)
-    p += convert_block<CrLfStops>(table, pairs, ranges, narrow, p, carry, o, seen, seen_lanes);
+  while (end - p >= 64 && readable - p >= 65)
+    p += convert_block<CrLfStops>(table, pairs, ranges, p, carry, o, seen, seen_lanes);
   p += carry;
   to = o;
   return p;
 }
 
-// The blocks of a text while at least 97 bytes of it are left (see
-// cp932_blocks::convert_text), and one more after a pair that the last
-// block ended: cp932_blocks::convert_long_text with this way.
+// Converts the whole text from `p` to `end` to `to`, which is moved past
+// what was written (with up to 64 bytes written past it), and returns where
+// it stopped: at `end`, or at a lead byte that is the text's last byte. The
+// entries' flags are ORed into `seen` (track_flags). Whole blocks while a
+// block and the byte after it are left, then the last bytes as one block
+// loaded with a mask, so that nothing past the text is read.
 template <typename Stops>
 [[ZUDEZUV_WITH_AVX512, gnu::noinline]] inline const unsigned char*
-convert_long_text(Cp932Table& table, const unsigned char* p, const unsigned char* end, char*& to,
-                  std::uint32_t& seen) {
+convert_text(Cp932Table& table, const unsigned char* p, const unsigned char* end, char*& to,
+             std::uint32_t& seen) {
+  static_assert(!Stops::crlf_pairs, "a CR at the end of a piece would have to wait");
   char* o = to;
   std::uint32_t flags = seen;
   const Ranges ranges = ranges_of(table);
-  const LeadRanges narrow = lead_ranges_of(table);
   const Cp932Table::Entry* const pairs = table.pairs.get();
   std::uint64_t carry = 0;
   __m512i seen_lanes = _mm512_setzero_si512();
-  while (end - p >= 97 + static_cast<std::ptrdiff_t>(carry))
-    p += convert_block<Stops>(table, pairs, ranges, narrow, p, carry, o, flags, seen_lanes);
+  while (end - p >= 65)
+    p += convert_block<Stops>(table, pairs, ranges, p, carry, o, flags, seen_lanes);
+  p += carry; // the second byte of a pair that the last block took
+  carry = 0;
+  if (p < end)
+    p += convert_block<Stops, true>(table, pairs, ranges, p, carry, o, flags, seen_lanes,
+                                    static_cast<std::size_t>(end - p));
   to = o;
-  seen = flags | or_of_lanes(seen_lanes);
-  return p + carry;
+  if constexpr (Stops::track_flags)
+    seen = flags | or_of_lanes(seen_lanes);
+  return p;
 }
 
 } // namespace zudezuv::cp932_blocks::avx512

@@ -3,6 +3,8 @@
 #include "encoding/cp932_rows.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace zudezuv {
 namespace {
@@ -59,11 +61,17 @@ bool kana_in_order(const Cp932Table::Entry* single) {
 
 } // namespace
 
-bool runs(BlockPath path) {
+bool runs(VectorPath path) {
   switch (path) {
-  case BlockPath::sse2:
+  case VectorPath::portable:
     return true;
-  case BlockPath::avx512:
+  case VectorPath::sse2:
+#if defined(__SSE2__)
+    return true;
+#else
+    return false;
+#endif
+  case VectorPath::avx512:
 #if defined(__x86_64__) && defined(__GNUC__)
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
@@ -73,6 +81,18 @@ bool runs(BlockPath path) {
 #endif
   }
   return false;
+}
+
+VectorPath chosen_path() {
+  static const VectorPath path = [] {
+    const char* portable = std::getenv("ZUDEZUV_PORTABLE");
+    if (portable != nullptr && std::strcmp(portable, "1") == 0)
+      return VectorPath::portable;
+    if (runs(VectorPath::avx512))
+      return VectorPath::avx512;
+    return runs(VectorPath::sse2) ? VectorPath::sse2 : VectorPath::portable;
+  }();
+  return path;
 }
 
 void open_table(Cp932Table& table, bool reversibility) {
@@ -118,7 +138,7 @@ void open_table(Cp932Table& table, bool reversibility) {
     std::fill_n(table.lead_vectors[2 + r], 16,
                 static_cast<unsigned char>(table.lead_last[from] - table.lead_first[from]));
   }
-  table.block_path = runs(BlockPath::avx512) ? BlockPath::avx512 : BlockPath::sse2;
+  table.path = chosen_path();
   table.ascii_plain = true;
   for (unsigned b = 0; b < 0x80; ++b) {
     const Cp932Table::Entry& entry = table.single[b];

@@ -16,16 +16,23 @@
 
 namespace zudezuv {
 
-// The ways the block converter (encoding/cp932_blocks.h) takes its blocks
-// of 64 bytes: with SSE2, which every x86-64 processor has (a build for
-// another processor converts a byte or pair at a time instead, whatever the
-// way: every processor runs `sse2`), or with AVX-512 (F, BW, VBMI, VBMI2),
-// whose byte compression packs a block's UTF-8 without a step per stop.
-enum class BlockPath : std::uint8_t { sse2, avx512 };
+// The ways the programs' vector code may go: the converter from code page
+// 932 (encoding/cp932_blocks.h) and the hex of the export's stored bytes.
+// `portable` is plain C++, which every processor runs; `sse2`, which every
+// x86-64 processor has, makes the hex sixteen bytes at a time (the
+// converter goes the portable way: SSE2 made it no faster); `avx512` (F,
+// BW, VBMI, VBMI2) converts 64 bytes at a time, whose byte compression
+// packs a block's UTF-8 without a step for each character, and makes the
+// hex 64 bytes at a time. Each gives the same bytes.
+enum class VectorPath : std::uint8_t { portable, sse2, avx512 };
 
-// Whether this processor, and this build, can take blocks the way `path`
-// does.
-bool runs(BlockPath path);
+// Whether this processor, and this build, can go the way `path` does.
+bool runs(VectorPath path);
+
+// The way the programs go: the fastest that this processor runs, or
+// `portable` when the environment variable ZUDEZUV_PORTABLE is set to 1
+// (for the tests, the benchmark, and a user who suspects the faster ways).
+VectorPath chosen_path();
 
 // Code page 932 as a table, for converting a whole listing at speed: the
 // UTF-8 of every single byte and of every pair of bytes, as the converter
@@ -77,10 +84,9 @@ struct Cp932Table {
   // [lead << 8 | second], only the rows met set; besides, [b] for each
   // single byte b is single[b], and [CR << 8 | LF] is the entry of LF.
   std::unique_ptr<Entry[]> pairs;
-  // How the block converter takes blocks: the fastest way this processor
-  // runs, chosen by open_table. The tests set it to each way that runs, to
-  // try every one.
-  BlockPath block_path = BlockPath::sse2;
+  // The way the converter goes: chosen_path(), set by open_table. The tests
+  // set it to each way that runs, to try every one.
+  VectorPath path = VectorPath::portable;
   bool reversibility = false; // as opened
 };
 

@@ -12,6 +12,8 @@ using host_text_detail::JsonStops;
 
 constexpr std::uint32_t not_reversible_seen = std::uint32_t{Cp932Table::not_reversible} << 24;
 
+// Writes `entry` (a pair's, or a single byte's of row 0) at `d` and returns
+// its end; its flags are ORed into `seen`, as the converter does.
 char* put_entry(const Cp932Table::Entry& entry, char* d, std::uint32_t& seen) {
   return cp932_blocks::put_entry<JsonStops>(entry, d, seen);
 }
@@ -24,11 +26,7 @@ char* put_entry(const Cp932Table::Entry& entry, char* d, std::uint32_t& seen) {
                                                               const unsigned char* p,
                                                               const unsigned char* end, char*& d,
                                                               std::uint32_t& seen) {
-#if defined(__SSE2__)
-  if (table.lead_ranges > 0 && table.ascii_plain)
-    return cp932_blocks::convert_text<JsonStops>(table, p, end, d, seen);
-#endif
-  return cp932_blocks::convert_bytewise<JsonStops>(table, p, end, d, seen);
+  return cp932_blocks::convert_text<JsonStops>(table, p, end, d, seen);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ namespace zudezuv::json {
 
 namespace host_text_detail {
 
-// The block converter's policy for the export's strings: it stops at the
+// The converter's policy for the export's strings: it stops at the
 // bytes a JSON string escapes besides those of 0x80 or over, and row 0 of
 // the table (see open_export_table) gives their escapes; the bytes marked
 // own_form there, whose escapes are longer than an entry holds, are written
@@ -34,11 +34,12 @@ namespace host_text_detail {
 struct JsonStops {
   static constexpr bool crlf_pairs = false;
   static constexpr bool escapes = true;
-#if defined(__SSE2__)
-  static unsigned escape_bits(__m128i v) {
-    return json::escape_bits(v);
+  // Not 0 when a byte of `w` (all below 0x80) is one that a string escapes
+  // (see cp932_portable.h).
+  static constexpr std::uint64_t stop_bits(std::uint64_t w) {
+    return cp932_portable::bytes_below(w, 0x20) | cp932_portable::bytes_equal(w, '"') |
+           cp932_portable::bytes_equal(w, '\\');
   }
-#endif
 #if defined(ZUDEZUV_BLOCKS_AVX512)
   [[ZUDEZUV_WITH_AVX512]] static std::uint64_t escape_bits(__m512i v) {
     return json::escape_bits(v);
@@ -56,14 +57,14 @@ struct JsonStops {
 } // namespace host_text_detail
 
 // Opens `table` for the export: with reversibility, and with the escaped
-// form of each single byte in row 0 of its pairs, where the block converter
+// form of each single byte in row 0 of its pairs, where the converter
 // looks it up. Throws std::bad_alloc as open_table does.
 void open_export_table(Cp932Table& table);
 
 // The room that the escaped UTF-8 of `n` bytes may take in the writers
 // below: `\u00XX` for each byte, and 64 bytes that they may write past
 // what they keep (a block's last vector of UTF-8 stored whole, with
-// AVX-512).
+// AVX-512; a word of eight, the portable way).
 constexpr std::size_t host_json_room(std::size_t n) {
   return 6 * n + 64;
 }
@@ -77,24 +78,33 @@ char* escape_host_into(Cp932Table& table, std::string_view bytes, char* dest, bo
 // gives each of those bytes itself, writes it as a JSON string at `d` (room
 // for host_json_room(text.size()) + 2 bytes) and returns its end. Such a
 // text is exact. Returns null for any other text, having written nothing
-// that counts.
+// that counts. The bytes are tested as one or two words of eight (the
+// portable converter's test), on every processor.
 inline char* plain_short_string(const Cp932Table& table, std::string_view text, char* d) {
-#if defined(__SSE2__)
+  using cp932_portable::load8;
+  using cp932_portable::stops_of;
+  using host_text_detail::JsonStops;
   const std::size_t n = text.size();
   if (n > 16 || !table.ascii_plain)
     return nullptr;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   *d = '"';
-  if (n > 0 && !cp932_blocks::copy_if_plain<host_text_detail::JsonStops>(
-                   reinterpret_cast<const unsigned char*>(text.data()), n, d + 1))
-    return nullptr;
+  if (n > 8) {
+    // Two words, the second ending with the text (they overlap).
+    const std::uint64_t first = load8(p);
+    const std::uint64_t last = load8(p + n - 8);
+    if ((stops_of<JsonStops>(first) | stops_of<JsonStops>(last)) != 0)
+      return nullptr;
+    std::memcpy(d + 1, &first, sizeof first);
+    std::memcpy(d + 1 + n - 8, &last, sizeof last);
+  } else if (n > 0) {
+    const std::uint64_t word = n == 8 ? load8(p) : cp932_portable::load_tail(p, n);
+    if (stops_of<JsonStops>(word) != 0)
+      return nullptr;
+    std::memcpy(d + 1, &word, sizeof word);
+  }
   d[n + 1] = '"';
   return d + n + 2;
-#else
-  (void)table;
-  (void)text;
-  (void)d;
-  return nullptr;
-#endif
 }
 
 // A text that arrives in pieces (a description read through a window of its

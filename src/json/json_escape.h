@@ -2,8 +2,8 @@
 // writer (json_writer.h) and the host texts (host_text.h) both take: `\"`,
 // `\\`, `\b`, `\t`, `\n`, `\f`, `\r`, and `\u00XX` (uppercase hex) for the
 // other bytes below 0x20; every other byte (0x7F and UTF-8 included) is
-// written as it is. escape_bits finds the same bytes sixteen at a time, or
-// 64 with AVX-512.
+// written as it is. escape_bits finds the same bytes 64 at a time, with
+// AVX-512.
 #pragma once
 
 #include <array>
@@ -11,9 +11,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -59,22 +56,9 @@ constexpr bool is_json_escaped(unsigned char c) {
 // The longest escape: the room the escaped form of one byte may take.
 inline constexpr std::size_t longest_json_escape = sizeof JsonEscape::text;
 
-#if defined(__SSE2__)
-// The bytes of `v` that a string escapes, one bit a byte: those below 0x20,
-// '"' and the backslash.
-inline unsigned escape_bits(__m128i v) {
-  // A byte is below 0x20 when subtracting 0x1F with saturation leaves 0.
-  const __m128i control =
-      _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
-  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
-  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
-}
-#endif
-
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same for the 64 bytes of `v`, for a processor with AVX-512 (F, BW).
+// The bytes of `v` that a string escapes, one bit a byte: those below
+// 0x20, '"' and the backslash; for a processor with AVX-512 (F, BW).
 [[gnu::target("avx512f,avx512bw")]] inline std::uint64_t escape_bits(__m512i v) {
   return _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(0x20)) |
          _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"')) |
@@ -83,16 +67,19 @@ inline unsigned escape_bits(__m128i v) {
 #endif
 
 // The position of the first of the `n` bytes at `p` that a string escapes,
-// or n when there is none.
+// or n when there is none: eight at a time, each eight as one 64-bit word.
 inline std::size_t find_json_escape(const char* p, std::size_t n) {
+  constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
   std::size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    if (const unsigned mask = escape_bits(v); mask != 0)
-      return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    // Whether a byte is below 0x20, or one of `x` or `y` is 0 (a '"' or a
+    // backslash): the word's first such byte is then found byte by byte.
+    const std::uint64_t x = w ^ (ones * '"'), y = w ^ (ones * '\\');
+    if ((((w - ones * 0x20) & ~w) | ((x - ones) & ~x) | ((y - ones) & ~y)) & highs)
+      break;
   }
-#endif
   for (; i < n; ++i) {
     if (is_json_escaped(static_cast<unsigned char>(p[i])))
       return i;

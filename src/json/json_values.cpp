@@ -97,8 +97,12 @@ void prepare_shared_table() {
   fill_rows(shared_table());
 }
 
+void use_export_path(VectorPath path) {
+  shared_table().path = path;
+}
+
 ExportWork::ExportWork(Output& output)
-    : out(output), table(shared_table()), writer(output, table.block_path) {}
+    : out(output), table(shared_table()), writer(output, table.path) {}
 
 void suffixed_key(ExportWork& work, std::string_view name, std::string_view suffix) {
   // Keys are the export's own names, far shorter than the buffer.
@@ -108,7 +112,7 @@ void suffixed_key(ExportWork& work, std::string_view name, std::string_view suff
   work.writer.key(std::string_view(work.key, n));
 }
 
-char* stored_bytes_into(char* d, std::string_view name, std::string_view stored, BlockPath path) {
+char* stored_bytes_into(char* d, std::string_view name, std::string_view stored, VectorPath path) {
   d = member_key_into(d, name) - 2; // before its `":`
   std::memcpy(d, "_bytes\":\"", 9);
   d = hex_into(d + 9, stored.data(), stored.size(), path);
@@ -125,7 +129,7 @@ char* host_text_into(ExportWork& work, char* d, std::string_view name, std::stri
   d = escape_host_into(work.table, text, d + 1, exact);
   *d++ = '"';
   if (!exact || stored.size() != text.size())
-    d = stored_bytes_into(d, name, stored, work.table.block_path);
+    d = stored_bytes_into(d, name, stored, work.table.path);
   return d;
 }
 

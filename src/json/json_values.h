@@ -65,6 +65,11 @@ struct ExportWork {
 // first time it is met.
 void prepare_shared_table();
 
+// The way the exports of this process convert their texts and make their
+// hex from now on (see VectorPath): chosen_path() until this is called. The
+// fuzzers take each way that the processor runs in turn.
+void use_export_path(VectorPath path);
+
 // Starts the object of one record: `{"record":kind`.
 inline void begin_record(ExportWork& work, std::string_view kind) {
   work.records.count(kind);
@@ -144,7 +149,7 @@ constexpr std::size_t host_text_room(std::string_view name, std::size_t text, st
 
 // `,"name_bytes":"` `stored` in lowercase hex `"` at `d`, the hex made the
 // way `path` allows (see hex_into); returns its end.
-char* stored_bytes_into(char* d, std::string_view name, std::string_view stored, BlockPath path);
+char* stored_bytes_into(char* d, std::string_view name, std::string_view stored, VectorPath path);
 
 // The value of a short text that is not a few plain bytes (see
 // short_host_text_into) at `d`, just after its key, with its `_bytes` after
@@ -159,9 +164,8 @@ char* host_text_into(ExportWork& work, char* d, std::string_view name, std::stri
 inline char* short_host_text_into(ExportWork& work, char* d, std::string_view name,
                                   std::string_view text, std::string_view stored) {
   if (char* end = plain_short_string(work.table, text, d)) [[likely]]
-    return stored.size() == text.size()
-               ? end
-               : stored_bytes_into(end, name, stored, work.table.block_path);
+    return stored.size() == text.size() ? end
+                                        : stored_bytes_into(end, name, stored, work.table.path);
   return host_text_into(work, d, name, text, stored);
 }
 

@@ -1,10 +1,36 @@
 #include "json/json_writer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
 
 namespace zudezuv::json {
+
+char* hex_into_sse2(char* d, const char* s, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i low_nibbles = _mm_set1_epi8(0x0F);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i digit_zero = _mm_set1_epi8('0');
+  const __m128i to_letters = _mm_set1_epi8('a' - '0' - 10);
+  const auto digits = [&](__m128i nibbles) {
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, nine), to_letters);
+    return _mm_add_epi8(_mm_add_epi8(nibbles, digit_zero), letters);
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i high = digits(_mm_and_si128(_mm_srli_epi16(v, 4), low_nibbles));
+    const __m128i low = digits(_mm_and_si128(v, low_nibbles));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(high, low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi8(high, low));
+    d += 32;
+  }
+#endif
+  return hex_into(d, s + i, n - i);
+}
 
 #if defined(__x86_64__) && defined(__GNUC__)
 [[gnu::target("avx512f,avx512bw")]] char* hex_into_avx512(char* d, const char* s, std::size_t n) {
@@ -29,11 +55,11 @@ namespace zudezuv::json {
     _mm512_storeu_si512(d + 64, _mm512_permutex2var_epi64(firsts, second, lasts));
     d += 128;
   }
-  return hex_into(d, s + i, n - i);
+  return hex_into_sse2(d, s + i, n - i);
 }
 #else
 char* hex_into_avx512(char* d, const char* s, std::size_t n) {
-  return hex_into(d, s, n);
+  return hex_into_sse2(d, s, n);
 }
 #endif
 

@@ -1,7 +1,7 @@
 // The writer of the export's JSON: objects of keys and values laid down in
 // the output's buffer as they are read, with no document built. It writes
 // what the export has always written: no spaces, and strings escaped as
-// json_escape.h says. Runs of bytes that need no escape are found sixteen
+// json_escape.h says. Runs of bytes that need no escape are found eight
 // at a time and copied whole: nearly all of the export's text is such a
 // run.
 #pragma once
@@ -11,15 +11,12 @@
 #include "output/output.h"
 
 #include "json/json_escape.h"
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zudezuv::json {
 
@@ -50,48 +47,40 @@ inline char* number_into(char* d, std::int64_t value) {
 inline constexpr std::size_t number_room = 21;
 
 // Writes the lowercase hex of the `n` bytes at `s` at `d` (2 * n bytes) and
-// returns its end: sixteen bytes at a time, each nibble made a digit or a
-// letter by adding '0' and, past 9, the distance from '9' + 1 to 'a'.
+// returns its end, the portable way: each byte's two digits looked up at
+// once.
 inline char* hex_into(char* d, const char* s, std::size_t n) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i low_nibbles = _mm_set1_epi8(0x0F);
-  const __m128i nine = _mm_set1_epi8(9);
-  const __m128i digit_zero = _mm_set1_epi8('0');
-  const __m128i to_letters = _mm_set1_epi8('a' - '0' - 10);
-  const auto digits = [&](__m128i nibbles) {
-    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, nine), to_letters);
-    return _mm_add_epi8(_mm_add_epi8(nibbles, digit_zero), letters);
-  };
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i high = digits(_mm_and_si128(_mm_srli_epi16(v, 4), low_nibbles));
-    const __m128i low = digits(_mm_and_si128(v, low_nibbles));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(high, low));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi8(high, low));
-    d += 32;
-  }
-#endif
-  static constexpr char hex[] = "0123456789abcdef";
-  for (; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    *d++ = hex[c >> 4];
-    *d++ = hex[c & 0xF];
+  static constexpr auto digits = [] {
+    std::array<std::array<char, 2>, 256> pairs{};
+    constexpr char hex[] = "0123456789abcdef";
+    for (std::size_t b = 0; b < 256; ++b)
+      pairs[b] = {hex[b >> 4], hex[b & 0xF]};
+    return pairs;
+  }();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::memcpy(d, digits[static_cast<unsigned char>(s[i])].data(), 2);
+    d += 2;
   }
   return d;
 }
 
-// hex_into for a processor that takes blocks the AVX-512 way (see
-// encoding/text_decoding.h): 64 bytes at a time, each nibble's digit looked
-// up with a byte shuffle; the last bytes, fewer than 64, as hex_into.
+// hex_into sixteen bytes at a time with SSE2, each nibble made a digit or a
+// letter by adding '0' and, past 9, the distance from '9' + 1 to 'a'; the
+// last bytes, fewer than sixteen, as hex_into.
+char* hex_into_sse2(char* d, const char* s, std::size_t n);
+
+// hex_into 64 bytes at a time with AVX-512, each nibble's digit looked up
+// with a byte shuffle; the last bytes, fewer than 64, as hex_into_sse2.
 char* hex_into_avx512(char* d, const char* s, std::size_t n);
 
-// hex_into the fastest way that `path`, the way the processor was found to
-// run, allows.
-inline char* hex_into(char* d, const char* s, std::size_t n, BlockPath path) {
-  if (path == BlockPath::avx512 && n >= 64)
-    return hex_into_avx512(d, s, n);
-  return hex_into(d, s, n);
+// hex_into the fastest way that `path` goes (see VectorPath): with vectors
+// for 128 bytes or more (a text's, a description's), where they make it at
+// least twice as fast as the portable way; a few bytes (a field's) the
+// portable way, which is then nearly as fast.
+inline char* hex_into(char* d, const char* s, std::size_t n, VectorPath path) {
+  if (n < 128 || path == VectorPath::portable)
+    return hex_into(d, s, n);
+  return path == VectorPath::avx512 ? hex_into_avx512(d, s, n) : hex_into_sse2(d, s, n);
 }
 
 // `true` or `false` at `d` (5 bytes); returns its end.
@@ -118,7 +107,7 @@ inline char* null_into(char* d) {
 class Writer {
 public:
   // `hex_path`: the way hex_content makes hex (see hex_into).
-  explicit Writer(Output& out, BlockPath hex_path = BlockPath::sse2)
+  explicit Writer(Output& out, VectorPath hex_path = VectorPath::portable)
       : out_(&out), hex_path_(hex_path) {}
 
   // The most one write asks for: a fixed value (a number, a date's object)
@@ -296,7 +285,7 @@ private:
   static constexpr int max_arrays = 4;
 
   Output* out_;
-  BlockPath hex_path_;
+  VectorPath hex_path_;
   bool first_ = true; // no member has been written in the open object
   bool first_element_[max_arrays] = {};
   int arrays_ = 0; // the arrays open

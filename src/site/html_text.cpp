@@ -166,6 +166,14 @@ struct HtmlStops {
            _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(0x7F));
   }
 #endif
+  // The same bytes of a word whose bytes are all below 0x80, for the
+  // portable converter (see encoding/cp932_portable.h).
+  static constexpr std::uint64_t stop_bits(std::uint64_t w) {
+    using cp932_portable::bytes_below;
+    using cp932_portable::bytes_equal;
+    return bytes_below(w, 0x20) | bytes_equal(w, '<') | bytes_equal(w, '>') | bytes_equal(w, '&') |
+           bytes_equal(w, '"') | bytes_equal(w, '\'') | bytes_equal(w, 0x7F);
+  }
   // The entries' flags are collected: a not_reversible one (U+FFFD, a C1
   // control, a control byte) sends the run to the byte-at-a-time way, which
   // marks such bytes with their values.

@@ -114,7 +114,9 @@ std::vector<json> parsed_lines(const std::string& out) {
 // status of that file when the walk had read it before writing the data set
 // (the alias list, the title file, a talk file's header), otherwise in a
 // closing read_error record. Every other record is that of the file cut
-// where the read failed.
+// where the read failed: where the failure begins, or a little after it
+// when the walk reads no bytes there (an index listing reads the head
+// records alone, the next of which may begin past it).
 TEST(ReadErrors, TheExportSaysWhichFileFailedWhereAndHow) {
   for_each_failure([](const DataSets& sets, const DataSets& cut, const std::string& file,
                       std::uint64_t at, const std::string& switch_word) {
@@ -129,6 +131,7 @@ TEST(ReadErrors, TheExportSaysWhichFileFailedWhereAndHow) {
     const std::vector<json> closing = records_of(objects, "read_error");
     const bool before_data_set =
         file == "BBS/N.MSG" || file == "OTHERS/ALIAS.BBS" || (file.starts_with("TALK/") && at == 0);
+    std::uint64_t failed_at = at;
     if (before_data_set) {
       EXPECT_EQ(status.at("read_error"), "Input/output error");
       EXPECT_EQ(status.at("read_to"), at);
@@ -136,15 +139,25 @@ TEST(ReadErrors, TheExportSaysWhichFileFailedWhereAndHow) {
     } else {
       EXPECT_FALSE(status.contains("read_error"));
       ASSERT_EQ(closing.size(), 1u);
+      failed_at = closing[0].at("offset").get<std::uint64_t>();
+      EXPECT_GE(failed_at, at);
+      EXPECT_LT(failed_at, at + 2 * 105); // within the next record of the index
       EXPECT_EQ(closing[0], json({{"record", "read_error"},
                                   {"file", name},
                                   {"path", sets.path(file)},
-                                  {"offset", at},
+                                  {"offset", failed_at},
                                   {"error", "Input/output error"}}));
       EXPECT_EQ(objects.back(), closing[0]);
       objects.pop_back();
     }
-    std::vector<json> expected = parsed_lines(run_zudezuv_json(cut.command(switch_word)).out);
+    std::vector<json> expected;
+    if (failed_at == at) {
+      expected = parsed_lines(run_zudezuv_json(cut.command(switch_word)).out);
+    } else {
+      const DataSets cut_there;
+      fs::resize_file(cut_there.path(file), failed_at);
+      expected = parsed_lines(run_zudezuv_json(cut_there.command(switch_word)).out);
+    }
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(std::vector<json>(objects.begin() + 1, objects.end()),
               std::vector<json>(expected.begin() + 1, expected.end()));

@@ -1,5 +1,5 @@
 #include "fixture/reference_decoding.h"
-#include "unit/block_paths.h"
+#include "unit/vector_paths.h"
 
 #include "json/host_text.h"
 #include "json/json_writer.h"
@@ -94,12 +94,14 @@ TEST(JsonWriter, NumbersOfEveryWidth) {
 }
 
 // Every byte's hex, at every place of texts around the sixteen bytes and the
-// 64 taken at once, each way that this processor runs.
-class Hex : public EachBlockPath {};
-EACH_BLOCK_PATH(Hex);
+// 64 taken at once and the 128 from which the vectors make it, each way that
+// this processor runs.
+class Hex : public EachVectorPath {};
+EACH_VECTOR_PATH(Hex);
 
 TEST_P(Hex, OfEveryByteAtEveryPlace) {
-  for (std::size_t size = 0; size <= 200; size += size < 40 || (size > 56 && size < 72) ? 1 : 7) {
+  for (std::size_t size = 0; size <= 300;
+       size += size < 40 || (size > 56 && size < 72) || (size > 120 && size < 210) ? 1 : 7) {
     for (unsigned first = 0; first < 256; first += 7) {
       std::string bytes;
       std::string expected;
@@ -282,17 +284,17 @@ std::string written_form(unsigned char byte) {
 }
 
 // Every byte, at every place of runs around the widths at which the scans
-// take their bytes (sixteen at once, blocks of 64), is escaped alike by the
+// take their bytes (words of eight, blocks of 64), is escaped alike by the
 // writer's strings and by the host texts (for the bytes below 0x80, which
 // code page 932 gives as themselves), through the blocks, byte by byte, and
 // cut into two pieces just after it.
-class JsonEscapes : public EachBlockPath {};
-EACH_BLOCK_PATH(JsonEscapes);
+class JsonEscapes : public EachVectorPath {};
+EACH_CONVERTER_PATH(JsonEscapes);
 
 // The export's table, converting blocks the way of the test running.
 void open_tested_table(Cp932Table& table) {
   open_export_table(table);
-  table.block_path = EachBlockPath::GetParam();
+  table.path = EachVectorPath::GetParam();
 }
 
 TEST_P(JsonEscapes, EveryByteIsWrittenAsItsForm) {
@@ -301,7 +303,7 @@ TEST_P(JsonEscapes, EveryByteIsWrittenAsItsForm) {
   std::vector<std::size_t> sizes;
   for (std::size_t size = 1; size <= 20; ++size)
     sizes.push_back(size);
-  for (const std::size_t size : {31, 32, 33, 63, 64, 65, 127, 128, 129})
+  for (const std::size_t size : {23, 24, 25, 31, 32, 33, 63, 64, 65, 66, 127, 128, 129})
     sizes.push_back(size);
   for (unsigned b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
@@ -331,13 +333,14 @@ TEST_P(JsonEscapes, EveryByteIsWrittenAsItsForm) {
 
 // Each of these among plain bytes, at every place of texts around the
 // converter's 64-byte blocks and the lengths at which its ways of taking a
-// text change (16 bytes taken at once, fewer than 97 from a copy), so at
-// each block's last byte and across its edge, whole and cut into two pieces
-// after the first byte of the case.
+// text change (words of eight, the 24 bytes from which a text goes by
+// blocks, a block and the byte after it, the last block loaded with a
+// mask), so at each block's last byte and across its edge, whole and cut
+// into two pieces after the first byte of the case.
 // Decoding and escaping in one pass gives what decoding and then escaping
 // gives, with the same exactness.
-class HostText : public EachBlockPath {};
-EACH_BLOCK_PATH(HostText);
+class HostText : public EachVectorPath {};
+EACH_CONVERTER_PATH(HostText);
 
 TEST_P(HostText, EscapesTheDecodedTextInOnePass) {
   Cp932Table table;
@@ -390,6 +393,47 @@ TEST_P(HostText, EscapesTheDecodedTextInOnePass) {
           ASSERT_EQ(pieces.exact, expected.exact) << testing::PrintToString(text) << blocks;
         }
       }
+    }
+  }
+}
+
+// Texts of every length up to a few blocks, of bytes drawn mostly from
+// those that stop the converter (lead bytes and their second bytes, the
+// bytes it escapes, single-byte katakana, the NEC and IBM rows' lead bytes,
+// bytes that begin no character), come out the same the portable way and
+// each faster way that this processor runs, whole and in two pieces.
+TEST(HostTextPaths, EveryWayGivesWhatThePortableWayGives) {
+  static constexpr unsigned char drawn[] = {
+      'a',  ' ',  '"',  '\\', '\n', '\r', 0x01, 0x1F, 0x7F, 0x80, 0x81, 0x82, 0x83, 0x87,
+      0x88, 0x9F, 0xA0, 0xB1, 0xDF, 0xE0, 0xED, 0xEE, 0xF0, 0xFA, 0xFC, 0xFD, 0xFF, 0x40};
+  std::uint64_t state = 12345;
+  const auto next = [&] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<unsigned>(state >> 33);
+  };
+  Cp932Table portable, faster;
+  open_export_table(portable);
+  portable.path = VectorPath::portable;
+  for (const VectorPath path : {VectorPath::avx512}) {
+    if (!runs(path))
+      continue;
+    open_export_table(faster);
+    faster.path = path;
+    for (int round = 0; round < 4000; ++round) {
+      const std::size_t size = next() % 200;
+      std::string text(size, 'a');
+      for (char& c : text) {
+        const unsigned pick = next() % 64;
+        c = static_cast<char>(pick < std::size(drawn) ? drawn[pick] : next() % 256);
+      }
+      const std::size_t cut = size == 0 ? 0 : next() % size;
+      const Escaped expected = escape_whole(portable, text);
+      const Escaped whole = escape_whole(faster, text);
+      const Escaped pieces = escape_in_pieces(faster, text, cut);
+      ASSERT_EQ(whole.json, expected.json) << testing::PrintToString(text);
+      ASSERT_EQ(whole.exact, expected.exact) << testing::PrintToString(text);
+      ASSERT_EQ(pieces.json, expected.json) << testing::PrintToString(text) << " cut " << cut;
+      ASSERT_EQ(pieces.exact, expected.exact) << testing::PrintToString(text);
     }
   }
 }

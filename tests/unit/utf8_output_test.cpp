@@ -3,7 +3,7 @@
 #include "fixture/reference_reading.h"
 #include "output/output.h"
 #include "output/utf8_form.h"
-#include "unit/block_paths.h"
+#include "unit/vector_paths.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -61,17 +61,17 @@ std::string first_difference(const std::string& got, const std::string& expected
          ", expected " + testing::PrintToString(expected.substr(i, 12));
 }
 
-class Utf8Output : public EachBlockPath {};
-EACH_BLOCK_PATH(Utf8Output);
+class Utf8Output : public EachVectorPath {};
+EACH_CONVERTER_PATH(Utf8Output);
 
-// `out` in UTF-8 form, converting blocks the way of the test running, with
+// `out` in UTF-8 form, converting the way of the test running, with
 // a table of that way's own (whose rows are asked as that way meets them).
 void use_tested_path(Output& out) {
-  static Utf8Form forms[2];
-  const BlockPath path = Utf8Output::GetParam();
-  Utf8Form& form = forms[path == BlockPath::sse2 ? 0 : 1];
+  static Utf8Form forms[3];
+  const VectorPath path = Utf8Output::GetParam();
+  Utf8Form& form = forms[static_cast<int>(path)];
   use_utf8(out, form);
-  form.table.block_path = path;
+  form.table.path = path;
 }
 
 // An Output in UTF-8 form writing to `memory`.
