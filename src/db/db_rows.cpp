@@ -273,8 +273,7 @@ struct NoteRows : RowPrinter {
 };
 
 struct LibraryRows : RowPrinter {
-  static constexpr LibraryHooks hooks{
-      .unlisted = true, .partial_records = true};
+  static constexpr LibraryHooks hooks{.unlisted = true, .partial_records = true};
 
   void data_set(const LibraryDataSet& library) {
     BatchWriter& w = rows.row();

@@ -5,9 +5,8 @@
 // end the data set with (SetRows::finish).
 #pragma once
 
-#include "db/db_writer.h"
-
 #include "dataset/data_set.h"
+#include "db/db_writer.h"
 
 #include <string_view>
 
