@@ -188,35 +188,28 @@ struct HtmlStops {
 #endif
 
 // The place of the first byte of the `n` at `p` that the block converter is
-// not to see, or n: a control byte (below 0x20 but the tab, or DEL), but for
-// a text with lines (`line_ends`) an LF and a CR that an LF follows.
-std::size_t find_control(const unsigned char* p, std::size_t n, bool line_ends) {
+// not to see, or n: a control byte (below 0x20 but the tab, or DEL). The
+// line ends of a text with lines are such bytes too: write_unit makes them
+// the page's, and the lines between them go to the converter whole (a CR
+// LF in a block of the converter would send the block the slow way).
+std::size_t find_control(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 17 <= n; i += 16) {
+  for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i allowed = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
-    if (line_ends) {
-      // The bytes after each, to tell a CR of a CR LF.
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-      const __m128i crlf = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                         _mm_cmpeq_epi8(next, _mm_set1_epi8('\n')));
-      allowed = _mm_or_si128(allowed, _mm_or_si128(crlf, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-    }
+    const __m128i tab = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
     const __m128i control =
         _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
     const __m128i del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
     const auto stops = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(allowed, control), del)));
+        _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(tab, control), del)));
     if (stops != 0)
       return i + static_cast<std::size_t>(__builtin_ctz(stops));
   }
 #endif
   for (; i < n; ++i) {
     const unsigned char c = p[i];
-    if (c == '\t' || (line_ends && (c == '\n' || (c == '\r' && i + 1 < n && p[i + 1] == '\n'))))
-      continue;
-    if (c < 0x20 || c == 0x7F)
+    if ((c < 0x20 && c != '\t') || c == 0x7F)
       return i;
   }
   return n;
@@ -261,8 +254,7 @@ std::size_t put_run(Output& out, Cp932Table& table, const unsigned char* p, std:
     char* o = cursor.p;
     while (i < stop) {
       // Up to the chunk's end, and a byte past it for a CR LF across it.
-      const std::size_t control =
-          i + find_control(p + i, std::min(stop + 1, n) - i, breaks == Breaks::line_end);
+      const std::size_t control = i + find_control(p + i, std::min(stop + 1, n) - i);
       const std::size_t plain_end = std::min(control, stop);
       if (plain_end > i)
         i = static_cast<std::size_t>(convert_plain(table, p + i, p + plain_end, o) - p);
