@@ -221,7 +221,7 @@ int DatabaseWriter::spill_file() {
   const std::filesystem::path beside(path_);
   std::string dir = beside.parent_path().string();
   if (dir.empty())
-    dir = ".";
+    dir.assign(1, '.');
   int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0)
     return fd;

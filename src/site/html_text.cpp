@@ -201,8 +201,8 @@ std::size_t find_control(const unsigned char* p, std::size_t n) {
     const __m128i control =
         _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
     const __m128i del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
-    const auto stops = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(tab, control), del)));
+    const auto stops =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(tab, control), del)));
     if (stops != 0)
       return i + static_cast<std::size_t>(__builtin_ctz(stops));
   }

@@ -5,9 +5,18 @@ namespace {
 
 constexpr std::int64_t per_folder = 1000;
 
+// `prefix` then the decimal `number`. (Not `"x" + std::to_string(n)`, which
+// g++ 12's optimiser takes for an overlapping copy, a false alarm that
+// stops a Release build with warnings as errors.)
+std::string with_number(std::string_view prefix, std::int64_t number) {
+  std::string text(prefix);
+  text += std::to_string(number);
+  return text;
+}
+
 // "-N" for the pages after the first of a run of pages.
 std::string part_suffix(std::int64_t page) {
-  return page > 1 ? "-" + std::to_string(page) : std::string();
+  return page > 1 ? with_number("-", page) : std::string();
 }
 
 // At least `width` digits, with leading zeros (the values are not negative).
@@ -98,26 +107,27 @@ std::string people_page(std::int64_t page) {
 std::string person_page(std::string_view id, std::int64_t page) {
   // "+N" for the later pages: '+' is no byte of a plain name, and an
   // escaped one writes it as %2B, so no ID's first page is another's.
-  std::string path = "people/" + std::to_string(fnv1a(id) % per_folder) + "/" + site_file_name(id);
+  std::string path = with_number("people/", static_cast<std::int64_t>(fnv1a(id) % per_folder));
+  path.append("/").append(site_file_name(id));
   if (page > 1)
-    path += "+" + std::to_string(page);
+    path += with_number("+", page);
   return path + ".html";
 }
 
 std::string note_anchor(std::int64_t ordinal) {
-  return "n" + std::to_string(ordinal);
+  return with_number("n", ordinal);
 }
 
 std::string record_anchor(std::int64_t record) {
-  return "r" + std::to_string(record);
+  return with_number("r", record);
 }
 
 std::string entry_anchor(std::int64_t record) {
-  return "e" + std::to_string(record);
+  return with_number("e", record);
 }
 
 std::string line_anchor(std::int64_t record) {
-  return "l" + std::to_string(record);
+  return with_number("l", record);
 }
 
 std::string site_file_name(std::string_view raw) {

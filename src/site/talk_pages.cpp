@@ -75,7 +75,9 @@ struct DayOnPage {
 
 std::string day_anchor(const PackedDate& date) {
   const std::string page = day_page("", date, 1);
-  return "d" + page.substr(page.rfind('/') + 1, 10);
+  std::string anchor(1, 'd');
+  anchor.append(page, page.rfind('/') + 1, 10);
+  return anchor;
 }
 
 // The room's own page is written as the walk goes: its heading and users
