@@ -3,7 +3,6 @@
 #include "common/ascii_case.h"
 #include "kinds/format_table.h"
 #include "notes/note_file_set.h"
-#include "talk/talk_walk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -181,10 +180,14 @@ void add_rooms(const HostLayout& layout, std::vector<DataSet>& sets,
     return;
   const Entries talk = entries_of(layout, layout.talk(), unread);
   std::vector<std::string> rooms;
+  // Any R<word>.IDX, as the room word stands in its name: a copy's rooms
+  // are exported whatever their words (the hints of zudezuv name numbers
+  // only, as a person types them).
   for (const TreeEntry& entry : talk) {
-    const std::string_view room = talk::room_of_line_file(entry.name);
-    if (file_like(entry) && !room.empty())
-      rooms.emplace_back(room);
+    const std::string_view name = entry.name;
+    if (file_like(entry) && name.size() >= 6 && ascii_lower(name[0]) == 'r' &&
+        ends_with_ignoring_case(name, ".IDX"))
+      rooms.emplace_back(name.substr(1, name.size() - 5));
   }
   std::sort(rooms.begin(), rooms.end());
   rooms.erase(std::unique(rooms.begin(), rooms.end()), rooms.end());

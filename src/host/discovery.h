@@ -21,8 +21,8 @@ struct UnreadDir {
 // Boards: the names with a .BAS file in the BBS directory, and those with
 // only a .IDX file, each once (a .IDX whose name differs from a .BAS's only
 // in case is that board's). Libraries: the directories of FILER that hold a
-// FILER.IDX. Rooms: the R<room>.IDX files of TALK whose room is a number,
-// the room word as it stands in the file name. Every name found in any case; the boards, then
+// FILER.IDX. Rooms: the R<room>.IDX files of TALK, the room word as it
+// stands in the file name. Every name found in any case; the boards, then
 // the libraries, then the rooms, each in byte order of their names. Each
 // directory that could not be read goes into `unread`.
 std::vector<DataSet> find_data_sets(const HostLayout& layout, std::vector<UnreadDir>& unread);
