@@ -2,9 +2,7 @@
 
 #include "command/exit_status.h"
 #include "command/program_main.h"
-#include "common/ascii_case.h"
 #include "common/diagnostics.h"
-#include "host/discovery.h"
 #include "host/host_options.h"
 #include "host/interruption.h"
 
