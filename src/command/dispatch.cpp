@@ -81,15 +81,15 @@ struct Options {
 enum OptionId { help_option, version_option, utf8_option, exact_option };
 
 // The options of every such program, then those of one with output forms.
-constexpr OptionSpec option_specs[] = {
+constexpr OptionDef option_defs[] = {
     {"--help", "-h", false, help_option},
     {"--version", "", false, version_option},
     {"--utf-8", "", false, utf8_option},
     {"--exact", "", false, exact_option},
 };
 
-std::span<const OptionSpec> options_of(const EntryPoints& program) {
-  return std::span(option_specs).first(program.set_output_form != nullptr ? 4 : 2);
+std::span<const OptionDef> options_of(const EntryPoints& program) {
+  return std::span(option_defs).first(program.set_output_form != nullptr ? 4 : 2);
 }
 
 bool is_output_form_option(std::string_view word) {
@@ -98,8 +98,8 @@ bool is_output_form_option(std::string_view word) {
 
 // Whether `program` takes the option word `word`.
 bool takes_option(std::string_view word, const EntryPoints& program) {
-  for (const OptionSpec& spec : options_of(program)) {
-    if (word == spec.name || (!spec.short_name.empty() && word == spec.short_name))
+  for (const OptionDef& def : options_of(program)) {
+    if (word == def.name || (!def.short_name.empty() && word == def.short_name))
       return true;
   }
   return false;
@@ -112,7 +112,7 @@ int take_options(int argc, const char* const* argv, const EntryPoints& program, 
   const OptionWords words =
       read_options(argc, argv, options_of(program), OptionPlacement::before_operands);
   for (const TakenOption& option : words.options) {
-    switch (option.spec->id) {
+    switch (option.def->id) {
     case help_option:
       options.help = true;
       break;
@@ -120,7 +120,7 @@ int take_options(int argc, const char* const* argv, const EntryPoints& program, 
       options.version = true;
       break;
     default:
-      options.form = option.spec->id == utf8_option ? OutputForm::utf8 : OutputForm::exact;
+      options.form = option.def->id == utf8_option ? OutputForm::utf8 : OutputForm::exact;
     }
   }
   if (words.mistake != OptionMistake::none)

@@ -12,7 +12,7 @@
 
 namespace zudezuv {
 
-struct OptionSpec {
+struct OptionDef {
   std::string_view name;       // "--jobs"
   std::string_view short_name; // "-j", or empty
   bool takes_value = false;
@@ -29,7 +29,7 @@ enum class OptionPlacement {
 };
 
 struct TakenOption {
-  const OptionSpec* spec;
+  const OptionDef* def;
   std::string_view typed; // its name as typed: "-j" or "--jobs"
   std::string_view value; // empty for one that takes none
 };
@@ -47,7 +47,7 @@ struct OptionWords {
 // Reads the words of `argv` after the program's name. An unknown option, or
 // a value missing or given to one that takes none, ends the reading with
 // the mistake said.
-OptionWords read_options(int argc, const char* const* argv, std::span<const OptionSpec> specs,
+OptionWords read_options(int argc, const char* const* argv, std::span<const OptionDef> defs,
                          OptionPlacement placement);
 
 } // namespace zudezuv

@@ -25,7 +25,7 @@ enum OptionId {
   version_option,
 };
 
-constexpr OptionSpec specs[] = {
+constexpr OptionDef defs[] = {
     {"--bbs", "", true, bbs_option},          {"--others", "", true, others_option},
     {"--filer", "", true, filer_option},      {"--talk", "", true, talk_option},
     {"--jobs", "-j", true, jobs_option},      {"--progress", "", false, progress_option},
@@ -62,7 +62,7 @@ std::string quoted(std::string_view name) {
 } // namespace
 
 std::string parse_options(int argc, const char* const* argv, HostOptions& options) {
-  const OptionWords words = read_options(argc, argv, specs, OptionPlacement::anywhere);
+  const OptionWords words = read_options(argc, argv, defs, OptionPlacement::anywhere);
   switch (words.mistake) {
   case OptionMistake::none:
     break;
@@ -87,10 +87,10 @@ std::string parse_options(int argc, const char* const* argv, HostOptions& option
     const std::string_view name = option.typed;
     const std::string value(option.value);
     for (const VerbOnly& only : verb_only) {
-      if (only.id == option.spec->id)
-        options.verb_options.emplace_back(option.spec->name, only.verb);
+      if (only.id == option.def->id)
+        options.verb_options.emplace_back(option.def->name, only.verb);
     }
-    switch (option.spec->id) {
+    switch (option.def->id) {
     case bbs_option:
     case others_option:
     case filer_option:
@@ -99,7 +99,7 @@ std::string parse_options(int argc, const char* const* argv, HostOptions& option
         return "option " + quoted(name) + " needs a directory";
       std::string* dirs[] = {&options.given.bbs, &options.given.others, &options.given.filer,
                              &options.given.talk};
-      *dirs[option.spec->id - bbs_option] = value;
+      *dirs[option.def->id - bbs_option] = value;
       break;
     }
     case jobs_option:
