@@ -144,17 +144,6 @@ std::size_t write_unit(char*& o, Cp932Table& table, const unsigned char* p, std:
 struct HtmlStops {
   static constexpr bool crlf_pairs = false;
   static constexpr bool escapes = true;
-  static unsigned escape_bits(__m128i v) {
-    const __m128i control =
-        _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
-    __m128i markup = _mm_cmpeq_epi8(v, _mm_set1_epi8('<'));
-    markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-    markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
-    markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-    markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
-    markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, markup)));
-  }
 #if defined(ZUDEZUV_BLOCKS_AVX512)
   [[ZUDEZUV_WITH_AVX512]] static std::uint64_t escape_bits(__m512i v) {
     return _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(0x20)) |
