@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zudezuv::host {
@@ -43,9 +42,7 @@ bool export_data_set_into(const OutputDir& dir, const DataSet& found, ExportedSe
   run = json::export_data_set(*out, set, ListingForm::whole);
   bool written = finish(*out);
   int error = out->error;
-  struct stat status;
-  if (written && ::fstat(fd, &status) == 0)
-    result.size = static_cast<std::uint64_t>(status.st_size);
+  result.size = out->written; // counted as written, not read back
   if (::close(fd) != 0 && written) {
     written = false;
     error = errno;

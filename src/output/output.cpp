@@ -40,6 +40,8 @@ int write_all(const Output& out, const char* p, std::size_t n) {
 
 bool write_out(Output& out, const char* p, std::size_t n) {
   out.error = write_all(out, p, n);
+  if (out.error == 0)
+    out.written += n;
   return out.error == 0;
 }
 
@@ -91,6 +93,7 @@ void attach_fd(Output& out, int fd, LineEnds ends) {
   out.memory = nullptr;
   out.crlf = ends == LineEnds::crlf;
   out.error = 0;
+  out.written = 0;
   out.used = 0;
   out.utf8 = nullptr;
 }
@@ -100,6 +103,7 @@ void attach_memory(Output& out, std::string& memory, LineEnds ends) {
   out.memory = &memory;
   out.crlf = ends == LineEnds::crlf;
   out.error = 0;
+  out.written = 0;
   out.used = 0;
   out.utf8 = nullptr;
 }

@@ -13,6 +13,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ struct Output {
   int fd = -1;                   // full buffers are written here...
   std::string* memory = nullptr; // ...or appended here, when set (tests, fuzzing)
   int error = 0;                 // errno of the first failed write; 0 while all is well
+  std::uint64_t written = 0;     // bytes written out so far (to fd or memory)
   bool crlf = true;              // LineEnds::crlf
   Utf8Form* utf8 = nullptr;      // set by use_utf8
   std::size_t used = 0;
